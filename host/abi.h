@@ -1,0 +1,23 @@
+// Calling conventions and packing shared with the host.
+//
+// The host is a 32-bit Windows program. Its exported operations use the
+// stdcall convention (callee pops its arguments; the @N of each export name
+// is the byte count), and it calls the plug-in's handlers, steps and scan
+// procedures the same way. Every record that crosses the boundary is
+// byte-packed and little-endian with 32-bit addresses.
+#pragma once
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define XPCALL __stdcall
+#define XPCDECL __cdecl
+#else
+#define XPCALL __attribute__((stdcall))
+#define XPCDECL __attribute__((cdecl))
+#endif
+
+#define XPPACKED __attribute__((packed))
+
+static_assert(sizeof(void*) == 4, "the host is a 32-bit program: build with -m32 or for i686");
+static_assert(sizeof(float) == 4 && sizeof(int32_t) == 4, "host values are 32 bits wide");

@@ -1,0 +1,210 @@
+// The stand-in host: an in-memory model of what the plug-in expects of the
+// CAD program. It holds a drawing (entity records, header, layer table),
+// macro variables, a selection, undo steps and a screen; it answers input
+// requests from a script; it records every host call; and it checks the
+// host's invariants on every run:
+//   - every handler and step makes exactly one ReqData or CmdEnd call, as its
+//     last host call, and returns that call's result;
+//   - a run ends with exactly one CmdEnd and no request left pending;
+//   - scan procedures call only the operations allowed inside a scan, on the
+//     record they were handed or its clone, and return 0;
+//   - after every run the screen shows every live entity exactly as its
+//     record stands, and no byte that belongs to the host has changed;
+//   - every scripted answer was asked for.
+// A broken rule becomes a Violation of the run, with a message naming it.
+//
+// The plug-in reaches this model through the host operations (host_ops.cpp),
+// which forward to the current Host. Front ends (tests, the command-line
+// tool, the Windows loader) drive it through this class.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/records.h"
+#include "host/win_api.h"
+
+namespace standin {
+
+// The host's own record sizes. Bytes of a record that the plug-in does not
+// know are filled with a pattern so that a stray write shows.
+constexpr size_t kEntitySize = 64;
+constexpr size_t kHeaderSize = 96;
+
+using EntityId = uint32_t;
+using EntityBytes = std::array<uint8_t, kEntitySize>;
+using HeaderBytes = std::array<uint8_t, kHeaderSize>;
+
+// The fields of an entity record that the plug-in knows. Floats are kept as
+// their bits so that NaN payloads and -0 survive.
+struct EntityFields {
+  uint8_t type = 1;
+  uint8_t color = 0;
+  int16_t layer = 0;
+  int16_t lineStyle = 0;
+  int16_t fillStyle = 0;
+  uint32_t lineWidthBits = 0;
+  uint16_t font = 0;
+  uint32_t stretchBits = 0x3f800000;  // 1.0f
+  bool operator==(const EntityFields&) const = default;
+};
+
+// One record of the layer table.
+struct LayerSpec {
+  std::string name;
+  int16_t number = 0;
+  uint16_t flags = 0;
+  bool operator==(const LayerSpec&) const = default;
+};
+
+// The drawing itself, byte for byte: what undo must restore.
+struct DrawingState {
+  std::vector<std::pair<EntityId, EntityBytes>> entities;  // live, in drawing order
+  HeaderBytes header{};
+  std::vector<uint8_t> layerBlock;  // the whole block, end marker included
+  bool operator==(const DrawingState&) const = default;
+};
+
+// When the host calls a request's next step.
+enum class NextTiming {
+  AfterReturn,       // once the handler or step has returned, as an event loop would
+  FromInsideReqData  // before ReqData returns
+};
+
+// One scripted reply: to an input request, or to GetColorNr.
+struct Answer {
+  enum class Kind { Integer, Real, Text, RawBytes, Pick, Selection, Cancel, Color };
+  Kind kind = Kind::Cancel;
+  int32_t integer = 0;          // Integer; Cancel: the non-zero flag; Color: GetColorNr's result
+  uint32_t realBits = 0;        // Real
+  std::string text;             // Text (cut by the host to its limit), RawBytes (written as is, no NUL)
+  std::optional<EntityId> pick; // Pick: the entity, or none
+  std::vector<EntityId> selection;      // Selection
+  std::optional<int16_t> curColorAfter; // Color: what GetColorNr leaves in curColor
+
+  static Answer integerValue(int32_t v);
+  static Answer real(float v);
+  static Answer realFromBits(uint32_t bits);
+  static Answer textValue(std::string t);
+  static Answer rawBytes(std::string bytes);
+  static Answer pickEntity(EntityId id);
+  static Answer pickNothing();
+  static Answer select(std::vector<EntityId> ids);
+  static Answer cancel(int32_t flag = 1);
+  static Answer color(int32_t result, std::optional<int16_t> curColorAfter = std::nullopt);
+};
+
+// One host call as the plug-in made it.
+struct TraceCall {
+  std::string op;                // the operation's name: "ReqData", "DLScan", ...
+  std::vector<uint32_t> args;    // its arguments as 32-bit words
+  uint32_t result = 0;
+  int depth = 0;                 // 0: in a handler or step; 1: inside a scan procedure
+};
+
+// A request as the host received it.
+struct RequestSeen {
+  std::array<uint8_t, sizeof(ReqDesc)> bytes{};
+  std::string promptText;              // the list's text
+  std::optional<FmtArg> arg;           // the FmtArg after it, when the text has "!01"
+  std::string shown;                   // the prompt as shown, "!01" formatted
+};
+
+struct Violation {
+  std::string rule;     // which rule broke, in words
+  std::string detail;
+};
+
+// What one run of a command (or of the about entry) did.
+struct RunReport {
+  std::string command;
+  int32_t returned = 0;                 // what the last procedure returned
+  std::vector<TraceCall> trace;         // every host call of the run
+  std::vector<RequestSeen> requests;    // every request, in order
+  std::vector<Violation> violations;
+  bool ok() const { return violations.empty(); }
+  std::string describe() const;         // the violations, one per line
+  std::vector<std::string> opNames(int depth = -1) const;  // op names, at one depth or all
+  size_t count(const std::string& op) const;
+};
+
+struct HostOptions {
+  NextTiming timing = NextTiming::AfterReturn;
+  bool hasSetPickA = true;       // false plays a host that lacks SetPickA
+  bool layerBlockMissing = false;// GetIBlk(3) returns no block
+  std::set<EntityId> cloneFails; // DLClone returns no record for these entities
+  bool lean = false;             // no trace, no screen, no checks: for benchmarks
+};
+
+class Host {
+ public:
+  Host();   // an empty drawing; becomes the host that the operations talk to
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  static Host* current();
+  HostOptions options;
+
+  // ---- the drawing -------------------------------------------------------
+  EntityId addEntity(const EntityFields& f);                 // next free id
+  void addEntity(EntityId id, const EntityFields& f);        // a given id (unique)
+  void setLayers(const std::vector<LayerSpec>& layers, int16_t nextLayerNr = 256);
+  void setLayerBlockBytes(std::vector<uint8_t> block);       // a raw block, for hostile tables
+  void setHeader(int16_t curColor, int16_t curLayer, float inchesPerUnit);
+  void setHeaderBits(int16_t curColor, int16_t curLayer, uint32_t inchesPerUnitBits);
+  void setSelection(const std::vector<EntityId>& ids);
+  void setVariable(const std::string& name, const std::string& value);
+  void setClockUtc(const SystemTime& utc);                   // GetSystemTime's answer; default: the real clock
+  void setClockLocal(int year, int month, int day, int hour, int minute, int utcOffsetMinutes);
+
+  std::vector<EntityId> liveEntities() const;                // in drawing order
+  bool isLive(EntityId id) const;
+  EntityFields fields(EntityId id) const;
+  EntityBytes recordBytes(EntityId id) const;
+  void* recordAddress(EntityId id);                          // the entity's present record
+  std::vector<LayerSpec> layers() const;                     // parsed from the block
+  int16_t nextLayerNr() const;
+  int16_t curColor() const;
+  int16_t curLayer() const;
+  uint32_t inchesPerUnitBits() const;
+  const std::map<std::string, std::string>& variables() const;
+  std::vector<EntityId> selection() const;                   // in the order selected
+  int32_t pickAperture() const;                              // last SetPickA value (0 if never)
+  std::vector<std::string> messages() const;                 // texts shown: ErrorBox, FormSt(…, 3)
+  DrawingState snapshot() const;
+
+  // ---- undo ---------------------------------------------------------------
+  size_t undoSteps() const;
+  bool undo();                        // undoes the newest step; false when there is none
+
+  // ---- the plug-in -------------------------------------------------------
+  bool registered() const;            // XPRegCmd taken, XPUnregCmd not yet
+  const XPRegBlock* block() const;    // as handed to XPRegCmd (0 when none)
+  void* hostModule() const;           // what XPRegCmd writes into hostModule
+  int regCalls() const;               // XPRegCmd calls so far
+  int unregCalls() const;
+  std::vector<std::string> commandNames() const;   // read from the registered name list
+
+  // Runs a command by name (upper case) with its scripted answers; the
+  // report's violations say which host rule broke, if any.
+  RunReport run(const std::string& command, const std::vector<Answer>& answers = {});
+  RunReport runAbout();
+
+  // The host-call trace of everything since the last clear (runs and loads).
+  const std::vector<TraceCall>& trace() const;
+  void clearTrace();
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  Impl* impl_;
+};
+
+}  // namespace standin

@@ -1,0 +1,24 @@
+// Loading the plug-in the way the host does. On Windows: LoadLibraryA, and
+// the operating system calls the DLL's entry point. Elsewhere: the shared
+// object is opened and its entry point called with the same reasons.
+#pragma once
+
+#include <string>
+
+namespace standin {
+
+struct LoadedPlugin {
+  void* handle = nullptr;   // the module handle (the instance handed to the entry point)
+  bool ok() const { return handle != nullptr; }
+};
+
+// The plug-in built beside the running program (orvel.dll or orvel.so), or
+// the path in ORVEL_PLUGIN when that is set.
+std::string defaultPluginPath();
+
+// Loads and attaches; the plug-in registers with the current Host.
+LoadedPlugin loadPlugin(const std::string& path, std::string* error = nullptr);
+// Detaches and unloads; the plug-in withdraws its commands.
+void unloadPlugin(LoadedPlugin& plugin);
+
+}  // namespace standin
