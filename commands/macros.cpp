@@ -1,0 +1,163 @@
+// Macro helpers: four commands that ask for the name of a macro variable,
+// make one value into text and store it there with SetVar. They leave the
+// drawing as it is.
+//
+// Chains (a cancel at any request ends the run at the next step with CmdEnd
+// alone, and no variable is set):
+//   GVD:   name -> decimals -> value -> final step (FormSt formats the value)
+//   GDATE: name -> final step (today's date in UTC, as YYYY-MM-DD)
+//   GCOL:  name -> final step (GetColorNr asks for a colour)
+//   GCOLE: name -> picked entity -> final step (that entity's colour)
+// GVD, GCOL and GCOLE answer the name into one buffer; GDATE has its own.
+
+#include "commands/handlers.h"
+#include "host/fields.h"
+#include "host/host_ops.h"
+#include "host/win_api.h"
+
+// The host is not told how long a text destination is, so it may fill one to
+// the last byte with no NUL. Each text buffer has one byte more that stays 0
+// and is never offered to the host, so every text the plug-in hands on ends
+// within its buffer.
+template <unsigned N>
+struct GuardedText {
+  char text[N];
+  char end;
+};
+static_assert(sizeof(GuardedText<128>) == 129, "text and its guard byte");
+
+typedef GuardedText<128> VarNameText;  // a macro variable's name
+typedef GuardedText<64> ValueText;     // a value formatted for a variable
+typedef GuardedText<16> NumberText;    // a 32-bit integer in decimal
+
+// ---- Answers -----------------------------------------------------------
+
+static VarNameText macroVarName;  // GVD, GCOL, GCOLE: the variable to set
+static VarNameText gdateVarName;  // GDATE: the variable to set
+static int32_t gvdDecimals;       // GVD: decimals; its low 8 bits are used
+static float gvdValue;            // GVD: the value to format
+static void* gcoleEntity;         // GCOLE: the picked EntityRec, 0 for none
+
+// ---- Prompts (GVD and GDATE share one, GCOL and GCOLE the other) ----------
+
+static const PromptList variableBlankPrompt = {"Variable: "};
+static const PromptList variablePrompt = {"Variable:"};
+static const PromptList decimalsPrompt = {"Decimals:"};
+static const PromptList valuePrompt = {"Vaule:"};
+static const PromptList entityPrompt = {"Entity:"};
+
+// ---- Steps named by the requests -----------------------------------------
+
+static int32_t XPCALL gvdAskDecimals(int32_t cancel, int32_t, int32_t);
+static int32_t XPCALL gvdAskValue(int32_t cancel, int32_t, int32_t);
+static int32_t XPCALL gvdApply(int32_t cancel, int32_t, int32_t);
+static int32_t XPCALL gdateApply(int32_t cancel, int32_t, int32_t);
+static int32_t XPCALL gcolApply(int32_t cancel, int32_t, int32_t);
+static int32_t XPCALL gcoleAskEntity(int32_t cancel, int32_t, int32_t);
+static int32_t XPCALL gcoleApply(int32_t cancel, int32_t, int32_t);
+
+// ---- Requests: XP_REQUEST(kind, flags, dest, prompt, mode, next) ----------
+
+static const ReqDesc gvdNameReq =
+    XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, macroVarName.text, &variableBlankPrompt, MODE_TYPED, gvdAskDecimals);
+static const ReqDesc gvdDecimalsReq =
+    XP_REQUEST(REQ_INTEGER, REQF_NONE, &gvdDecimals, &decimalsPrompt, MODE_TYPED, gvdAskValue);
+static const ReqDesc gvdValueReq =
+    XP_REQUEST(REQ_REAL, REQF_NONE, &gvdValue, &valuePrompt, MODE_TYPED, gvdApply);
+
+static const ReqDesc gdateNameReq =
+    XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, gdateVarName.text, &variableBlankPrompt, MODE_TYPED, gdateApply);
+
+static const ReqDesc gcolNameReq =
+    XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, macroVarName.text, &variablePrompt, MODE_TYPED, gcolApply);
+
+static const ReqDesc gcoleNameReq =
+    XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, macroVarName.text, &variablePrompt, MODE_TYPED, gcoleAskEntity);
+static const ReqDesc gcoleEntityReq =
+    XP_REQUEST(REQ_PICK, REQF_NONE, &gcoleEntity, &entityPrompt, MODE_PICK, gcoleApply);
+
+// A middle step: the end on a cancel, else the next request.
+static int32_t askNext(int32_t cancel, const ReqDesc* request) {
+  return cancel != 0 ? CmdEnd() : ReqData(request);
+}
+
+// ---- GVD ---------------------------------------------------------------
+
+// GVD: variable name, decimals, value; stores the value with that many decimals in the variable.
+int32_t XPCALL gvdHandler() { return ReqData(&gvdNameReq); }
+
+static int32_t XPCALL gvdAskDecimals(int32_t cancel, int32_t, int32_t) { return askNext(cancel, &gvdDecimalsReq); }
+
+static int32_t XPCALL gvdAskValue(int32_t cancel, int32_t, int32_t) { return askNext(cancel, &gvdValueReq); }
+
+// FormSt formats through a prompt list of the placeholder alone, built here
+// for each run since its decimals byte is the user's.
+static int32_t XPCALL gvdApply(int32_t cancel, int32_t, int32_t) {
+  if (cancel == 0) {
+    const PromptList1 format = {
+        /* text */ {"!01"},
+        /* arg  */ {&gvdValue, FMT_VALUE, 0, VAL_FLOAT32, static_cast<uint8_t>(gvdDecimals)},
+    };
+    ValueText value = {};
+    FormSt(&format.head, value.text);
+    SetVar(macroVarName.text, value.text);
+  }
+  return CmdEnd();
+}
+
+// ---- GDATE -------------------------------------------------------------
+
+// GDATE: variable name; stores today's date in Coordinated Universal Time, YYYY-MM-DD.
+int32_t XPCALL gdateHandler() { return ReqData(&gdateNameReq); }
+
+static int32_t XPCALL gdateApply(int32_t cancel, int32_t, int32_t) {
+  if (cancel == 0) {
+    SystemTime now;
+    GetSystemTime(&now);
+    ValueText date = {};
+    wsprintfA(date.text, "%04d-%02d-%02d", static_cast<int32_t>(now.year), static_cast<int32_t>(now.month),
+              static_cast<int32_t>(now.day));
+    SetVar(gdateVarName.text, date.text);
+  }
+  return CmdEnd();
+}
+
+// ---- GCOL --------------------------------------------------------------
+
+// GCOL: variable name; lets the user choose a colour and stores its number in the variable.
+int32_t XPCALL gcolHandler() { return ReqData(&gcolNameReq); }
+
+// GetColorNr may leave its choice in the header's current colour; that is
+// the answer when it returns none (a negative value), and the current colour
+// is put back either way.
+static int32_t XPCALL gcolApply(int32_t cancel, int32_t, int32_t) {
+  if (cancel == 0) {
+    void* header = GetHeaderAdr();
+    int32_t savedColor = widen(header, hdr::curColor);
+    int32_t color = GetColorNr();
+    if (color < 0) color = widen(header, hdr::curColor);
+    storeLow(header, hdr::curColor, savedColor);
+    UpdScreenTools();
+    NumberText number = {};
+    wsprintfA(number.text, "%d", color);
+    SetVar(macroVarName.text, number.text);
+  }
+  return CmdEnd();
+}
+
+// ---- GCOLE -------------------------------------------------------------
+
+// GCOLE: variable name, then a picked entity; stores the entity's colour number in the variable.
+int32_t XPCALL gcoleHandler() { return ReqData(&gcoleNameReq); }
+
+static int32_t XPCALL gcoleAskEntity(int32_t cancel, int32_t, int32_t) { return askNext(cancel, &gcoleEntityReq); }
+
+// A pick of nothing leaves 0 in gcoleEntity and sets no variable.
+static int32_t XPCALL gcoleApply(int32_t cancel, int32_t, int32_t) {
+  if (cancel == 0 && gcoleEntity != nullptr) {
+    NumberText number = {};
+    wsprintfA(number.text, "%d", widen(gcoleEntity, ent::color));
+    SetVar(macroVarName.text, number.text);
+  }
+  return CmdEnd();
+}
