@@ -1,0 +1,215 @@
+// ADDLAYER and FIXLAYER. FIXLAYER is held against a model: in table order,
+// "MERGE" gets 0, "STANDARD" 1, every other layer the next number from 256;
+// each entity ends on the new number of the first layer that carried its
+// number when the run began; a layer's flags are 0x80 when entities of its own
+// moved, else 0.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/drawing.h"
+#include "support/plugin_test.h"
+#include "support/requests.h"
+
+namespace {
+
+using namespace orvel_test;
+
+class LayersTest : public PluginTest {};
+ORVEL_BOTH_TIMINGS(LayersTest);
+
+struct FixModel {
+  std::vector<LayerSpec> layers;
+  std::vector<int16_t> entityLayers;
+  int16_t nextLayerNr;
+  bool renumbers;  // some layer's number changes
+};
+
+FixModel fixlayer(const std::vector<LayerSpec>& layers, const std::vector<int16_t>& entityLayers) {
+  FixModel m{layers, entityLayers, 256, false};
+  std::vector<bool> moved(layers.size(), false);
+  for (LayerSpec& l : m.layers) {
+    l.number = l.name == "MERGE" ? 0 : l.name == "STANDARD" ? 1 : m.nextLayerNr++;
+    m.renumbers = m.renumbers || l.number != layers[&l - m.layers.data()].number;
+  }
+  for (int16_t& e : m.entityLayers) {
+    for (size_t i = 0; i < layers.size(); ++i) {
+      if (layers[i].number != e) continue;
+      if (m.layers[i].number != e) moved[i] = true;
+      e = m.layers[i].number;
+      break;
+    }
+  }
+  for (size_t i = 0; i < layers.size(); ++i) m.layers[i].flags = moved[i] ? 0x80 : 0;
+  return m;
+}
+
+struct FixCase {
+  std::string name;
+  std::vector<LayerSpec> layers;
+  std::vector<int16_t> entityLayers;
+};
+
+const std::vector<FixCase> kFixCases = {
+    {"worked example", {{"A", 300}, {"MERGE", 0}, {"B", 258}, {"STANDARD", 1}}, {300, 258, 0, 1, 999, 300}},
+    {"worked example, B without entities", {{"A", 300}, {"MERGE", 0}, {"B", 258}, {"STANDARD", 1}}, {300, 0, 1}},
+    {"A numbered 257 before B numbered 256", {{"A", 257}, {"B", 256}}, {257, 257, 256}},
+    {"A numbered 257 before an empty B numbered 256", {{"A", 257}, {"B", 256}}, {257}},
+    {"an empty A numbered 257 before B numbered 256", {{"A", 257}, {"B", 256}}, {256, 256}},
+    {"a ring of three", {{"A", 258}, {"B", 256}, {"C", 257}}, {256, 257, 258, 258}},
+    {"two STANDARD", {{"STANDARD", 5}, {"X", 300}, {"STANDARD", 7}}, {5, 7, 300}},
+    {"two MERGE", {{"MERGE", 3}, {"MERGE", 0}}, {3, 0}},
+    {"two records of one number: the first takes the entities", {{"X", 300}, {"Y", 300}}, {300, 300}},
+    {"STANDARD keeps 1 although a later record held 1 too", {{"STANDARD", 1}, {"X", 1}}, {1}},
+    {"names are case-sensitive", {{"merge", 0}, {"Standard", 1}, {"MERGE", 5}}, {0, 1, 5}},
+    {"a negative number is 0xFFFF on the entities", {{"A", -1}, {"B", -2}}, {-1, -2}},
+    {"already in place",
+     {{"MERGE", 0, 0x80}, {"STANDARD", 1, 0xFFFF}, {"A", 256, 0x80}, {"B", 257, 1}},
+     {0, 1, 256, 257}},
+    {"the end marker first", {}, {0, 1, 300}},
+};
+
+TEST_P(LayersTest, FixlayerRenumbersAndMovesEntitiesAsTheModelSays) {
+  for (const FixCase& c : kFixCases) {
+    SCOPED_TRACE(c.name);
+    reload();
+    std::vector<LayerSpec> table = c.layers;
+    for (LayerSpec& l : table)
+      if (l.flags == 0) l.flags = 0x41;  // flags the run must clear
+    host().setLayers(table, 999);
+    std::vector<EntityId> ids;
+    std::vector<EntityBytes> bytes;
+    std::vector<EntityFields> fields;
+    const uint8_t types[] = {1, ENT_TEXT, ENT_NOTE, ENT_MPOLY};
+    for (size_t i = 0; i < c.entityLayers.size(); ++i) {
+      EntityFields f = line(static_cast<uint8_t>(i), c.entityLayers[i], 2, 3);
+      f.type = types[i % 4];
+      ids.push_back(host().addEntity(f));
+      bytes.push_back(host().recordBytes(ids.back()));
+      fields.push_back(f);
+    }
+    const FixModel expected = fixlayer(c.layers, c.entityLayers);
+
+    standin::RunReport report = run("FIXLAYER");
+    EXPECT_EQ(host().layers(), expected.layers);
+    EXPECT_EQ(host().nextLayerNr(), expected.nextLayerNr);
+    for (size_t i = 0; i < ids.size(); ++i) {
+      fields[i].layer = expected.entityLayers[i];
+      EXPECT_EQ(host().recordBytes(ids[i]), withFields(bytes[i], fields[i])) << "entity " << i;
+    }
+    EXPECT_LE(report.count("DLScan"), 1u);
+    if (!expected.renumbers) {
+      EXPECT_EQ(report.count("DLScan"), 0u);
+    }
+    std::vector<std::string> order = {"GetIBlk", "DLScan", "IBlkSVC", "CmdEnd"};
+    if (report.count("DLScan") == 0) order.erase(order.begin() + 1);
+    EXPECT_EQ(report.opNames(0), order);
+    std::vector<standin::TraceCall> blk = calls(report, "GetIBlk");
+    std::vector<standin::TraceCall> svc = calls(report, "IBlkSVC");
+    ASSERT_EQ(blk.size(), 1u);
+    ASSERT_EQ(svc.size(), 1u);
+    EXPECT_EQ(blk[0].args, std::vector<uint32_t>{3});
+    EXPECT_EQ(svc[0].args, (std::vector<uint32_t>{3, 3, blk[0].result}));
+    for (const std::string& op : report.opNames(1)) EXPECT_TRUE(op != "EUndraw" && op != "EDraw") << op;
+    EXPECT_EQ(host().undoSteps(), 0u);
+
+    // A second run finds every number in place.
+    const standin::DrawingState settled = host().snapshot();
+    standin::RunReport again = run("FIXLAYER");
+    EXPECT_EQ(again.count("DLScan"), 0u);
+    std::vector<LayerSpec> unflagged = expected.layers;
+    for (LayerSpec& l : unflagged) l.flags = 0;
+    EXPECT_EQ(host().layers(), unflagged);
+    EXPECT_EQ(host().nextLayerNr(), expected.nextLayerNr);
+    EXPECT_TRUE(host().snapshot().entities == settled.entities);
+  }
+}
+
+// The worked example spelt out, so that the model itself is held to it.
+TEST_P(LayersTest, FixlayerWorkedExample) {
+  host().setLayers({{"A", 300}, {"MERGE", 0}, {"B", 258}, {"STANDARD", 1}});
+  const std::vector<EntityId> ids = addEntities(host(), {line(1, 300), line(1, 258)});
+  run("FIXLAYER");
+  EXPECT_EQ(host().layers(),
+            (std::vector<LayerSpec>{{"A", 256, 0x80}, {"MERGE", 0, 0}, {"B", 257, 0x80}, {"STANDARD", 1, 0}}));
+  EXPECT_EQ(host().nextLayerNr(), 258);
+  EXPECT_EQ(host().fields(ids[0]).layer, 256);
+  EXPECT_EQ(host().fields(ids[1]).layer, 257);
+}
+
+TEST_P(LayersTest, FixlayerWithoutALayerBlockEnds) {
+  host().options.layerBlockMissing = true;
+  addEntities(host(), {line(1, 300)});
+  const standin::DrawingState before = host().snapshot();
+  standin::RunReport report = run("FIXLAYER");
+  EXPECT_EQ(report.opNames(), (std::vector<std::string>{"GetIBlk", "CmdEnd"}));
+  EXPECT_TRUE(host().snapshot() == before);
+}
+
+struct AddCase {
+  std::string name;
+  std::vector<LayerSpec> table;
+  std::string answer;
+  bool added;
+};
+
+const std::vector<LayerSpec> kTable = {{"MERGE", 0}, {"STANDARD", 1}, {"A", 256}};
+
+const std::vector<AddCase> kAddCases = {
+    {"a new name", kTable, "NEW", true},
+    {"an existing name", kTable, "A", false},
+    {"STANDARD", kTable, "STANDARD", false},
+    {"MERGE", kTable, "MERGE", false},
+    {"MERGE where the table has none", {{"STANDARD", 1}}, "MERGE", false},
+    {"merge in lower case is another name", kTable, "merge", true},
+    {"a name of 255 characters", kTable, std::string(255, 'N'), true},
+};
+
+TEST_P(LayersTest, AddlayerAddsANewNameAndKeepsTheCurrentLayer) {
+  for (const AddCase& c : kAddCases) {
+    SCOPED_TRACE(c.name);
+    reload();
+    host().setLayers(c.table);
+    host().setHeader(4, 256, 1.0f);
+    const standin::DrawingState before = host().snapshot();
+
+    standin::RunReport report = run("ADDLAYER", {ans::text(c.answer)});
+    const uint32_t dest = decode(report.requests.at(0)).dest;
+    std::vector<standin::TraceCall> lookups = calls(report, "GetLayerNr");
+    ASSERT_EQ(lookups.size(), 1u);
+    EXPECT_EQ(lookups[0].args, std::vector<uint32_t>{dest});
+    if (!c.added) {
+      EXPECT_EQ(opsAfterLast(report, "ReqData"), (std::vector<std::string>{"GetLayerNr", "CmdEnd"}));
+      EXPECT_TRUE(host().snapshot() == before);
+      continue;
+    }
+    EXPECT_EQ(opsAfterLast(report, "ReqData"),
+              (std::vector<std::string>{"GetLayerNr", "GetHeaderAdr", "AddLayer", "GetHeaderAdr", "UpdScreenTools",
+                                        "CmdEnd"}));
+    EXPECT_EQ(calls(report, "AddLayer").at(0).args, std::vector<uint32_t>{dest});
+    std::vector<LayerSpec> after = host().layers();
+    ASSERT_EQ(after.size(), c.table.size() + 1);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [&](const LayerSpec& l) { return l.name == c.answer; }), 1);
+    EXPECT_EQ(host().curLayer(), 256);
+    EXPECT_EQ(host().curColor(), 4);
+  }
+}
+
+// A name that fills the whole 256-byte buffer without a NUL: the layer gets
+// a bounded name, and nothing past the buffer is read.
+TEST_P(LayersTest, AddlayerBoundsANameThatFillsTheBuffer) {
+  host().setLayers(kTable);
+  const std::string bytes(256, 'L');
+  run("ADDLAYER", {ans::raw(bytes)});
+  std::vector<LayerSpec> after = host().layers();
+  ASSERT_EQ(after.size(), kTable.size() + 1);
+  const std::string& name = after.back().name;
+  EXPECT_LT(name.size(), 256u);
+  EXPECT_EQ(name, std::string(name.size(), 'L'));
+  // A shorter name answered later is the name, not the rest of the earlier one.
+  run("ADDLAYER", {ans::text("AB")});
+  EXPECT_EQ(host().layers().back().name, "AB");
+}
+
+}  // namespace
