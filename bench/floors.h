@@ -1,0 +1,55 @@
+// The floors: for each command family, a plain loop that makes the command's
+// change to the same records (the host's 64-byte records, copied into one
+// array in drawing order), with no host and no call per entity. Fields are
+// read and written through the plug-in's own accessors (host/fields.h), so a
+// floor compares and stores exactly as the scan procedures do. What a floor
+// leaves out is what the command pays for being a plug-in: the command's
+// requests and steps, the host's scan loop, one indirect call per entity
+// and the host calls made per entity (EUndraw, EDraw, DLSelect, DLClone,
+// DLErase). The undoable changes keep, as any undo must, a copy of each
+// record before it changes (or goes).
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "standin/host.h"
+
+namespace bench::floors {
+
+using Records = std::vector<standin::EntityBytes>;
+
+// What an undoable change keeps: the position and the old bytes of every
+// record it changes or deletes, and (FONTARIAL) the positions selected.
+struct UndoLog {
+  std::vector<std::pair<uint32_t, standin::EntityBytes>> before;
+  std::vector<uint32_t> selected;
+  void clear() {
+    before.clear();
+    selected.clear();
+  }
+};
+
+void fillStyleToFillStyle(Records& r, int32_t from, int32_t to);     // FS2FS, FSN2FSN
+void colorToLineWidth(Records& r, int32_t color, float width);       // C2LW
+void colorToLineStyle(Records& r, int32_t color, int32_t style);     // C2LS
+void fillStyleToLayer(Records& r, int32_t fillStyle, int32_t layer); // FS2L
+void mpolyToLayer(Records& r, int32_t layer);                        // MPOLY2L
+void lineStyleToLineWidth(Records& r, int32_t style, float width);   // LS2LW
+void layerToLineWidth(Records& r, int32_t layer, float width);       // L2LW
+
+// FIXLAYER: a table indexed by the 16-bit old layer number.
+struct LayerMove {
+  int16_t newNr;
+  uint8_t changes;
+};
+using LayerMoves = std::vector<LayerMove>;  // 65536 entries
+LayerMoves layerMovesFor(const std::vector<standin::LayerSpec>& table);
+void moveLayers(Records& r, const LayerMoves& moves);
+
+void textsToFontZero(Records& r, UndoLog& log);          // FONTARIAL
+void textsToStretch(Records& r, float stretch, UndoLog& log);  // STRFACT, all selected
+void eraseNotes(Records& r, UndoLog& log);               // DELNOTES: the survivors close up
+
+}  // namespace bench::floors

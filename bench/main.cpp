@@ -1,0 +1,37 @@
+// The performance suite's program: a stand-in host that loads the real
+// plug-in and times its scan commands against plain loops (see
+// command_benchmarks.cpp), then FIXLAYER on growing layer tables.
+//
+// The plug-in comes from ORVEL_PLUGIN when that is set, otherwise from where
+// this build put it.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "stage.h"
+#include "suites.h"
+
+int main(int argc, char** argv) {
+  if (std::getenv("ORVEL_PLUGIN") == nullptr) setenv("ORVEL_PLUGIN", ORVEL_BUILT_PLUGIN, 1);
+  bench::pluginPath = standin::defaultPluginPath();
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  bench::registerCommandBenchmarks({1000, 10000, 100000, 1000000});
+  bench::registerGrowthBenchmarks(1000000, {10, 100, 1000, 10000});
+
+  try {
+    benchmark::RunSpecifiedBenchmarks();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orvel_bench: %s\n", e.what());
+    bench::dropStage();
+    return 1;
+  }
+  benchmark::Shutdown();
+  bench::dropStage();
+  return 0;
+}
