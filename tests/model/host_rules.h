@@ -1,0 +1,33 @@
+// What the model must know of the host itself: the parts of a command's
+// effect that are the host's business (how FormSt renders a value, how
+// GetLayerNr finds and AddLayer adds a layer, how much of a text answer the
+// host stores, what DLClone does with the entity). These follow the stand-in
+// host's documented rules; nothing here looks at the plug-in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "standin/host.h"
+
+namespace orvel_model {
+
+// FormSt's rendering of a 32-bit float for fmtCode 9 and a decimals byte.
+std::string formatValue(uint32_t floatBits, uint8_t decimals);
+
+// The longest text the host stores for a variable name and for a layer name,
+// without the NUL.
+constexpr size_t kVarNameLimit = 127;
+constexpr size_t kLayerNameLimit = 255;
+
+// Stores a Text or RawBytes answer into a name buffer the way the host does.
+void storeTextAnswer(uint8_t* buffer, size_t bufferSize, size_t limit, const standin::Answer& answer);
+
+// GetLayerNr over a raw layer block: the number of the first layer of that
+// name, 0 when none.
+int32_t hostLayerNr(const std::vector<uint8_t>& block, const std::string& name);
+// AddLayer over a raw layer block and the header bytes.
+void hostAddLayer(std::vector<uint8_t>& block, standin::HeaderBytes& header, const std::string& name);
+
+}  // namespace orvel_model
