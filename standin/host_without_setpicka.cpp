@@ -13,9 +13,9 @@
 
 #include "host/host_ops.h"
 
-static FARPROC hostExport(const char* name) {
+static void* hostExport(const char* name) {
   static HMODULE host = GetModuleHandleA(nullptr);
-  return GetProcAddress(host, name);
+  return reinterpret_cast<void*>(GetProcAddress(host, name));
 }
 
 #define TO_HOST(op, exportName) reinterpret_cast<decltype(&op)>(hostExport(exportName))

@@ -2,11 +2,17 @@
 // imports against this program (named dfx32.exe, exporting the host
 // operations) and calls its entry point with process attach, where it
 // registers; FreeLibrary calls it with process detach, where it withdraws.
+//
+// One import is redirected after the load: GetSystemTime, so that GDATE
+// reads the stand-in's clock (tests set the date) rather than the system's.
+// The plug-in's other system calls go to Windows itself.
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "standin/host_module.h"
 #include "standin/loader.h"
 
 namespace standin {
@@ -32,6 +38,33 @@ std::string lastErrorText() {
   return message;
 }
 
+// Points the module's import slot of dll!name at replacement. False when
+// the module does not import that function.
+bool redirectImport(HMODULE module, const char* dll, const char* name, void* replacement) {
+  auto* base = reinterpret_cast<unsigned char*>(module);
+  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (dir.VirtualAddress == 0) return false;
+  for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); desc->Name != 0; ++desc) {
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + desc->Name), dll) != 0) continue;
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + (desc->OriginalFirstThunk ? desc->OriginalFirstThunk
+                                                                                            : desc->FirstThunk));
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + desc->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL32(names->u1.Ordinal)) continue;
+      auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) != 0) continue;
+      DWORD old = 0;
+      if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old)) return false;
+      slots->u1.Function = reinterpret_cast<DWORD>(replacement);
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string defaultPluginPath() {
@@ -48,6 +81,11 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
   HMODULE module = LoadLibraryA(windowsPath(path).c_str());
   if (module == nullptr) {
     if (error) *error = "LoadLibraryA(" + windowsPath(path) + ") failed, " + lastErrorText();
+    return {};
+  }
+  if (!redirectImport(module, "KERNEL32.dll", "GetSystemTime", reinterpret_cast<void*>(&hostSystemTime))) {
+    if (error) *error = "the plug-in's import of GetSystemTime was not found";
+    FreeLibrary(module);
     return {};
   }
   LoadedPlugin plugin;
