@@ -190,6 +190,9 @@ class Host {
   int regCalls() const;               // XPRegCmd calls so far
   int unregCalls() const;
   std::vector<std::string> commandNames() const;   // read from the registered name list
+  // Host rules broken outside any run: by the entry point at load or unload,
+  // or by host calls made when no command was running.
+  const std::vector<Violation>& violationsOutsideRuns() const;
 
   // Runs a command by name (upper case) with its scripted answers; the
   // report's violations say which host rule broke, if any.

@@ -1,0 +1,64 @@
+// The invariants that hold after every run: the screen shows every live
+// entity once, exactly as its record stands, and no byte that belongs to the
+// host (in entity records, the header, the layer table, or records kept for
+// undo) has changed.
+#include <map>
+
+#include "standin/host_impl.h"
+#include "standin/record_layout.h"
+
+namespace standin {
+
+namespace {
+
+// Keeps a wrecked drawing from burying the report in thousands of lines.
+class Limited {
+ public:
+  explicit Limited(Host::Impl& h) : h_(h) {}
+  ~Limited() {
+    for (const auto& [rule, n] : counts_)
+      if (n > kShown) h_.violate(rule, "and " + std::to_string(n - kShown) + " more");
+  }
+  void operator()(const std::string& rule, std::string detail) {
+    if (++counts_[rule] <= kShown) h_.violate(rule, std::move(detail));
+  }
+
+ private:
+  static constexpr int kShown = 10;
+  Host::Impl& h_;
+  std::map<std::string, int> counts_;
+};
+
+}  // namespace
+
+void Host::Impl::checkInvariants() {
+  static const std::string hostByte = "a host-owned byte changed";
+  static const std::string screenRule = "screen does not show the entity as its record stands";
+  Limited report(*this);
+  const auto& slots = drawing.slots;
+  for (uint32_t i = 0; i < slots.size(); ++i) {
+    const Slot& s = slots[i];
+    if (s.live) {
+      if (auto off = drawing.changedRecordByte(i))
+        report(hostByte, "entity " + std::to_string(s.id) + ", offset " + std::to_string(*off));
+    }
+    if (!screen.showsExactly(s.id, s.record, s.live))
+      report(screenRule, "entity " + std::to_string(s.id) + (s.live ? "" : " (erased, still shown)"));
+  }
+  if (auto off = drawing.changedHeaderByte()) report(hostByte, "drawing header, offset " + std::to_string(*off));
+  if (auto off = drawing.layers.changedHostByte()) report(hostByte, "layer block, offset " + std::to_string(*off));
+  if (const uint8_t* kept = undo.changedKeptRecord()) {
+    uint32_t slot = loadAt<uint32_t>(kept, 0);
+    std::string who = slot < slots.size() ? "entity " + std::to_string(slots[slot].id) : "an entity";
+    report("a record kept for undo was written after DLClone or DLErase took it", who);
+  }
+}
+
+void Host::Impl::redrawScreen() {
+  screen.clear();
+  for (const Slot& s : drawing.slots)
+    if (s.live) screen.draw(s.id, s.record);
+  screenStale = false;
+}
+
+}  // namespace standin

@@ -1,0 +1,106 @@
+#include "standin/drawing.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "standin/record_layout.h"
+
+namespace standin {
+
+uint8_t* RecordStore::allocate() {
+  if (!free_.empty()) {
+    uint8_t* r = free_.back();
+    free_.pop_back();
+    return r;
+  }
+  if (usedInLast_ == kChunkRecords) {
+    chunks_.push_back(std::make_unique<uint8_t[]>(kChunkRecords * kEntitySize));
+    chunkAt_[reinterpret_cast<uintptr_t>(chunks_.back().get())] = chunks_.size() - 1;
+    usedInLast_ = 0;
+  }
+  return chunks_.back().get() + kEntitySize * usedInLast_++;
+}
+
+bool RecordStore::contains(const void* p) const {
+  uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  auto it = chunkAt_.upper_bound(a);
+  if (it == chunkAt_.begin()) return false;
+  --it;
+  uintptr_t off = a - it->first;
+  size_t used = it->second + 1 == chunks_.size() ? usedInLast_ : kChunkRecords;
+  return off < used * kEntitySize && off % kEntitySize == 0;
+}
+
+void Selection::remove(EntityId id) {
+  if (members_.erase(id) == 0) return;
+  order_.erase(std::find(order_.begin(), order_.end(), id));
+}
+
+Drawing::Drawing() : header_(std::make_unique<uint8_t[]>(kHeaderSize)) {
+  for (size_t off = 0; off < kHeaderSize; ++off) header_[off] = headerPattern(off);
+  storeAt<int16_t>(header_.get(), kOffCurColor, 0);
+  storeAt<int16_t>(header_.get(), kOffCurLayer, 0);
+  storeAt<float>(header_.get(), kOffInchesPerUnit, 1.0f);
+}
+
+uint32_t Drawing::add(EntityId id, const EntityFields& f) {
+  if (slotById_.count(id) != 0) throw std::invalid_argument("entity id " + std::to_string(id) + " is taken");
+  uint32_t slot = static_cast<uint32_t>(slots.size());
+  uint8_t* r = store.allocate();
+  fillRecord(r, id, slot, f);
+  slots.push_back({id, r, true});
+  slotById_[id] = slot;
+  nextId_ = std::max(nextId_, id + 1);
+  return slot;
+}
+
+std::optional<uint32_t> Drawing::slotOf(EntityId id) const {
+  auto it = slotById_.find(id);
+  if (it == slotById_.end()) return std::nullopt;
+  return it->second;
+}
+
+const Slot& Drawing::slotOfKnown(EntityId id) const {
+  std::optional<uint32_t> s = slotOf(id);
+  if (!s) throw std::out_of_range("no entity with id " + std::to_string(id));
+  return slots[*s];
+}
+
+std::optional<uint32_t> Drawing::presentSlot(const void* record) const {
+  uint32_t slot = loadAt<uint32_t>(static_cast<const uint8_t*>(record), 0);
+  if (slot < slots.size() && slots[slot].record == record) return slot;
+  return std::nullopt;
+}
+
+std::optional<size_t> Drawing::changedHeaderByte() const {
+  for (size_t off = 0; off < kHeaderSize; ++off) {
+    bool field = (off >= kOffCurColor && off < kOffCurLayer + 2) ||
+                 (off >= kOffInchesPerUnit && off < kOffInchesPerUnit + 4);
+    if (!field && header_[off] != headerPattern(off)) return off;
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> Drawing::changedRecordByte(uint32_t slot) const {
+  const Slot& s = slots[slot];
+  if (loadAt<uint32_t>(s.record, 0) != slot) return 0;
+  for (uint8_t off : entityPatternOffsets())
+    if (s.record[off] != entityPattern(s.id, off)) return off;
+  return std::nullopt;
+}
+
+DrawingState Drawing::snapshot() const {
+  DrawingState st;
+  for (const Slot& s : slots) {
+    if (!s.live) continue;
+    EntityBytes b;
+    std::memcpy(b.data(), s.record, kEntitySize);
+    st.entities.emplace_back(s.id, b);
+  }
+  std::memcpy(st.header.data(), header_.get(), kHeaderSize);
+  st.layerBlock = layers.copy();
+  return st;
+}
+
+}  // namespace standin

@@ -1,0 +1,98 @@
+// The drawing as the host holds it: entity records at stable addresses, the
+// slots that keep them in drawing order, the header, the layer table, the
+// macro variables and the selection.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "standin/host.h"
+#include "standin/layer_table.h"
+
+namespace standin {
+
+// Entity records, allocated in chunks so that a record never moves. Records
+// given back (clones dropped by undo) are handed out again.
+class RecordStore {
+ public:
+  uint8_t* allocate();
+  void release(uint8_t* record) { free_.push_back(record); }
+  bool contains(const void* p) const;  // the start of one of our records
+
+ private:
+  static constexpr size_t kChunkRecords = 1024;
+  std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+  std::map<uintptr_t, size_t> chunkAt_;  // start address -> chunk index
+  size_t usedInLast_ = kChunkRecords;
+  std::vector<uint8_t*> free_;
+};
+
+// One entity's place in drawing order.
+struct Slot {
+  EntityId id;
+  uint8_t* record;  // the entity's present record
+  bool live;
+};
+
+// An ordered set of entity ids.
+class Selection {
+ public:
+  void add(EntityId id) {
+    if (members_.insert(id).second) order_.push_back(id);
+  }
+  void remove(EntityId id);
+  void clear() {
+    order_.clear();
+    members_.clear();
+  }
+  void set(const std::vector<EntityId>& ids) {
+    clear();
+    for (EntityId id : ids) add(id);
+  }
+  bool empty() const { return order_.empty(); }
+  const std::vector<EntityId>& ids() const { return order_; }
+
+ private:
+  std::vector<EntityId> order_;
+  std::unordered_set<EntityId> members_;
+};
+
+class Drawing {
+ public:
+  Drawing();
+
+  uint32_t add(EntityId id, const EntityFields& f);  // returns the slot
+  EntityId freshId() const { return nextId_; }
+  std::optional<uint32_t> slotOf(EntityId id) const;
+  const Slot& slotOfKnown(EntityId id) const;  // throws for an unknown id
+
+  // The slot whose record this is, by its slot bytes, when the record is
+  // that slot's present one (the caller has made sure it points at a record).
+  std::optional<uint32_t> presentSlot(const void* record) const;
+
+  uint8_t* header() { return header_.get(); }
+  const uint8_t* header() const { return header_.get(); }
+  std::optional<size_t> changedHeaderByte() const;
+  std::optional<size_t> changedRecordByte(uint32_t slot) const;
+
+  DrawingState snapshot() const;
+
+  RecordStore store;
+  std::vector<Slot> slots;
+  LayerTable layers;
+  std::map<std::string, std::string> variables;
+  Selection selection;
+
+ private:
+  std::unordered_map<EntityId, uint32_t> slotById_;
+  EntityId nextId_ = 1;
+  std::unique_ptr<uint8_t[]> header_;
+};
+
+}  // namespace standin

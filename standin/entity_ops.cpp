@@ -1,0 +1,161 @@
+// The entity operations: the scan, redraw, selection, clone, erase and the
+// undo step. The scan loop stays tight: lean runs (benchmarks) go through it
+// with no trace and no checks.
+#include <algorithm>
+
+#include "host/host_ops.h"
+#include "standin/host_impl.h"
+
+namespace standin {
+
+std::optional<uint32_t> Host::Impl::resolve(const void* record, const char* op) {
+  // The record just handed out is by far the most common case.
+  if (scan.active && (record == scan.visited || record == scan.clone) && drawing.slots[scan.slot].record == record &&
+      drawing.slots[scan.slot].live)
+    return scan.slot;
+  if (options.lean) {
+    if (record == nullptr || !drawing.store.contains(record)) return std::nullopt;
+    std::optional<uint32_t> slot = drawing.presentSlot(record);
+    if (slot && drawing.slots[*slot].live) return slot;
+    return std::nullopt;
+  }
+  std::string what = std::string(op) + " on ";
+  if (record == nullptr || !drawing.store.contains(record)) {
+    violate("an entity operation on an address that is no entity record", what + "an unknown address");
+    return std::nullopt;
+  }
+  std::optional<uint32_t> slot = drawing.presentSlot(record);
+  if (slot && drawing.slots[*slot].live) return slot;
+  if (slot) {
+    violate("an entity operation on an erased entity",
+            what + "entity " + std::to_string(drawing.slots[*slot].id) + " after DLErase");
+  } else if (undo.isKept(record)) {
+    violate("an entity operation on a record that DLClone replaced (it now belongs to the undo step)",
+            what + "the original record");
+  } else {
+    violate("an entity operation on a record that is not the entity's present record", what + "a stale record");
+  }
+  return std::nullopt;
+}
+
+void Host::Impl::requireScanRecord(const void* record, const char* op, bool cloneToo) {
+  if (options.lean || !scan.active) return;
+  if (record == scan.visited || (cloneToo && scan.clone != nullptr && record == scan.clone)) return;
+  violate("inside a scan, entity operations are for the record handed out (or its clone) only",
+          std::string(op) + " on another record");
+}
+
+int32_t Host::Impl::dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t p1, int32_t p2) {
+  HostCall call(*this, "DLScan", {word(zero), word(proc), flags, word(p1), word(p2)});
+  if (scan.active) {
+    violate("no DLScan inside a scan procedure", "the nested scan was not made");
+    return call.ret(0);
+  }
+  if (proc == nullptr) {
+    violate("DLScan needs a scan procedure", "it was given 0");
+    return call.ret(0);
+  }
+  if (zero != 0 && !options.lean) violate("DLScan's first argument is 0", "it was " + std::to_string(zero));
+  const bool lean = options.lean;
+  scan.active = true;
+  auto visit = [&](uint32_t i) {
+    Slot& s = drawing.slots[i];
+    scan.visited = s.record;
+    scan.clone = nullptr;
+    scan.slot = i;
+    int32_t r = proc(static_cast<int32_t>(0x4b1d0000u + i), s.record, p1, p2);
+    if (r != 0 && !lean) violate("a scan procedure returns 0", "it returned " + std::to_string(r));
+  };
+  if (flags & 0x10000) {
+    // The selection as it stands now; entities erased meanwhile are skipped.
+    std::vector<EntityId> ids = drawing.selection.ids();
+    for (EntityId id : ids) {
+      std::optional<uint32_t> slot = drawing.slotOf(id);
+      if (slot && drawing.slots[*slot].live) visit(*slot);
+    }
+  } else {
+    // By slot index up to the count at the start: a clone takes its
+    // entity's slot, so no clone is handed out and no slot is visited twice.
+    const uint32_t n = static_cast<uint32_t>(drawing.slots.size());
+    for (uint32_t i = 0; i < n; ++i)
+      if (drawing.slots[i].live) visit(i);
+  }
+  scan = ScanState{};
+  return call.ret(0);
+}
+
+int32_t Host::Impl::eUndraw(void* e) {
+  HostCall call(*this, "EUndraw", {word(e)});
+  if (options.lean) return 1;  // no screen to keep
+  requireScanRecord(e, "EUndraw", true);
+  std::optional<uint32_t> slot = resolve(e, "EUndraw");
+  if (slot) screen.undraw(drawing.slots[*slot].id, drawing.slots[*slot].record);
+  return call.ret(1);
+}
+
+int32_t Host::Impl::eDraw(void* e) {
+  HostCall call(*this, "EDraw", {word(e)});
+  if (options.lean) return 1;
+  requireScanRecord(e, "EDraw", true);
+  std::optional<uint32_t> slot = resolve(e, "EDraw");
+  if (slot) screen.draw(drawing.slots[*slot].id, drawing.slots[*slot].record);
+  return call.ret(1);
+}
+
+int32_t Host::Impl::dlSelect(void* e) {
+  HostCall call(*this, "DLSelect", {word(e)});
+  requireScanRecord(e, "DLSelect", true);
+  std::optional<uint32_t> slot = resolve(e, "DLSelect");
+  if (slot) drawing.selection.add(drawing.slots[*slot].id);
+  return call.ret(1);
+}
+
+void* Host::Impl::dlClone(void* e) {
+  HostCall call(*this, "DLClone", {word(e)});
+  requireScanRecord(e, "DLClone", false);
+  std::optional<uint32_t> slot = resolve(e, "DLClone");
+  if (!slot) return call.ret<void*>(nullptr);
+  Slot& s = drawing.slots[*slot];
+  if (!options.cloneFails.empty() && options.cloneFails.count(s.id) != 0) return call.ret<void*>(nullptr);
+  uint8_t* original = s.record;
+  uint8_t* copy = drawing.store.allocate();
+  std::copy(original, original + kEntitySize, copy);
+  s.record = copy;
+  if (undo.isOpen()) {
+    undo.keep({UndoAction::Kind::Clone, *slot, original}, !options.lean);
+  } else {
+    undo.keepStray(original);
+    if (!options.lean) violate("DLClone outside an undo step", "no MarkUndo in this run before it");
+  }
+  if (scan.active && scan.slot == *slot) scan.clone = copy;
+  return call.ret<void*>(copy);
+}
+
+int32_t Host::Impl::dlErase(void* e) {
+  HostCall call(*this, "DLErase", {word(e)});
+  requireScanRecord(e, "DLErase", true);
+  std::optional<uint32_t> slot = resolve(e, "DLErase");
+  if (!slot) return call.ret(0);
+  Slot& s = drawing.slots[*slot];
+  s.live = false;
+  if (!options.lean) screen.erase(s.id);
+  if (!drawing.selection.empty()) drawing.selection.remove(s.id);
+  // Kept in the open step (the record stays where it is, in its dead slot);
+  // without a step the erase cannot be undone.
+  if (undo.isOpen()) undo.keep({UndoAction::Kind::Erase, *slot, s.record}, !options.lean);
+  return call.ret(1);
+}
+
+int32_t Host::Impl::clearSel() {
+  HostCall call(*this, "ClearSel", {});
+  drawing.selection.clear();
+  return call.ret(1);
+}
+
+int32_t Host::Impl::markUndo() {
+  HostCall call(*this, "MarkUndo", {});
+  undo.open();
+  return call.ret(1);
+}
+
+}  // namespace standin

@@ -1,0 +1,259 @@
+// The stand-in host's public face: setting up the drawing, reading it back,
+// undo, and running the plug-in's commands.
+#include "standin/host.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "standin/host_impl.h"
+#include "standin/record_layout.h"
+
+namespace standin {
+
+namespace {
+Host* currentHost = nullptr;
+}
+
+// ---- answers and reports ---------------------------------------------------
+
+Answer Answer::integerValue(int32_t v) {
+  Answer a;
+  a.kind = Kind::Integer;
+  a.integer = v;
+  return a;
+}
+Answer Answer::real(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return realFromBits(bits);
+}
+Answer Answer::realFromBits(uint32_t bits) {
+  Answer a;
+  a.kind = Kind::Real;
+  a.realBits = bits;
+  return a;
+}
+Answer Answer::textValue(std::string t) {
+  Answer a;
+  a.kind = Kind::Text;
+  a.text = std::move(t);
+  return a;
+}
+Answer Answer::rawBytes(std::string bytes) {
+  Answer a;
+  a.kind = Kind::RawBytes;
+  a.text = std::move(bytes);
+  return a;
+}
+Answer Answer::pickEntity(EntityId id) {
+  Answer a;
+  a.kind = Kind::Pick;
+  a.pick = id;
+  return a;
+}
+Answer Answer::pickNothing() {
+  Answer a;
+  a.kind = Kind::Pick;
+  return a;
+}
+Answer Answer::select(std::vector<EntityId> ids) {
+  Answer a;
+  a.kind = Kind::Selection;
+  a.selection = std::move(ids);
+  return a;
+}
+Answer Answer::cancel(int32_t flag) {
+  Answer a;
+  a.kind = Kind::Cancel;
+  a.integer = flag;
+  return a;
+}
+Answer Answer::color(int32_t result, std::optional<int16_t> curColorAfter) {
+  Answer a;
+  a.kind = Kind::Color;
+  a.integer = result;
+  a.curColorAfter = curColorAfter;
+  return a;
+}
+
+std::string RunReport::describe() const {
+  std::string out;
+  for (const Violation& v : violations) {
+    out += v.rule;
+    if (!v.detail.empty()) out += ": " + v.detail;
+    out += "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> RunReport::opNames(int depth) const {
+  std::vector<std::string> out;
+  for (const TraceCall& c : trace)
+    if (depth < 0 || c.depth == depth) out.push_back(c.op);
+  return out;
+}
+
+size_t RunReport::count(const std::string& op) const {
+  size_t n = 0;
+  for (const TraceCall& c : trace) n += c.op == op;
+  return n;
+}
+
+// ---- the host ----------------------------------------------------------------
+
+Host::Host() : impl_(new Impl(*this)) {
+  if (currentHost != nullptr) {
+    delete impl_;
+    throw std::logic_error("only one stand-in host at a time");
+  }
+  currentHost = this;
+}
+
+Host::~Host() {
+  if (currentHost == this) currentHost = nullptr;
+  delete impl_;
+}
+
+Host* Host::current() { return currentHost; }
+
+EntityId Host::addEntity(const EntityFields& f) {
+  EntityId id = impl_->drawing.freshId();
+  addEntity(id, f);
+  return id;
+}
+
+void Host::addEntity(EntityId id, const EntityFields& f) {
+  uint32_t slot = impl_->drawing.add(id, f);
+  impl_->screen.draw(id, impl_->drawing.slots[slot].record);  // loading draws every entity once
+}
+
+void Host::setLayers(const std::vector<LayerSpec>& layers, int16_t nextLayerNr) {
+  impl_->drawing.layers.build(layers, nextLayerNr);
+}
+void Host::setLayerBlockBytes(std::vector<uint8_t> block) { impl_->drawing.layers.setRaw(std::move(block)); }
+
+void Host::setHeader(int16_t curColor, int16_t curLayer, float inchesPerUnit) {
+  uint32_t bits;
+  std::memcpy(&bits, &inchesPerUnit, sizeof bits);
+  setHeaderBits(curColor, curLayer, bits);
+}
+void Host::setHeaderBits(int16_t curColor, int16_t curLayer, uint32_t inchesPerUnitBits) {
+  uint8_t* h = impl_->drawing.header();
+  storeAt(h, kOffCurColor, curColor);
+  storeAt(h, kOffCurLayer, curLayer);
+  storeAt(h, kOffInchesPerUnit, inchesPerUnitBits);
+}
+
+void Host::setSelection(const std::vector<EntityId>& ids) { impl_->drawing.selection.set(ids); }
+void Host::setVariable(const std::string& name, const std::string& value) { impl_->drawing.variables[name] = value; }
+void Host::setClockUtc(const SystemTime& utc) { impl_->clock = utc; }
+void Host::setClockLocal(int year, int month, int day, int hour, int minute, int utcOffsetMinutes) {
+  impl_->clock = utcFromLocal(year, month, day, hour, minute, utcOffsetMinutes);
+}
+
+std::vector<EntityId> Host::liveEntities() const {
+  std::vector<EntityId> out;
+  for (const Slot& s : impl_->drawing.slots)
+    if (s.live) out.push_back(s.id);
+  return out;
+}
+bool Host::isLive(EntityId id) const {
+  std::optional<uint32_t> slot = impl_->drawing.slotOf(id);
+  return slot && impl_->drawing.slots[*slot].live;
+}
+EntityFields Host::fields(EntityId id) const { return readFields(impl_->drawing.slotOfKnown(id).record); }
+EntityBytes Host::recordBytes(EntityId id) const {
+  EntityBytes b;
+  std::memcpy(b.data(), impl_->drawing.slotOfKnown(id).record, kEntitySize);
+  return b;
+}
+void* Host::recordAddress(EntityId id) {
+  std::optional<uint32_t> slot = impl_->drawing.slotOf(id);
+  return slot && impl_->drawing.slots[*slot].live ? impl_->drawing.slots[*slot].record : nullptr;
+}
+std::vector<LayerSpec> Host::layers() const { return impl_->drawing.layers.layers(); }
+int16_t Host::nextLayerNr() const { return impl_->drawing.layers.nextLayerNr(); }
+int16_t Host::curColor() const { return loadAt<int16_t>(impl_->drawing.header(), kOffCurColor); }
+int16_t Host::curLayer() const { return loadAt<int16_t>(impl_->drawing.header(), kOffCurLayer); }
+uint32_t Host::inchesPerUnitBits() const { return loadAt<uint32_t>(impl_->drawing.header(), kOffInchesPerUnit); }
+const std::map<std::string, std::string>& Host::variables() const { return impl_->drawing.variables; }
+std::vector<EntityId> Host::selection() const { return impl_->drawing.selection.ids(); }
+int32_t Host::pickAperture() const { return impl_->pickAperture; }
+std::vector<std::string> Host::messages() const { return impl_->messages; }
+DrawingState Host::snapshot() const { return impl_->drawing.snapshot(); }
+
+size_t Host::undoSteps() const { return impl_->undo.steps(); }
+bool Host::undo() {
+  if (!impl_->undo.undoNewest(impl_->drawing)) return false;
+  if (options.lean)
+    impl_->screenStale = true;
+  else
+    impl_->redrawScreen();
+  return true;
+}
+
+bool Host::registered() const { return impl_->block != nullptr; }
+const XPRegBlock* Host::block() const { return impl_->block; }
+void* Host::hostModule() const { return impl_->hostModule; }
+int Host::regCalls() const { return impl_->regCalls; }
+int Host::unregCalls() const { return impl_->unregCalls; }
+const std::vector<Violation>& Host::violationsOutsideRuns() const { return impl_->outsideRuns; }
+
+namespace {
+
+// The names of the registered list: each ended by NUL, the list by an
+// empty name. Read with a bound, in case the list is broken.
+std::vector<std::string> readNames(const char* list) {
+  std::vector<std::string> out;
+  if (list == nullptr) return out;
+  constexpr size_t kLongestList = 64 * 1024;
+  size_t at = 0;
+  while (at < kLongestList && list[at] != 0) {
+    size_t n = strnlen(list + at, kLongestList - at);
+    out.emplace_back(list + at, n);
+    at += n + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> Host::commandNames() const {
+  return impl_->block ? readNames(impl_->block->cmdNames) : std::vector<std::string>{};
+}
+
+RunReport Host::run(const std::string& command, const std::vector<Answer>& answers) {
+  Impl& h = *impl_;
+  size_t mark = h.trace.mark();
+  h.beginRun(command, answers, false);
+  CmdProc handler = nullptr;
+  if (h.block == nullptr) {
+    h.violate("no plug-in is registered", "cannot run " + command);
+  } else {
+    std::vector<std::string> names = readNames(h.block->cmdNames);
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] == command) handler = h.block->cmdProcs[i + 1];
+    if (handler == nullptr) h.violate("no such command", command);
+  }
+  if (handler != nullptr) {
+    h.callHandler(handler, FrameKind::Handler);
+    h.drivePending();
+  }
+  return h.endRun(command, mark);
+}
+
+RunReport Host::runAbout() {
+  Impl& h = *impl_;
+  size_t mark = h.trace.mark();
+  h.beginRun("about", {}, true);
+  if (h.block == nullptr || h.block->cmdProcs == nullptr || h.block->cmdProcs[0] == nullptr)
+    h.violate("no plug-in is registered", "no about entry");
+  else
+    h.callHandler(h.block->cmdProcs[0], FrameKind::About);
+  return h.endRun("about", mark);
+}
+
+const std::vector<TraceCall>& Host::trace() const { return impl_->trace.calls(); }
+void Host::clearTrace() { impl_->trace.clear(); }
+
+}  // namespace standin

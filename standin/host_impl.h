@@ -1,0 +1,165 @@
+// The inside of the stand-in host: its model (drawing, screen, undo), the
+// state of the running command (frames, pending request, script), the trace,
+// and one method per host operation. host_ops.cpp forwards the plug-in's
+// calls here; host.cpp is the public face.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/records.h"
+#include "host/win_api.h"
+#include "standin/drawing.h"
+#include "standin/host.h"
+#include "standin/screen.h"
+#include "standin/trace.h"
+#include "standin/undo.h"
+
+namespace standin {
+
+// A procedure the host called: a handler, a step or the about entry. Each
+// must make exactly one exit call (ReqData or CmdEnd; FormSt(…, 3) for the
+// about entry) as its last host call, and return its result.
+enum class FrameKind { Handler, Step, About };
+struct Frame {
+  FrameKind kind;
+  int exits = 0;
+  uint32_t exitResult = 0;
+  bool endedRun = false;  // its exit was CmdEnd
+};
+
+struct PendingStep {
+  StepProc next;
+  int32_t flag;
+};
+
+// The scan in progress: the record handed out, and its clone once made.
+struct ScanState {
+  bool active = false;
+  uint8_t* visited = nullptr;
+  uint8_t* clone = nullptr;
+  uint32_t slot = 0;
+};
+
+struct RunState {
+  bool active = false;
+  bool about = false;
+  std::vector<Frame> frames;
+  int framesCalled = 0;
+  bool stopped = false;  // the frame cap was reached
+  int cmdEnds = 0;
+  std::optional<PendingStep> pending;
+  std::vector<Answer> answers;
+  size_t nextAnswer = 0;
+  std::vector<RequestSeen> requests;
+  std::vector<Violation> violations;
+  int32_t returned = 0;
+};
+
+struct Host::Impl {
+  explicit Impl(Host& h) : host(h), options(h.options) {}
+
+  Host& host;
+  HostOptions& options;
+
+  // ---- model -----------------------------------------------------------
+  Drawing drawing;
+  Screen screen;
+  bool screenStale = false;  // a lean run left it behind the records
+  UndoLog undo;
+  std::vector<std::string> messages;
+  int32_t pickAperture = 0;
+  int updScreenToolsCalls = 0;
+  std::optional<SystemTime> clock;
+
+  // ---- the plug-in's registration ---------------------------------------
+  XPRegBlock* block = nullptr;
+  void* hostModule = nullptr;
+  int regCalls = 0;
+  int unregCalls = 0;
+
+  // ---- the running command ----------------------------------------------
+  RunState run;
+  ScanState scan;
+  uint32_t cookie = 0;  // makes every exit call's result distinct
+  uint32_t stepValues = 0;
+  Trace trace;
+  std::vector<Violation> outsideRuns;
+
+  static constexpr int kFrameCap = 16;
+
+  // ---- protocol (protocol.cpp) -------------------------------------------
+  void violate(std::string rule, std::string detail = {});
+  size_t beginCall(const char* op, std::initializer_list<uint32_t> args);
+  void noteExit(uint32_t result);
+  int32_t callHandler(CmdProc proc, FrameKind kind);
+  int32_t callStep(const PendingStep& p);
+  void beginRun(const std::string& command, const std::vector<Answer>& answers, bool about);
+  RunReport endRun(const std::string& command, size_t traceMark);
+  void drivePending();
+  uint32_t nextCookie(uint32_t tag) { return tag | (++cookie & 0xffff); }
+
+  // ---- checks after every run (checks.cpp) --------------------------------
+  void checkInvariants();
+  void redrawScreen();
+
+  // ---- entities (entity_ops.cpp) -----------------------------------------
+  // The slot of the entity whose present record this is; a violation and
+  // none when the address is anything else.
+  std::optional<uint32_t> resolve(const void* record, const char* op);
+  void requireScanRecord(const void* record, const char* op, bool cloneToo);
+  int32_t dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t p1, int32_t p2);
+  int32_t eUndraw(void* e);
+  int32_t eDraw(void* e);
+  int32_t dlSelect(void* e);
+  void* dlClone(void* e);
+  int32_t dlErase(void* e);
+  int32_t clearSel();
+  int32_t markUndo();
+
+  // ---- requests and texts (request_ops.cpp) -------------------------------
+  const Answer* takeAnswer();
+  int32_t reqData(const ReqDesc* r);
+  int32_t cmdEnd();
+  int32_t formSt(const PromptList* list, char* out);
+  int32_t getColorNr();
+  int32_t setVar(const char* name, const char* value);
+  int32_t errorBox(const char* message);
+
+  // ---- header, layers, registration (table_ops.cpp) -----------------------
+  int32_t xpRegCmd(XPRegBlock* b);
+  int32_t xpUnregCmd(XPRegBlock* b);
+  void* getHeaderAdr();
+  int32_t getLayerNr(const char* name);
+  int32_t addLayer(const char* name);
+  int32_t updScreenTools();
+  void* getIBlk(int32_t n);
+  int32_t iBlkSvc(int32_t a, int32_t b, void* blk);
+  int32_t setPickA(int32_t v);
+  void systemTime(SystemTime* now) const;
+};
+
+// The UTC time of a local time at the given offset from UTC.
+SystemTime utcFromLocal(int year, int month, int day, int hour, int minute, int utcOffsetMinutes);
+
+// One host call: traced and checked against the protocol unless lean.
+class HostCall {
+ public:
+  HostCall(Host::Impl& h, const char* op, std::initializer_list<uint32_t> args)
+      : h_(h), index_(h.options.lean ? kNone : h.beginCall(op, args)) {}
+  template <typename T>
+  T ret(T v) {
+    if (index_ != kNone) h_.trace.setResult(index_, word(v));
+    return v;
+  }
+
+ private:
+  static constexpr size_t kNone = ~size_t{0};
+  Host::Impl& h_;
+  size_t index_;
+};
+
+}  // namespace standin

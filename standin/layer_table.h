@@ -1,0 +1,58 @@
+// The layer table as the host keeps it: one block of bytes (info block 3),
+// exactly as long as its content, so that a read past the end marker is a
+// read past the allocation. The block remembers which of its bytes are the
+// host's and what they held, to tell afterwards whether one was written.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standin/host.h"
+
+namespace standin {
+
+class LayerTable {
+ public:
+  LayerTable();  // no layers, nextLayerNr 256
+
+  void build(const std::vector<LayerSpec>& layers, int16_t nextLayerNr);
+  void setRaw(std::vector<uint8_t> bytes);
+
+  uint8_t* data() { return bytes_.get(); }
+  const uint8_t* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+  std::vector<uint8_t> copy() const { return std::vector<uint8_t>(bytes_.get(), bytes_.get() + size_); }
+
+  // The records, read defensively: a record that does not fit ends the walk.
+  struct Record {
+    size_t offset;
+    size_t length;
+    std::string name;
+  };
+  std::vector<Record> records() const;
+  std::vector<LayerSpec> layers() const;
+  int16_t nextLayerNr() const;
+
+  // Appends a layer before the end marker (the block moves); returns its number.
+  int16_t append(const std::string& name);
+
+  // The first host byte that no longer holds what the host put there.
+  std::optional<size_t> changedHostByte() const;
+
+ private:
+  // Where the walk stopped: the end marker's offset, or where the block
+  // stopped making sense.
+  size_t endOffset() const;
+  void take(std::vector<uint8_t> bytes);
+  void noteHostBytes(size_t from, size_t to);
+  void noteRecordHostBytes(const Record& r);
+
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t size_ = 0;
+  std::vector<std::pair<uint32_t, uint8_t>> hostBytes_;  // offset, what it holds
+};
+
+}  // namespace standin

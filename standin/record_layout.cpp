@@ -1,0 +1,74 @@
+#include "standin/record_layout.h"
+
+namespace standin {
+
+namespace {
+
+bool isKnownEntityByte(size_t off) {
+  auto in = [off](size_t at, size_t width) { return off >= at && off < at + width; };
+  return off < kSlotIndexBytes || in(kOffType, 1) || in(kOffColor, 1) || in(kOffLayer, 2) ||
+         in(kOffLineStyle, 2) || in(kOffFillStyle, 2) || in(kOffLineWidth, 4) || in(kOffFont, 2) ||
+         in(kOffStretch, 4);
+}
+
+uint8_t mix(uint32_t h) {
+  h ^= h >> 15;
+  h *= 0x2c1b3c6du;
+  h ^= h >> 12;
+  h *= 0x297a2d39u;
+  h ^= h >> 15;
+  uint8_t v = static_cast<uint8_t>(h >> 24);
+  return v != 0 ? v : 0xa5;
+}
+
+}  // namespace
+
+const std::vector<uint8_t>& entityPatternOffsets() {
+  static const std::vector<uint8_t> offsets = [] {
+    std::vector<uint8_t> v;
+    for (size_t off = 0; off < kEntitySize; ++off)
+      if (!isKnownEntityByte(off)) v.push_back(static_cast<uint8_t>(off));
+    return v;
+  }();
+  return offsets;
+}
+
+uint8_t entityPattern(EntityId id, size_t offset) {
+  return mix(id * 0x9e3779b1u + static_cast<uint32_t>(offset) * 0x85ebca77u + 0x1234567u);
+}
+uint8_t headerPattern(size_t offset) { return mix(static_cast<uint32_t>(offset) * 0x85ebca77u + 0x68647221u); }
+uint8_t layerBlockPattern(size_t offset) {
+  return mix(static_cast<uint32_t>(offset) * 0x85ebca77u + 0x6c617972u);
+}
+
+void writeFields(uint8_t* r, const EntityFields& f) {
+  storeAt(r, kOffType, f.type);
+  storeAt(r, kOffColor, f.color);
+  storeAt(r, kOffLayer, f.layer);
+  storeAt(r, kOffLineStyle, f.lineStyle);
+  storeAt(r, kOffFillStyle, f.fillStyle);
+  storeAt(r, kOffLineWidth, f.lineWidthBits);
+  storeAt(r, kOffFont, f.font);
+  storeAt(r, kOffStretch, f.stretchBits);
+}
+
+EntityFields readFields(const uint8_t* r) {
+  EntityFields f;
+  f.type = loadAt<uint8_t>(r, kOffType);
+  f.color = loadAt<uint8_t>(r, kOffColor);
+  f.layer = loadAt<int16_t>(r, kOffLayer);
+  f.lineStyle = loadAt<int16_t>(r, kOffLineStyle);
+  f.fillStyle = loadAt<int16_t>(r, kOffFillStyle);
+  f.lineWidthBits = loadAt<uint32_t>(r, kOffLineWidth);
+  f.font = loadAt<uint16_t>(r, kOffFont);
+  f.stretchBits = loadAt<uint32_t>(r, kOffStretch);
+  return f;
+}
+
+void fillRecord(uint8_t* r, EntityId id, uint32_t slot, const EntityFields& f) {
+  for (size_t off = 0; off < kEntitySize; ++off) r[off] = entityPattern(id, off);
+  storeAt(r, 0, slot);
+  writeFields(r, f);
+}
+
+}  // namespace standin

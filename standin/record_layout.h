@@ -1,0 +1,50 @@
+// Where the known fields of the host's records lie, and the pattern that
+// fills every byte the plug-in does not know, so that a stray write shows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "standin/host.h"
+
+namespace standin {
+
+// Offsets of the known entity fields, from host/records.h.
+constexpr size_t kOffType = 4, kOffColor = 7, kOffLayer = 12, kOffLineStyle = 14, kOffFillStyle = 18,
+                 kOffLineWidth = 20, kOffFont = 28, kOffStretch = 42;
+// Header fields.
+constexpr size_t kOffCurColor = 18, kOffCurLayer = 20, kOffInchesPerUnit = 60;
+
+// Bytes 0..3 of every entity record: the index of its slot, so that a record
+// leads back to its entity without a search.
+constexpr size_t kSlotIndexBytes = 4;
+
+// The offsets of an entity record that belong to the host besides the slot
+// index: every byte that is not a known field.
+const std::vector<uint8_t>& entityPatternOffsets();
+
+// Never 0, so that a zero written over a host byte always shows.
+uint8_t entityPattern(EntityId id, size_t offset);
+uint8_t headerPattern(size_t offset);
+uint8_t layerBlockPattern(size_t offset);
+
+void writeFields(uint8_t* record, const EntityFields& f);
+EntityFields readFields(const uint8_t* record);
+
+// A fresh record: the pattern, the slot index and the fields.
+void fillRecord(uint8_t* record, EntityId id, uint32_t slot, const EntityFields& f);
+
+template <typename T>
+T loadAt(const uint8_t* p, size_t offset) {
+  T v;
+  std::memcpy(&v, p + offset, sizeof v);
+  return v;
+}
+template <typename T>
+void storeAt(uint8_t* p, size_t offset, T v) {
+  std::memcpy(p + offset, &v, sizeof v);
+}
+
+}  // namespace standin

@@ -1,0 +1,217 @@
+// Input requests answered from the script, the end of a command, and the
+// texts the plug-in hands over: FormSt, SetVar, ErrorBox.
+#include <algorithm>
+#include <cstring>
+
+#include "host/host_ops.h"
+#include "standin/format.h"
+#include "standin/host_impl.h"
+#include "standin/record_layout.h"
+
+namespace standin {
+
+namespace {
+
+const char* kindName(Answer::Kind k) {
+  switch (k) {
+    case Answer::Kind::Integer: return "Integer";
+    case Answer::Kind::Real: return "Real";
+    case Answer::Kind::Text: return "Text";
+    case Answer::Kind::RawBytes: return "RawBytes";
+    case Answer::Kind::Pick: return "Pick";
+    case Answer::Kind::Selection: return "Selection";
+    case Answer::Kind::Cancel: return "Cancel";
+    case Answer::Kind::Color: return "Color";
+  }
+  return "?";
+}
+
+bool suits(int32_t kind, Answer::Kind a) {
+  using K = Answer::Kind;
+  if (a == K::Cancel) return true;
+  switch (kind) {
+    case REQ_INTEGER: case REQ_COLOR: case REQ_LAYER: case REQ_LINE_STYLE: case REQ_FILL_STYLE:
+      return a == K::Integer;
+    case REQ_REAL: case REQ_DISTANCE: return a == K::Real;
+    case REQ_TEXT: return a == K::Text || a == K::RawBytes;
+    case REQ_SELECTION: return a == K::Selection;
+    case REQ_PICK: return a == K::Pick;
+    default: return false;
+  }
+}
+
+// The longest text the host writes for a text request, its NUL not counted.
+size_t textLimit(uint32_t flags) { return (flags & REQF_LAYER_NAME) ? 255 : 127; }
+
+constexpr size_t kFormStOutput = 64;  // bytes, the NUL included
+constexpr size_t kVariableName = 128;
+constexpr size_t kVariableValue = 64 + 1;
+constexpr size_t kMessage = 4096;
+
+}  // namespace
+
+const Answer* Host::Impl::takeAnswer() {
+  if (run.nextAnswer >= run.answers.size()) return nullptr;
+  return &run.answers[run.nextAnswer++];
+}
+
+int32_t Host::Impl::reqData(const ReqDesc* r) {
+  HostCall call(*this, "ReqData", {word(r)});
+  uint32_t result = nextCookie(0x52440000u);
+  if (run.cmdEnds > 0 || !run.active || run.about) {
+    // After the end, outside a run, or from the about entry: nothing is asked.
+    if (run.about) violate("the about entry calls neither ReqData nor CmdEnd", "it called ReqData");
+    return call.ret(static_cast<int32_t>(result));
+  }
+  noteExit(result);
+  if (r == nullptr) {
+    violate("ReqData needs a request", "it was given 0");
+    return call.ret(static_cast<int32_t>(result));
+  }
+  ReqDesc req;
+  std::memcpy(&req, r, sizeof req);
+  if (!options.lean) {
+    RequestSeen seen;
+    std::memcpy(seen.bytes.data(), r, sizeof req);
+    FormattedList f = formatList(req.prompt);
+    seen.promptText = f.text;
+    seen.arg = f.arg;
+    seen.shown = f.shown;
+    if (!f.problem.empty()) violate("a prompt the host cannot show", f.problem);
+    run.requests.push_back(std::move(seen));
+    if (req.size != REQ_SIZE || req.tag != REQ_TAG)
+      violate("a request has size 49 and tag 2", "size " + std::to_string(req.size) + ", tag " + std::to_string(req.tag));
+  }
+
+  int32_t flag = 0;
+  const Answer* a = takeAnswer();
+  if (a == nullptr) {
+    violate("the command asked for more answers than the script has", "request " + std::to_string(run.requests.size()));
+    flag = 1;
+  } else if (!suits(req.kind, a->kind)) {
+    violate("a scripted answer does not suit its request", std::string(kindName(a->kind)) + " answer for a request of kind " +
+                                                               std::to_string(req.kind) + "; taken as a cancel");
+    flag = 1;
+  } else if (a->kind == Answer::Kind::Cancel) {
+    flag = a->integer != 0 ? a->integer : 1;
+  } else if (a->kind == Answer::Kind::Selection) {
+    if (req.dest != nullptr) violate("a selection request has dest 0", "nothing was stored there");
+    drawing.selection.set(a->selection);
+  } else if (req.dest == nullptr) {
+    violate("a request without dest", std::string(kindName(a->kind)) + " answer not stored");
+  } else {
+    uint8_t* dest = static_cast<uint8_t*>(req.dest);
+    switch (a->kind) {
+      case Answer::Kind::Integer: std::memcpy(dest, &a->integer, 4); break;
+      case Answer::Kind::Real: std::memcpy(dest, &a->realBits, 4); break;
+      case Answer::Kind::Text: {
+        size_t n = std::min(a->text.size(), textLimit(req.flags));
+        std::memcpy(dest, a->text.data(), n);
+        dest[n] = 0;
+        break;
+      }
+      case Answer::Kind::RawBytes: std::memcpy(dest, a->text.data(), a->text.size()); break;
+      case Answer::Kind::Pick: {
+        void* rec = nullptr;
+        if (a->pick) {
+          std::optional<uint32_t> slot = drawing.slotOf(*a->pick);
+          if (slot && drawing.slots[*slot].live) rec = drawing.slots[*slot].record;
+        }
+        std::memcpy(dest, &rec, sizeof rec);
+        break;
+      }
+      default: break;
+    }
+  }
+
+  if (req.next == nullptr) {
+    violate("a request names its next step", "next is 0: the run cannot go on");
+    return call.ret(static_cast<int32_t>(result));
+  }
+  PendingStep p{req.next, flag};
+  if (options.timing == NextTiming::AfterReturn) {
+    run.pending = p;
+  } else if (run.framesCalled >= kFrameCap) {
+    run.stopped = true;
+    violate("a command run must end", "it was cut off after " + std::to_string(kFrameCap) + " handler and step calls");
+  } else {
+    call.ret(static_cast<int32_t>(result));  // known before the step runs
+    callStep(p);
+  }
+  return call.ret(static_cast<int32_t>(result));
+}
+
+int32_t Host::Impl::cmdEnd() {
+  HostCall call(*this, "CmdEnd", {});
+  uint32_t result = nextCookie(0x43450000u);
+  if (run.about) {
+    violate("the about entry calls neither ReqData nor CmdEnd", "it called CmdEnd");
+    return call.ret(static_cast<int32_t>(result));
+  }
+  if (run.active) {
+    ++run.cmdEnds;
+    noteExit(result);
+    if (!run.frames.empty()) run.frames.back().endedRun = true;
+  }
+  return call.ret(static_cast<int32_t>(result));
+}
+
+int32_t Host::Impl::formSt(const PromptList* list, char* out) {
+  HostCall call(*this, "FormSt", {word(list), word(out)});
+  uint32_t result = nextCookie(0x46530000u);
+  FormattedList f = formatList(list);
+  if (!f.problem.empty()) violate("a text the host cannot format", f.problem);
+  bool about = run.active && run.about;
+  if (out == FORMST_SHOW) {
+    messages.push_back(f.shown);
+    if (about) noteExit(result);
+  } else if (about) {
+    violate("the about entry calls FormSt with output 3", "it gave an output buffer");
+  } else if (out == nullptr) {
+    violate("FormSt needs an output buffer", "it was given 0");
+  } else {
+    size_t n = std::min(f.shown.size(), kFormStOutput - 1);
+    std::memcpy(out, f.shown.data(), n);
+    out[n] = 0;
+  }
+  return call.ret(static_cast<int32_t>(result));
+}
+
+int32_t Host::Impl::getColorNr() {
+  HostCall call(*this, "GetColorNr", {});
+  const Answer* a = takeAnswer();
+  if (a == nullptr) {
+    violate("the command asked for more answers than the script has", "GetColorNr found none");
+    return call.ret(-1);
+  }
+  if (a->kind == Answer::Kind::Cancel) return call.ret(-1);  // the dialog was closed: no colour
+  if (a->kind != Answer::Kind::Color) {
+    violate("a scripted answer does not suit its request",
+            std::string(kindName(a->kind)) + " answer for GetColorNr; taken as no colour");
+    return call.ret(-1);
+  }
+  if (a->curColorAfter) storeAt<int16_t>(drawing.header(), kOffCurColor, *a->curColorAfter);
+  return call.ret(a->integer);
+}
+
+int32_t Host::Impl::setVar(const char* name, const char* value) {
+  HostCall call(*this, "SetVar", {word(name), word(value)});
+  if (name == nullptr || value == nullptr) {
+    violate("SetVar needs a name and a value", "one of them is 0");
+    return call.ret(0);
+  }
+  // A name without NUL is what the host itself wrote into a full buffer (a
+  // text answer is cut to fit, raw bytes are not): it is read no further.
+  std::string n = readText(name, kVariableName);
+  std::string v = readText(value, kVariableValue);
+  drawing.variables[n] = v;
+  return call.ret(1);
+}
+
+int32_t Host::Impl::errorBox(const char* message) {
+  HostCall call(*this, "ErrorBox", {word(message)});
+  messages.push_back(readText(message, kMessage));
+  return call.ret(1);
+}
+
+}  // namespace standin

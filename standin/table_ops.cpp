@@ -1,0 +1,148 @@
+// Registration, the drawing header, the layer table, and the settings
+// operations (UpdScreenTools, SetPickA).
+#include <chrono>
+#include <cstring>
+
+#include "host/host_ops.h"
+#include "standin/format.h"
+#include "standin/host_impl.h"
+#include "standin/host_module.h"
+#include "standin/record_layout.h"
+
+namespace standin {
+
+namespace {
+// The plug-in's name buffer. A name that fills it without NUL is the host's
+// own doing (raw bytes answered), so it is read that far and no further.
+constexpr size_t kLayerName = 256;
+}
+
+int32_t Host::Impl::xpRegCmd(XPRegBlock* b) {
+  HostCall call(*this, "XPRegCmd", {word(b)});
+  ++regCalls;
+  if (b == nullptr) {
+    violate("XPRegCmd needs a registration block", "it was given 0");
+    return call.ret(0);
+  }
+  if (block != nullptr) violate("XPRegCmd while the plug-in is registered", "a second registration");
+  block = b;
+  hostModule = hostModuleHandle(options.hasSetPickA);
+  b->hostModule = hostModule;
+  return call.ret(1);
+}
+
+int32_t Host::Impl::xpUnregCmd(XPRegBlock* b) {
+  HostCall call(*this, "XPUnregCmd", {word(b)});
+  ++unregCalls;
+  if (block == nullptr) {
+    violate("XPUnregCmd without a registration", "no block was registered");
+  } else if (b != block) {
+    violate("XPUnregCmd is given the block that XPRegCmd took", "it was given another address");
+  }
+  block = nullptr;
+  return call.ret(1);
+}
+
+void* Host::Impl::getHeaderAdr() {
+  HostCall call(*this, "GetHeaderAdr", {});
+  return call.ret<void*>(drawing.header());
+}
+
+int32_t Host::Impl::getLayerNr(const char* name) {
+  HostCall call(*this, "GetLayerNr", {word(name)});
+  std::string n = readText(name, kLayerName);
+  for (const LayerSpec& l : drawing.layers.layers())
+    if (l.name == n) return call.ret<int32_t>(l.number);
+  return call.ret(0);
+}
+
+int32_t Host::Impl::addLayer(const char* name) {
+  HostCall call(*this, "AddLayer", {word(name)});
+  std::string n = readText(name, kLayerName);
+  int16_t number = drawing.layers.append(n);
+  storeAt<int16_t>(drawing.header(), kOffCurLayer, number);
+  return call.ret(1);
+}
+
+int32_t Host::Impl::updScreenTools() {
+  HostCall call(*this, "UpdScreenTools", {});
+  ++updScreenToolsCalls;
+  return call.ret(1);
+}
+
+void* Host::Impl::getIBlk(int32_t n) {
+  HostCall call(*this, "GetIBlk", {word(n)});
+  if (n != IBLK_LAYERS || options.layerBlockMissing) return call.ret<void*>(nullptr);
+  return call.ret<void*>(drawing.layers.data());
+}
+
+int32_t Host::Impl::iBlkSvc(int32_t a, int32_t b, void* blk) {
+  HostCall call(*this, "IBlkSVC", {word(a), word(b), word(blk)});
+  if (a != IBLK_LAYERS || b != IBLK_LAYERS || blk != drawing.layers.data())
+    violate("IBlkSVC takes 3, 3 and the layer block",
+            "it was given " + std::to_string(a) + ", " + std::to_string(b) +
+                (blk == drawing.layers.data() ? " and the block" : " and another address"));
+  return call.ret(1);
+}
+
+int32_t Host::Impl::setPickA(int32_t v) {
+  HostCall call(*this, "SetPickA", {word(v)});
+  pickAperture = v;
+  return call.ret(1);
+}
+
+namespace {
+
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+SystemTime fromMinutes(int64_t minutes, uint16_t second, uint16_t ms) {
+  int64_t days = minutes >= 0 ? minutes / 1440 : -((-minutes + 1439) / 1440);
+  int64_t inDay = minutes - days * 1440;
+  int64_t z = days + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  int64_t y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
+  SystemTime t{};
+  t.year = static_cast<uint16_t>(y);
+  t.month = static_cast<uint16_t>(m);
+  t.day = static_cast<uint16_t>(d);
+  t.dayOfWeek = static_cast<uint16_t>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday (4)
+  t.hour = static_cast<uint16_t>(inDay / 60);
+  t.minute = static_cast<uint16_t>(inDay % 60);
+  t.second = second;
+  t.milliseconds = ms;
+  return t;
+}
+
+}  // namespace
+
+SystemTime utcFromLocal(int year, int month, int day, int hour, int minute, int utcOffsetMinutes) {
+  int64_t minutes = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 1440 + hour * 60 +
+                    minute - utcOffsetMinutes;
+  return fromMinutes(minutes, 0, 0);
+}
+
+void Host::Impl::systemTime(SystemTime* now) const {
+  if (clock) {
+    *now = *clock;
+    return;
+  }
+  using namespace std::chrono;
+  auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  *now = fromMinutes(ms / 60000, static_cast<uint16_t>((ms / 1000) % 60), static_cast<uint16_t>(ms % 1000));
+}
+
+}  // namespace standin

@@ -1,0 +1,52 @@
+// Undo steps: what DLClone and DLErase displaced since MarkUndo. A step keeps
+// the original record of every cloned entity and the record of every erased
+// one; undoing puts them back in their slots. Writes made in place are not
+// recorded, as in the real host.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "standin/drawing.h"
+
+namespace standin {
+
+struct UndoAction {
+  enum class Kind { Clone, Erase } kind;
+  uint32_t slot;
+  uint8_t* record;  // Clone: the original; Erase: the erased record
+};
+
+class UndoLog {
+ public:
+  void open() {
+    steps_.emplace_back();
+    open_ = true;
+  }
+  void close() { open_ = false; }
+  bool isOpen() const { return open_; }
+  size_t steps() const { return steps_.size(); }
+
+  // `remember`: keep a copy of the record's bytes, to tell later whether it
+  // was written after the host took it over.
+  void keep(UndoAction a, bool remember);
+  // A clone made with no step open: its original is kept alive but never
+  // restored.
+  void keepStray(uint8_t* original) { strays_.push_back(original); }
+
+  // Restores the newest step into the drawing; false when there is none.
+  bool undoNewest(Drawing& d);
+
+  bool isKept(const void* record) const { return kept_.count(static_cast<const uint8_t*>(record)) != 0; }
+  // A kept record whose bytes changed since it was kept, if any.
+  const uint8_t* changedKeptRecord() const;
+
+ private:
+  std::vector<std::vector<UndoAction>> steps_;
+  bool open_ = false;
+  std::unordered_map<const uint8_t*, EntityBytes> kept_;
+  std::vector<uint8_t*> strays_;
+};
+
+}  // namespace standin
