@@ -1,0 +1,153 @@
+#include "standin/cli/change_report.h"
+
+#include <map>
+
+#include "standin/cli/entity_fields.h"
+#include "standin/cli/float_text.h"
+
+namespace orvel_cli {
+
+std::string showText(const std::string& bytes) {
+  std::string out = "\"";
+  for (char ch : bytes) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c >= 0x7f) {
+      out += "\\x" + hex(c, 2).substr(2);
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+HostState captureState(const standin::Host& host) {
+  HostState s;
+  s.drawing = captureDrawing(host);
+  s.undoSteps = host.undoSteps();
+  s.messages = host.messages().size();
+  s.pickAperture = host.pickAperture();
+  return s;
+}
+
+namespace {
+
+void entityChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* out) {
+  std::map<standin::EntityId, standin::EntityFields> before(a.entities.begin(), a.entities.end());
+  std::map<standin::EntityId, standin::EntityFields> after(b.entities.begin(), b.entities.end());
+  size_t changed = 0, deleted = 0, added = 0;
+  std::map<Field, size_t> perField;
+  for (const auto& [id, f] : before) {
+    auto it = after.find(id);
+    if (it == after.end()) {
+      ++deleted;
+      continue;
+    }
+    bool any = false;
+    for (Field field : kAllFields) {
+      if (fieldValue(f, field) != fieldValue(it->second, field)) {
+        ++perField[field];
+        any = true;
+      }
+    }
+    changed += any;
+  }
+  for (const auto& entry : after) added += !before.count(entry.first);
+  if (changed) {
+    std::string line = "  entities: " + std::to_string(changed) + " changed (";
+    bool first = true;
+    for (Field field : kAllFields) {
+      if (!perField.count(field)) continue;
+      line += (first ? "" : ", ") + std::string(fieldName(field)) + " " + std::to_string(perField[field]);
+      first = false;
+    }
+    out->push_back(line + ")");
+  }
+  if (deleted) out->push_back("  entities: " + std::to_string(deleted) + " deleted");
+  if (added) out->push_back("  entities: " + std::to_string(added) + " added");
+  bool reordered = !changed && !deleted && !added && a.entities != b.entities;
+  if (reordered) out->push_back("  entities: drawing order changed");
+}
+
+std::string layerText(const standin::LayerSpec& l) {
+  return showText(l.name) + " " + std::to_string(l.number) + " flags " + hex(l.flags);
+}
+
+void layerChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* out) {
+  size_t common = std::min(a.layers.size(), b.layers.size());
+  for (size_t i = 0; i < common; ++i) {
+    const standin::LayerSpec &x = a.layers[i], &y = b.layers[i];
+    if (x == y) continue;
+    if (x.name != y.name) {
+      out->push_back("  layer " + std::to_string(i + 1) + ": " + layerText(x) + " -> " + layerText(y));
+      continue;
+    }
+    std::string line = "  layer " + showText(x.name) + ":";
+    if (x.number != y.number) line += " number " + std::to_string(x.number) + " -> " + std::to_string(y.number);
+    if (x.flags != y.flags) line += " flags " + hex(x.flags) + " -> " + hex(y.flags);
+    out->push_back(line);
+  }
+  for (size_t i = common; i < b.layers.size(); ++i) out->push_back("  layer added: " + layerText(b.layers[i]));
+  for (size_t i = common; i < a.layers.size(); ++i) out->push_back("  layer removed: " + layerText(a.layers[i]));
+  if (a.nextLayerNr != b.nextLayerNr)
+    out->push_back("  nextLayerNr: " + std::to_string(a.nextLayerNr) + " -> " + std::to_string(b.nextLayerNr));
+}
+
+void headerChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* out) {
+  if (a.curColor != b.curColor) out->push_back("  header curColor: " + std::to_string(a.curColor) + " -> " + std::to_string(b.curColor));
+  if (a.curLayer != b.curLayer) out->push_back("  header curLayer: " + std::to_string(a.curLayer) + " -> " + std::to_string(b.curLayer));
+  if (a.inchesPerUnitBits != b.inchesPerUnitBits)
+    out->push_back("  header inchesPerUnit: " + formatFloatBits(a.inchesPerUnitBits) + " -> " + formatFloatBits(b.inchesPerUnitBits));
+}
+
+void variableChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* out) {
+  for (const auto& [name, value] : b.variables) {
+    auto it = a.variables.find(name);
+    if (it == a.variables.end())
+      out->push_back("  variable " + showText(name) + ": unset -> " + showText(value));
+    else if (it->second != value)
+      out->push_back("  variable " + showText(name) + ": " + showText(it->second) + " -> " + showText(value));
+  }
+  for (const auto& [name, value] : a.variables)
+    if (!b.variables.count(name)) out->push_back("  variable " + showText(name) + ": " + showText(value) + " -> unset");
+}
+
+}  // namespace
+
+std::vector<std::string> describeChanges(const HostState& before, const HostState& after, const standin::Host& host) {
+  std::vector<std::string> out;
+  entityChanges(before.drawing, after.drawing, &out);
+  layerChanges(before.drawing, after.drawing, &out);
+  headerChanges(before.drawing, after.drawing, &out);
+  variableChanges(before.drawing, after.drawing, &out);
+  if (before.drawing.selection != after.drawing.selection)
+    out.push_back("  selection: " + std::to_string(before.drawing.selection.size()) + " -> " +
+                  std::to_string(after.drawing.selection.size()) + " entities");
+  if (before.undoSteps != after.undoSteps)
+    out.push_back("  undo steps: " + std::to_string(before.undoSteps) + " -> " + std::to_string(after.undoSteps));
+  if (before.pickAperture != after.pickAperture)
+    out.push_back("  pick aperture: " + std::to_string(before.pickAperture) + " -> " + std::to_string(after.pickAperture));
+  std::vector<std::string> messages = host.messages();
+  for (size_t i = before.messages; i < messages.size(); ++i) {
+    // A shown text may have several lines; each is shown indented.
+    std::string text = messages[i];
+    size_t start = 0;
+    out.push_back("  message:");
+    while (start <= text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      out.push_back("  | " + text.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  if (out.empty()) out.push_back("  no change");
+  return out;
+}
+
+}  // namespace orvel_cli

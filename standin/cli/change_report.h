@@ -1,0 +1,30 @@
+// What a command run changed, in a few lines: entities (how many, which
+// fields), variables, the layer table, the header, the selection, undo steps,
+// messages shown and the pick aperture.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "standin/cli/drawing_file.h"
+#include "standin/host.h"
+
+namespace orvel_cli {
+
+struct HostState {
+  Drawing drawing;
+  size_t undoSteps = 0;
+  size_t messages = 0;
+  int32_t pickAperture = 0;
+};
+
+HostState captureState(const standin::Host& host);
+
+// One line per kind of change, each starting with two blanks; "  no change"
+// when nothing differs. `host` gives the texts of new messages.
+std::vector<std::string> describeChanges(const HostState& before, const HostState& after, const standin::Host& host);
+
+// A text as the tool shows it: in double quotes, with \" \\ \n \t and \xHH.
+std::string showText(const std::string& bytes);
+
+}  // namespace orvel_cli

@@ -1,0 +1,46 @@
+// Entity fields by name, as scripts write them: filters ("type=5,layer=300"),
+// expected values and the one-line form in which the tool shows an entity.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standin/host.h"
+
+namespace orvel_cli {
+
+enum class Field { Type, Color, Layer, LineStyle, FillStyle, LineWidth, Font, Stretch };
+constexpr Field kAllFields[] = {Field::Type,      Field::Color,     Field::Layer, Field::LineStyle,
+                                Field::FillStyle, Field::LineWidth, Field::Font,  Field::Stretch};
+
+const char* fieldName(Field field);
+std::optional<Field> fieldByName(const std::string& name);
+bool isFloatField(Field field);
+
+// A field's value: the integer field widened as the plug-in widens it
+// (8-bit without sign, 16-bit with sign, font without sign), a float as bits.
+int64_t fieldValue(const standin::EntityFields& f, Field field);
+std::string fieldText(const standin::EntityFields& f, Field field);
+
+struct FieldTest {
+  Field field;
+  int64_t value;  // the integer, or a float's bits
+  std::string text;
+};
+
+// "all", or comma-separated field=value terms, all of which must hold.
+// An integer field compares the widened values, so color=-1 matches nothing.
+struct EntityFilter {
+  std::vector<FieldTest> tests;
+  bool matches(const standin::EntityFields& f) const;
+};
+
+// Parses a filter; returns false with *error set when a term is bad.
+bool parseFilter(const std::string& text, EntityFilter* out, std::string* error);
+
+// "#12 type=5 color=7 layer=256 ... stretch=1.0"
+std::string describeEntity(standin::EntityId id, const standin::EntityFields& f);
+
+}  // namespace orvel_cli

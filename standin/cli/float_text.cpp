@@ -1,0 +1,97 @@
+#include "standin/cli/float_text.h"
+
+#include <charconv>
+#include <cstring>
+#include <system_error>
+
+namespace orvel_cli {
+
+namespace {
+constexpr uint32_t kExponentMask = 0x7f800000;
+constexpr uint32_t kMantissaMask = 0x007fffff;
+
+bool isNanBits(uint32_t bits) {
+  return (bits & kExponentMask) == kExponentMask && (bits & kMantissaMask) != 0;
+}
+}  // namespace
+
+std::string hex(uint32_t value, int digits) {
+  static const char kDigits[] = "0123456789abcdef";
+  char reversed[8];
+  int n = 0;
+  do {
+    reversed[n++] = kDigits[value & 15];
+    value >>= 4;
+  } while (value != 0);
+  std::string out = "0x";
+  for (int pad = n; pad < digits; ++pad) out += '0';
+  while (n > 0) out += reversed[--n];
+  return out;
+}
+
+bool isFiniteBits(uint32_t bits) { return (bits & kExponentMask) != kExponentMask; }
+
+std::string formatFloatBits(uint32_t bits) {
+  if (isNanBits(bits)) return "nan:" + hex(bits, 8);
+  if (!isFiniteBits(bits)) return (bits >> 31) ? "-inf" : "inf";
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  char buffer[48];
+  // Shortest round trip: to_chars without a precision never consults the locale.
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, result.ptr);
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
+}
+
+std::optional<uint32_t> parseFloatText(std::string_view text, std::string* why) {
+  auto fail = [&](const char* reason) -> std::optional<uint32_t> {
+    if (why) *why = reason;
+    return std::nullopt;
+  };
+  if (text == "inf") return kExponentMask;
+  if (text == "-inf") return 0x80000000u | kExponentMask;
+  if (text == "nan") return 0x7fc00000u;
+  if (text == "-nan") return 0xffc00000u;
+  if (text.substr(0, 4) == "nan:") {
+    std::string_view digits = text.substr(4);
+    if (digits.substr(0, 2) != "0x" || digits.size() != 10) return fail("a NaN is written nan:0x followed by its 8 hex digits");
+    uint32_t bits = 0;
+    auto r = std::from_chars(digits.data() + 2, digits.data() + digits.size(), bits, 16);
+    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return fail("a NaN is written nan:0x followed by its 8 hex digits");
+    if (!isNanBits(bits)) return fail("these bits are no NaN");
+    return bits;
+  }
+  if (text.empty()) return fail("no number");
+  // Only the decimal forms: from_chars would also take "infinity" and hex.
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E')) return fail("not a number");
+  }
+  if (text[0] == '+') return fail("not a number");
+  float value = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) return fail("out of the range of a 32-bit float");
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return fail("not a number");
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+std::optional<int64_t> parseIntegerText(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  int64_t value = 0;
+  std::from_chars_result r;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    uint64_t u = 0;
+    r = std::from_chars(first + 2, last, u, 16);
+    if (r.ec != std::errc() || r.ptr != last || u > 0x7fffffffffffffffull) return std::nullopt;
+    return static_cast<int64_t>(u);
+  }
+  r = std::from_chars(first, last, value, 10);
+  if (r.ec != std::errc() || r.ptr != last) return std::nullopt;
+  return value;
+}
+
+}  // namespace orvel_cli

@@ -1,0 +1,8 @@
+// The stand-in host as a command-line tool: loads a drawing and the plug-in,
+// runs a script (or lines from standard input) and writes the drawing back.
+// Native builds call it as orvel-host; the Windows build as dfx32.exe.
+#pragma once
+
+namespace orvel_cli {
+int runHostTool(int argc, char** argv);
+}

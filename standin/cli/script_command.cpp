@@ -1,0 +1,197 @@
+// A command line: the command's name, then the answers to its requests in
+// order. The host asks, the answers given here are what the user typed; the
+// tool then shows each prompt as the host showed it, with its answer, and
+// what the run changed.
+#include <cstring>
+
+#include "host/records.h"
+#include "standin/cli/change_report.h"
+#include "standin/cli/float_text.h"
+#include "standin/cli/script_line.h"
+
+namespace orvel_cli {
+
+namespace {
+
+struct ScriptedAnswer {
+  standin::Answer answer;
+  std::string shown;  // the answer as the line wrote it
+};
+
+// Reads one answer starting at tokens[i]; advances i past it.
+ScriptedAnswer readAnswer(standin::Host& host, const std::vector<Token>& tokens, size_t& i) {
+  const Token& t = tokens[i++];
+  using standin::Answer;
+  if (t.quoted) return {Answer::textValue(t.text), showText(t.text)};
+  if (t.text == "raw") {
+    const Token& bytes = tokenAt(tokens, i++, "the bytes after raw");
+    return {Answer::rawBytes(textWord(bytes, "raw")), "raw " + showText(bytes.text)};
+  }
+  if (t.text == "cancel") {
+    if (i < tokens.size() && !tokens[i].quoted && parseIntegerText(tokens[i].text)) {
+      const Token& flag = tokens[i++];
+      int64_t value = integerWord(flag, INT32_MIN, UINT32_MAX, "a cancel flag");
+      if (value == 0) throw BadLine{"a cancel flag is not 0: 0 means answered"};
+      return {Answer::cancel(static_cast<int32_t>(static_cast<uint32_t>(value))), "cancel " + flag.text};
+    }
+    return {Answer::cancel(), "cancel"};
+  }
+  if (t.text == "pick") {
+    const Token& what = tokenAt(tokens, i++, "an entity id or none after pick");
+    if (what.text == "none" && !what.quoted) return {Answer::pickNothing(), "pick none"};
+    return {Answer::pickEntity(liveEntityWord(host, what)), "pick " + what.text};
+  }
+  if (t.text == "select") {
+    const Token& what = tokenAt(tokens, i++, "ids, a filter, all or none after select");
+    std::vector<standin::EntityId> ids;
+    if (what.text == "none" && !what.quoted) {
+    } else if (what.text == "all" || what.text.find('=') != std::string::npos) {
+      EntityFilter filter = filterWord(what);
+      for (standin::EntityId id : host.liveEntities())
+        if (filter.matches(host.fields(id))) ids.push_back(id);
+    } else {
+      size_t start = 0;
+      while (start <= what.text.size()) {
+        size_t end = what.text.find(',', start);
+        if (end == std::string::npos) end = what.text.size();
+        Token one{what.text.substr(start, end - start), false};
+        ids.push_back(liveEntityWord(host, one));
+        start = end + 1;
+      }
+    }
+    return {Answer::select(ids), "select " + what.text + " (" + std::to_string(ids.size()) + " entities)"};
+  }
+  if (t.text == "color") {
+    const Token& result = tokenAt(tokens, i++, "GetColorNr's result after color");
+    int64_t value = integerWord(result, INT32_MIN, INT32_MAX, "GetColorNr's result");
+    std::optional<int16_t> after;
+    std::string shown = "color " + result.text;
+    if (i < tokens.size() && !tokens[i].quoted && tokens[i].text.rfind("curColor=", 0) == 0) {
+      Token v{tokens[i].text.substr(9), false};
+      after = static_cast<int16_t>(integerWord(v, -32768, 32767, "curColor"));
+      shown += " " + tokens[i++].text;
+    }
+    return {Answer::color(static_cast<int32_t>(value), after), shown};
+  }
+  // A number: an integer unless it has a point, an exponent or is a float word.
+  if (std::optional<int64_t> integer = parseIntegerText(t.text)) {
+    bool hex = t.text.size() > 2 && (t.text[1] == 'x' || t.text[1] == 'X');
+    int64_t value = integerWord(t, hex ? 0 : INT32_MIN, hex ? UINT32_MAX : INT32_MAX, "an integer answer");
+    return {Answer::integerValue(static_cast<int32_t>(static_cast<uint32_t>(value))), t.text};
+  }
+  std::string why;
+  if (std::optional<uint32_t> bits = parseFloatText(t.text, &why)) return {Answer::realFromBits(*bits), formatFloatBits(*bits)};
+  throw BadLine{"\"" + t.text + "\" is no answer: write a number, a \"text\", raw \"bytes\", pick ID|none, "
+                "select IDS|FILTER|all|none, color N [curColor=N] or cancel [FLAG]"};
+}
+
+int32_t requestKind(const standin::RequestSeen& request) {
+  int32_t kind;
+  std::memcpy(&kind, request.bytes.data() + offsetof(ReqDesc, kind), sizeof kind);
+  return kind;
+}
+
+const char* kindWords(int32_t kind) {
+  switch (kind) {
+    case REQ_REAL: case REQ_DISTANCE: return "a real number, written with a point or an exponent (1.0, not 1)";
+    case REQ_TEXT: return "a \"text\"";
+    case REQ_SELECTION: return "a selection: select IDS|FILTER|all|none";
+    case REQ_PICK: return "a pick: pick ID|none";
+    case REQ_INTEGER: return "an integer";
+    case REQ_COLOR: return "a colour number";
+    case REQ_LAYER: return "a layer number";
+    case REQ_LINE_STYLE: return "a line style number";
+    case REQ_FILL_STYLE: return "a fill style number";
+    default: return "an answer of its own kind";
+  }
+}
+
+bool suits(int32_t kind, standin::Answer::Kind a) {
+  using K = standin::Answer::Kind;
+  switch (kind) {
+    case REQ_INTEGER: case REQ_COLOR: case REQ_LAYER: case REQ_LINE_STYLE: case REQ_FILL_STYLE: return a == K::Integer;
+    case REQ_REAL: case REQ_DISTANCE: return a == K::Real;
+    case REQ_TEXT: return a == K::Text || a == K::RawBytes;
+    case REQ_SELECTION: return a == K::Selection;
+    case REQ_PICK: return a == K::Pick;
+    default: return false;
+  }
+}
+
+// Faults of the line rather than of the plug-in: the host reports them as
+// broken rules of its script, the tool as a bad line.
+bool isScriptFault(const std::string& rule) {
+  return rule == "a scripted answer does not suit its request" || rule == "the command asked for more answers than the script has" ||
+         rule == "the script has answers the command never asked for";
+}
+
+std::string describeScriptFault(const std::string& name, const std::vector<ScriptedAnswer>& answers, const standin::RunReport& report) {
+  size_t request = 0, asked = 0;
+  for (size_t k = 0; k < answers.size(); ++k) {
+    const standin::Answer& a = answers[k].answer;
+    if (a.kind == standin::Answer::Kind::Color) continue;
+    if (request >= report.requests.size()) break;
+    const standin::RequestSeen& seen = report.requests[request++];
+    ++asked;
+    int32_t kind = requestKind(seen);
+    if (a.kind != standin::Answer::Kind::Cancel && !suits(kind, a.kind))
+      return "answer " + std::to_string(k + 1) + " (" + answers[k].shown + ") does not suit the request " + showText(seen.shown) +
+             ", which asks for " + kindWords(kind);
+    if (a.kind == standin::Answer::Kind::Cancel) break;
+  }
+  for (const standin::Violation& v : report.violations)
+    if (v.rule == "the command asked for more answers than the script has")
+      return name + " asked for more than the " + std::to_string(answers.size()) + " answers of the line";
+  return name + " asked for " + std::to_string(report.requests.size()) + " answers, the line gives " + std::to_string(answers.size()) +
+         (asked < report.requests.size() ? "" : " (nothing may follow a cancel)");
+}
+
+void printTrace(std::ostream& out, const std::vector<standin::TraceCall>& trace) {
+  for (const standin::TraceCall& call : trace) {
+    std::string line = "  | " + std::string(call.depth * 2, ' ') + call.op + "(";
+    for (size_t k = 0; k < call.args.size(); ++k) line += (k ? ", " : "") + hex(call.args[k]);
+    out << line << ") = " << hex(call.result) << "\n";
+  }
+}
+
+}  // namespace
+
+RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens, std::string* violation) {
+  const std::string& name = tokens[0].text;
+  std::vector<ScriptedAnswer> answers;
+  for (size_t i = 1; i < tokens.size();) answers.push_back(readAnswer(context.host, tokens, i));
+  std::vector<standin::Answer> plain;
+  for (const ScriptedAnswer& a : answers) plain.push_back(a.answer);
+
+  HostState before = captureState(context.host);
+  // The about entry is no command, but it runs like one and keeps the same rules.
+  standin::RunReport report = name == "about" ? context.host.runAbout() : context.host.run(name, plain);
+  HostState after = captureState(context.host);
+
+  // Each prompt with the answer given to it; GetColorNr's answers are no requests.
+  size_t request = 0;
+  for (const ScriptedAnswer& a : answers) {
+    if (a.answer.kind == standin::Answer::Kind::Color) {
+      context.out << "  GetColorNr: " << a.shown << "\n";
+      continue;
+    }
+    if (request >= report.requests.size()) break;
+    const standin::RequestSeen& seen = report.requests[request++];
+    std::string prompt = requestKind(seen) == REQ_SELECTION && seen.shown.empty() ? "[selection] " : seen.shown;
+    context.out << "  " << prompt << a.shown << "\n";
+  }
+  for (; request < report.requests.size(); ++request) context.out << "  " << report.requests[request].shown << "(no answer)\n";
+  if (context.trace) printTrace(context.out, report.trace);
+  if (!report.ok()) {
+    bool scriptFault = true;
+    for (const standin::Violation& v : report.violations) scriptFault = scriptFault && isScriptFault(v.rule);
+    if (scriptFault) throw BadLine{describeScriptFault(name, answers, report)};
+    *violation = report.describe();
+    while (!violation->empty() && violation->back() == '\n') violation->pop_back();
+    return RunOutcome::HostRuleBroken;
+  }
+  for (const std::string& line : describeChanges(before, after, context.host)) context.out << line << "\n";
+  return RunOutcome::Done;
+}
+
+}  // namespace orvel_cli

@@ -1,0 +1,45 @@
+// Shared by the parts of the script runner: the context a line runs in, the
+// fault that stops a script, and readers for the words of a line.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "standin/cli/entity_fields.h"
+#include "standin/cli/script_tokens.h"
+#include "standin/host.h"
+
+namespace orvel_cli {
+
+// A line that cannot run: the script stops with this message.
+struct BadLine {
+  std::string what;
+};
+
+struct LineContext {
+  standin::Host& host;
+  std::ostream& out;
+  bool trace;
+  std::vector<std::pair<std::string, std::string>>& saves;
+};
+
+// Reading the words of a line; each throws BadLine with `what` named.
+const Token& tokenAt(const std::vector<Token>& tokens, size_t i, const char* what);
+int64_t integerWord(const Token& token, int64_t min, int64_t max, const std::string& what);
+uint32_t floatWord(const Token& token, const std::string& what);
+std::string textWord(const Token& token, const std::string& what);
+EntityFilter filterWord(const Token& token);
+standin::EntityId liveEntityWord(standin::Host& host, const Token& token);
+void noMoreWords(const std::vector<Token>& tokens, size_t used);
+
+// The line kinds.
+enum class RunOutcome { Done, HostRuleBroken };
+RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens, std::string* violation);
+void runAction(LineContext& context, const std::vector<Token>& tokens);
+// Returns the failure, empty when the expectation holds.
+std::string checkExpect(LineContext& context, const std::vector<Token>& tokens);
+
+}  // namespace orvel_cli

@@ -1,0 +1,51 @@
+// Runs a script against the stand-in host, one line at a time, and prints
+// what each line did (docs/scripts.md). Files are not written while the
+// script runs: `save` keeps the drawing's text, and the caller writes every
+// file only when the whole script has succeeded.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "standin/host.h"
+
+namespace orvel_cli {
+
+// Exit codes of the tool.
+enum ExitCode : int {
+  kExitOk = 0,
+  kExitExpectFailed = 1,  // the script ran to its end, but an expect did not hold
+  kExitBadInput = 2,      // a bad option, drawing file or script line; nothing was written
+  kExitHostRule = 3,      // a run broke a rule of the host protocol; nothing was written
+};
+
+class ScriptRunner {
+ public:
+  ScriptRunner(standin::Host& host, std::string scriptName, std::ostream& out, std::ostream& err, bool trace);
+
+  // Runs one line (numbered from 1); false when the script must stop there.
+  bool runLine(const std::string& line, size_t number);
+  // Prints the count of expects; returns the exit code so far.
+  int finish();
+  int exitCode() const;
+
+  // The files that `save` lines asked for, with their texts.
+  const std::vector<std::pair<std::string, std::string>>& saves() const { return saves_; }
+
+  struct Impl;
+
+ private:
+  standin::Host& host_;
+  std::string scriptName_;
+  std::ostream& out_;
+  std::ostream& err_;
+  bool trace_;
+  int stopCode_ = kExitOk;
+  size_t expectsPassed_ = 0;
+  size_t expectsFailed_ = 0;
+  std::vector<std::pair<std::string, std::string>> saves_;
+};
+
+}  // namespace orvel_cli
