@@ -1,21 +1,31 @@
 #include "model/host_rules.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <limits>
 #include <cstring>
 
 #include "model/model.h"
 
 namespace orvel_model {
 
+// The stand-in's documented rule: NaN, Inf and -Inf by name; decimals 0xFF
+// the shortest plain form that reads back as the same float ("1", "2.5");
+// any other decimals byte that many decimals after the point.
 std::string formatValue(uint32_t floatBits, uint8_t decimals) {
-  // provisional: replaced once the stand-in's FormSt rule is known
-  char buf[64];
   float f = asFloat(floatBits);
-  if (decimals == 0xFF)
-    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(f));
-  else
-    std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(decimals), static_cast<double>(f));
-  return buf;
+  if (f != f) return "NaN";
+  if (f == std::numeric_limits<float>::infinity()) return "Inf";
+  if (f == -std::numeric_limits<float>::infinity()) return "-Inf";
+  if (decimals == 0xFF) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::general);
+    return std::string(buf, r.ptr);
+  }
+  std::vector<char> buf(512);
+  int n = std::snprintf(buf.data(), buf.size(), "%.*f", static_cast<int>(decimals), static_cast<double>(f));
+  return std::string(buf.data(), static_cast<size_t>(n));
 }
 
 void storeTextAnswer(uint8_t* buffer, size_t bufferSize, size_t limit, const standin::Answer& answer) {
@@ -40,10 +50,29 @@ int32_t hostLayerNr(const std::vector<uint8_t>& block, const std::string& name) 
   return 0;
 }
 
-void hostAddLayer(std::vector<uint8_t>& block, standin::HeaderBytes& header, const std::string& name) {
-  (void)block;
-  (void)header;
-  (void)name;
+void hostAddLayer(Drawing& d, const std::string& name) {
+  std::vector<uint8_t>& block = d.layerBlock;
+  size_t end = blk_off::firstRecord;
+  while (end + 4 <= block.size()) {
+    int32_t len = getI32(block.data(), end);
+    if (len == 0) break;
+    end += static_cast<size_t>(len);
+  }
+  int16_t number = getI16(block.data(), blk_off::nextLayerNr);
+  std::vector<uint8_t> out(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(end));
+  putU16(out.data(), blk_off::nextLayerNr, static_cast<uint16_t>(number + 1));
+  size_t len = (blk_off::name + name.size() + 1 + 3) & ~size_t{3};
+  size_t at = out.size();
+  out.resize(at + len, 0);
+  putU32(out.data(), at + blk_off::recLen, static_cast<uint32_t>(len));
+  putU16(out.data(), at + blk_off::layerNr, static_cast<uint16_t>(number));
+  putU16(out.data(), at + blk_off::layerFlags, 0);
+  std::memcpy(out.data() + at + blk_off::name, name.data(), name.size());
+  // The record's own host bytes hold whatever the host fills them with.
+  for (size_t i = at + 8; i < at + blk_off::name; ++i) d.blockBytesFromHost.push_back(i);
+  for (size_t i = at + blk_off::name + name.size() + 1; i < at + len; ++i) d.blockBytesFromHost.push_back(i);
+  out.resize(out.size() + 4, 0);  // the end marker
+  block = std::move(out);
 }
 
 }  // namespace orvel_model

@@ -27,7 +27,10 @@ void storeTextAnswer(uint8_t* buffer, size_t bufferSize, size_t limit, const sta
 // GetLayerNr over a raw layer block: the number of the first layer of that
 // name, 0 when none.
 int32_t hostLayerNr(const std::vector<uint8_t>& block, const std::string& name);
-// AddLayer over a raw layer block and the header bytes.
-void hostAddLayer(std::vector<uint8_t>& block, standin::HeaderBytes& header, const std::string& name);
+// AddLayer: the layer appended before the end marker with the number
+// nextLayerNr held, which counts on by one. The new record's own host bytes
+// (8..9 and the padding after the name) are left to the host.
+struct Drawing;
+void hostAddLayer(Drawing& drawing, const std::string& name);
 
 }  // namespace orvel_model

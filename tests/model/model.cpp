@@ -139,10 +139,11 @@ void fixLayers(Drawing& d) {
       next = static_cast<int16_t>(next + 1);
     }
   }
+  std::map<int32_t, int> firstWith;  // old number -> the first record that holds it
+  for (size_t i = 0; i < recs.size(); ++i) firstWith.emplace(recs[i].oldNumber, static_cast<int>(i));
   auto ownerOf = [&](int32_t oldNumber) -> int {
-    for (size_t i = 0; i < recs.size(); ++i)
-      if (recs[i].oldNumber == oldNumber) return static_cast<int>(i);
-    return -1;
+    auto it = firstWith.find(oldNumber);
+    return it == firstWith.end() ? -1 : it->second;
   };
   std::vector<bool> moved(recs.size(), false);
   for (auto& [id, e] : d.entities) {
@@ -260,7 +261,7 @@ Expectation apply(const std::string& command, const std::vector<Answer>& script,
     std::string name = bufferText(a.newLayerName);
     if (static_cast<int16_t>(hostLayerNr(d.layerBlock, name)) == 0 && name != "MERGE") {
       uint16_t curLayer = getU16(d.header.data(), hdr_off::curLayer);
-      hostAddLayer(d.layerBlock, d.header, name);
+      hostAddLayer(d, name);
       putU16(d.header.data(), hdr_off::curLayer, curLayer);
     }
   } else if (command == "FIXLAYER") {
@@ -286,8 +287,9 @@ Expectation apply(const std::string& command, const std::vector<Answer>& script,
       putU32(e.data(), ent_off::stretch, a.newStretch);
     }
   } else if (command == "GVD") {
-    setVariable(d, bufferText(a.macroVarName),
-                formatValue(a.gvdValue, static_cast<uint8_t>(static_cast<uint32_t>(a.gvdDecimals))));
+    // FormSt fills GVD's 64-byte buffer: the text, cut to 63 characters, and the NUL.
+    std::string value = formatValue(a.gvdValue, static_cast<uint8_t>(static_cast<uint32_t>(a.gvdDecimals)));
+    setVariable(d, bufferText(a.macroVarName), value.substr(0, 63));
   } else if (command == "GDATE") {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", static_cast<int>(world.clock.year),

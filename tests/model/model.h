@@ -62,6 +62,10 @@ struct Drawing {
   std::map<std::string, std::string> variables;
   int32_t pickAperture = 0;
   std::vector<std::string> messages;
+  // Offsets in the layer block whose content is the host's to choose (the
+  // host bytes of a record that AddLayer made); taken from the host before
+  // comparing.
+  std::vector<size_t> blockBytesFromHost;
 
   EntityBytes* find(EntityId id);
 };

@@ -147,10 +147,23 @@ std::string Session::compareAll() {
 }
 
 std::string Session::step(const std::string& command, const std::vector<Answer>& script, Rng* undoRng, bool compare) {
-  Drawing before = model_;
+  // What undo must bring back; copied only where a step may be undone.
+  Drawing before;
+  if (undoRng && compare && shapeOf(command).undoable) {
+    before.entities = model_.entities;
+    before.header = model_.header;
+    before.layerBlock = model_.layerBlock;
+  }
   size_t undoBefore = host_->undoSteps();
   standin::RunReport report = host_->run(command, script);
   Expectation ex = apply(command, script, world_, answers_, model_);
+  if (!model_.blockBytesFromHost.empty()) {
+    // The host bytes of a record AddLayer made are the host's to choose.
+    standin::DrawingState s = host_->snapshot();
+    for (size_t at : model_.blockBytesFromHost)
+      if (at < s.layerBlock.size() && at < model_.layerBlock.size()) model_.layerBlock[at] = s.layerBlock[at];
+    model_.blockBytesFromHost.clear();
+  }
   if (!compare) return {};
 
   std::string problems;
