@@ -161,7 +161,7 @@ std::vector<Case> cases() {
     char name[64];
     std::snprintf(name, sizeof name, "line width 0x%08x stored bit for bit", static_cast<unsigned>(w));
     c.push_back({name,
-                 {line(3, 5, 4, 0), line(1, 1, 1, 0)},
+                 {line(3, 0, 0, 0), line(0, 0, 4, 0), line(0, 5, 0, 0), line(1, 1, 1, 0)},
                  {{"C2LW", {integer(3), bits(w)}}, {"LS2LW", {integer(4), bits(w ^ 1)}}, {"L2LW", {integer(5), bits(w)}}}});
   }
   return c;

@@ -159,11 +159,14 @@ TEST_P(MacrosTest, VariableNamesAtTheBufferLimits) {
     EXPECT_EQ(host().variables().count(longest), 1u);
 
     reload();
-    run(command, answersFor(command, ans::raw(std::string(128, 'W')), host().addEntity(line(6))));
+    standin::RunReport report = run(command, answersFor(command, ans::raw(std::string(128, 'W')), host().addEntity(line(6))));
     ASSERT_EQ(host().variables().size(), 1u);
     const std::string& name = host().variables().begin()->first;
-    EXPECT_LT(name.size(), 128u);
+    EXPECT_LE(name.size(), 128u) << "bounded by the buffer";
     EXPECT_EQ(name, std::string(name.size(), 'W'));
+    std::vector<standin::TraceCall> setVar = calls(report, "SetVar");
+    ASSERT_EQ(setVar.size(), 1u);
+    EXPECT_EQ(readUnbounded(setVar[0].args.at(0)), name) << "the name handed over ends within its buffer";
   }
 }
 

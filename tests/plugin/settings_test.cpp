@@ -58,7 +58,10 @@ TEST_P(SettingsTest, SetunitsShowsTheHeadersPresentValueEachRun) {
 TEST_P(SettingsTest, SetpickaHandsTheAnswerToSetPickAUnchanged) {
   for (int32_t v : {5, 0, -1, -300, INT32_MIN, INT32_MAX}) {
     SCOPED_TRACE(v);
-    run("SETPICKA", {ans::integer(v)});
+    standin::RunReport report = run("SETPICKA", {ans::integer(v)});
+    std::vector<standin::TraceCall> set = calls(report, "SetPickA");
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0].args, std::vector<uint32_t>{static_cast<uint32_t>(v)});
     EXPECT_EQ(host().pickAperture(), v);
     EXPECT_TRUE(host().messages().empty());
   }
@@ -74,8 +77,14 @@ TEST_P(SettingsTest, SetpickaWithoutSetPickAAsksThenTellsTheUserEveryRun) {
     EXPECT_EQ(after.back(), "CmdEnd");
     EXPECT_EQ(std::count(after.begin(), after.end(), "ErrorBox"), 1) << "the message comes after the answer";
     EXPECT_EQ(host().messages(), std::vector<std::string>(run_, kNoSetPickA));
+    EXPECT_EQ(report.count("SetPickA"), 0u);
     EXPECT_EQ(host().pickAperture(), 0);
   }
+  // The operation is looked up at every run, not remembered from the last.
+  host().options.hasSetPickA = true;
+  run("SETPICKA", {ans::integer(9)});
+  EXPECT_EQ(host().pickAperture(), 9);
+  EXPECT_EQ(host().messages().size(), 2u);
 }
 
 TEST_P(SettingsTest, SetpickaCancelledLooksNothingUp) {

@@ -45,3 +45,9 @@ std::string timingName(const ::testing::TestParamInfo<standin::NextTiming>& info
 }
 
 }  // namespace orvel_test
+
+namespace standin {
+void PrintTo(NextTiming timing, std::ostream* os) {
+  *os << (timing == NextTiming::AfterReturn ? "next step after return" : "next step from inside ReqData");
+}
+}  // namespace standin

@@ -43,6 +43,10 @@ std::string timingName(const ::testing::TestParamInfo<standin::NextTiming>& info
 
 }  // namespace orvel_test
 
+namespace standin {
+void PrintTo(NextTiming timing, std::ostream* os);
+}  // namespace standin
+
 // Instantiates a suite of PluginTest for both step timings.
 #define ORVEL_BOTH_TIMINGS(Suite)                                                     \
   INSTANTIATE_TEST_SUITE_P(Timing, Suite,                                             \

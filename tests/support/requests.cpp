@@ -31,6 +31,10 @@ std::string readText(uint32_t address, size_t limit) {
   return s;
 }
 
+std::string readUnbounded(uint32_t address) {
+  return std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(address)));
+}
+
 std::vector<std::string> ops(const standin::RunReport& report, int depth) { return report.opNames(depth); }
 
 std::vector<std::string> opsAfterLast(const standin::RunReport& report, const std::string& op) {

@@ -34,6 +34,9 @@ T readAt(uint32_t address) {
 }
 // The text at an address, up to its NUL but never more than `limit` bytes.
 std::string readText(uint32_t address, size_t limit);
+// The text at an address as the real host reads one: up to its NUL, however
+// far that is. The sanitizer build sees a text that runs past its buffer.
+std::string readUnbounded(uint32_t address);
 
 inline uint32_t addressOf(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
