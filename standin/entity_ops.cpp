@@ -73,6 +73,24 @@ int32_t Host::Impl::dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t 
       std::optional<uint32_t> slot = drawing.slotOf(id);
       if (slot && drawing.slots[*slot].live) visit(*slot);
     }
+  } else if (lean) {
+    // The same walk with nothing but the call, and the records a few slots
+    // ahead fetched early: a record straddles two cache lines, and the
+    // scan procedure's branches would otherwise stall every fetch.
+    constexpr uint32_t kAhead = 8;
+    const uint32_t n = static_cast<uint32_t>(drawing.slots.size());
+    const Slot* slots = drawing.slots.data();  // no slot is added during a scan
+    for (uint32_t i = 0; i < n; ++i) {
+      if (i + kAhead < n) {
+        __builtin_prefetch(slots[i + kAhead].record, 1);
+        __builtin_prefetch(slots[i + kAhead].record + kEntitySize - 1, 1);
+      }
+      if (!slots[i].live) continue;
+      scan.visited = slots[i].record;
+      scan.clone = nullptr;
+      scan.slot = i;
+      proc(static_cast<int32_t>(0x4b1d0000u + i), slots[i].record, p1, p2);
+    }
   } else {
     // By slot index up to the count at the start: a clone takes its
     // entity's slot, so no clone is handed out and no slot is visited twice.
