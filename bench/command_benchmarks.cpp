@@ -50,7 +50,9 @@ Answers fillStyleSwap(int parity, const Stage&) {
   return parity == 0 ? Answers{Answer::integerValue(a), Answer::integerValue(b)}
                      : Answers{Answer::integerValue(b), Answer::integerValue(a)};
 }
-float widthFor(int parity) { return parity == 0 ? 0.13f : 0.18f; }
+// The widths alternated, kept in memory like the plug-in's answer.
+const float kWidths[2] = {0.13f, 0.18f};
+float widthFor(int parity) { return kWidths[parity]; }
 int32_t layerFor(int parity) { return parity == 0 ? 300 : 301; }
 
 const CommandCase kCases[] = {
@@ -66,7 +68,7 @@ const CommandCase kCases[] = {
      }},
     {"C2LW", Reset::None,
      [](int p, const Stage&) { return Answers{Answer::integerValue(key::kColor), Answer::real(widthFor(p))}; },
-     [](floors::Records& r, int p, FloorContext&) { floors::colorToLineWidth(r, key::kColor, widthFor(p)); }},
+     [](floors::Records& r, int p, FloorContext&) { floors::colorToLineWidth(r, key::kColor, &kWidths[p]); }},
     {"C2LS", Reset::None,
      [](int p, const Stage&) { return Answers{Answer::integerValue(key::kColor), Answer::integerValue(20 + p)}; },
      [](floors::Records& r, int p, FloorContext&) { floors::colorToLineStyle(r, key::kColor, 20 + p); }},
@@ -79,17 +81,17 @@ const CommandCase kCases[] = {
      [](floors::Records& r, int p, FloorContext&) { floors::mpolyToLayer(r, layerFor(p)); }},
     {"LS2LW", Reset::None,
      [](int p, const Stage&) { return Answers{Answer::integerValue(key::kLineStyle), Answer::real(widthFor(p))}; },
-     [](floors::Records& r, int p, FloorContext&) { floors::lineStyleToLineWidth(r, key::kLineStyle, widthFor(p)); }},
+     [](floors::Records& r, int p, FloorContext&) { floors::lineStyleToLineWidth(r, key::kLineStyle, &kWidths[p]); }},
     {"L2LW", Reset::None,
      [](int p, const Stage&) { return Answers{Answer::integerValue(key::kLayer), Answer::real(widthFor(p))}; },
-     [](floors::Records& r, int p, FloorContext&) { floors::layerToLineWidth(r, key::kLayer, widthFor(p)); }},
+     [](floors::Records& r, int p, FloorContext&) { floors::layerToLineWidth(r, key::kLayer, &kWidths[p]); }},
     {"FIXLAYER", Reset::LayerTable, [](int, const Stage&) { return Answers{}; },
      [](floors::Records& r, int, FloorContext& c) { floors::moveLayers(r, c.moves); }},
     {"FONTARIAL", Reset::Undo, [](int, const Stage&) { return Answers{}; },
      [](floors::Records& r, int, FloorContext& c) { floors::textsToFontZero(r, c.log); }},
     {"STRFACT", Reset::Undo,
      [](int, const Stage& s) { return Answers{Answer::real(key::kStretch), Answer::select(s.ids)}; },
-     [](floors::Records& r, int, FloorContext& c) { floors::textsToStretch(r, key::kStretch, c.log); }},
+     [](floors::Records& r, int, FloorContext& c) { floors::textsToStretch(r, &key::kStretch, c.log); }},
     {"DELNOTES", Reset::Undo, [](int, const Stage&) { return Answers{}; },
      [](floors::Records& r, int, FloorContext& c) { floors::eraseNotes(r, c.log); }},
 };

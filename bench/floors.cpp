@@ -28,9 +28,9 @@ void fillStyleToFillStyle(Records& r, int32_t from, int32_t to) {
                [=](void* e) { storeLow(e, ent::fillStyle, to); });
 }
 
-void colorToLineWidth(Records& r, int32_t color, float width) {
+void colorToLineWidth(Records& r, int32_t color, const float* width) {
   replaceWhere(r, [=](const void* e) { return widen(e, ent::color) == color; },
-               [&](void* e) { storeFloatBits(e, ent::lineWidth, &width); });
+               [=](void* e) { storeFloatBits(e, ent::lineWidth, width); });
 }
 
 void colorToLineStyle(Records& r, int32_t color, int32_t style) {
@@ -48,14 +48,14 @@ void mpolyToLayer(Records& r, int32_t layer) {
                [=](void* e) { storeLow(e, ent::layer, layer); });
 }
 
-void lineStyleToLineWidth(Records& r, int32_t style, float width) {
+void lineStyleToLineWidth(Records& r, int32_t style, const float* width) {
   replaceWhere(r, [=](const void* e) { return widen(e, ent::lineStyle) == style; },
-               [&](void* e) { storeFloatBits(e, ent::lineWidth, &width); });
+               [=](void* e) { storeFloatBits(e, ent::lineWidth, width); });
 }
 
-void layerToLineWidth(Records& r, int32_t layer, float width) {
+void layerToLineWidth(Records& r, int32_t layer, const float* width) {
   replaceWhere(r, [=](const void* e) { return widen(e, ent::layer) == layer; },
-               [&](void* e) { storeFloatBits(e, ent::lineWidth, &width); });
+               [=](void* e) { storeFloatBits(e, ent::lineWidth, width); });
 }
 
 LayerMoves layerMovesFor(const std::vector<standin::LayerSpec>& table) {
@@ -89,12 +89,12 @@ void textsToFontZero(Records& r, UndoLog& log) {
   }
 }
 
-void textsToStretch(Records& r, float stretch, UndoLog& log) {
+void textsToStretch(Records& r, const float* stretch, UndoLog& log) {
   log.clear();
   for (size_t i = 0; i < r.size(); ++i) {
-    if (widen(r[i].data(), ent::type) != ENT_TEXT || floatEquals(r[i].data(), ent::stretch, &stretch)) continue;
+    if (widen(r[i].data(), ent::type) != ENT_TEXT || floatEquals(r[i].data(), ent::stretch, stretch)) continue;
     keep(log, r, i);
-    storeFloatBits(r[i].data(), ent::stretch, &stretch);
+    storeFloatBits(r[i].data(), ent::stretch, stretch);
   }
 }
 

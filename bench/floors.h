@@ -20,6 +20,8 @@ namespace bench::floors {
 
 using Records = std::vector<standin::EntityBytes>;
 
+// Reals come by address and move as their bits, as the plug-in's answers do.
+
 // What an undoable change keeps: the position and the old bytes of every
 // record it changes or deletes, and (FONTARIAL) the positions selected.
 struct UndoLog {
@@ -32,12 +34,12 @@ struct UndoLog {
 };
 
 void fillStyleToFillStyle(Records& r, int32_t from, int32_t to);     // FS2FS, FSN2FSN
-void colorToLineWidth(Records& r, int32_t color, float width);       // C2LW
+void colorToLineWidth(Records& r, int32_t color, const float* width);       // C2LW
 void colorToLineStyle(Records& r, int32_t color, int32_t style);     // C2LS
 void fillStyleToLayer(Records& r, int32_t fillStyle, int32_t layer); // FS2L
 void mpolyToLayer(Records& r, int32_t layer);                        // MPOLY2L
-void lineStyleToLineWidth(Records& r, int32_t style, float width);   // LS2LW
-void layerToLineWidth(Records& r, int32_t layer, float width);       // L2LW
+void lineStyleToLineWidth(Records& r, int32_t style, const float* width);   // LS2LW
+void layerToLineWidth(Records& r, int32_t layer, const float* width);       // L2LW
 
 // FIXLAYER: a table indexed by the 16-bit old layer number.
 struct LayerMove {
@@ -49,7 +51,7 @@ LayerMoves layerMovesFor(const std::vector<standin::LayerSpec>& table);
 void moveLayers(Records& r, const LayerMoves& moves);
 
 void textsToFontZero(Records& r, UndoLog& log);          // FONTARIAL
-void textsToStretch(Records& r, float stretch, UndoLog& log);  // STRFACT, all selected
+void textsToStretch(Records& r, const float* stretch, UndoLog& log);  // STRFACT, all selected
 void eraseNotes(Records& r, UndoLog& log);               // DELNOTES: the survivors close up
 
 }  // namespace bench::floors
