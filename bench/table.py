@@ -25,6 +25,8 @@ def load(path):
     runs, errors = {}, []
     for b in data["benchmarks"]:
         name = b.get("run_name", b["name"])
+        for suffix in ("/real_time", "/manual_time"):
+            name = name.removesuffix(suffix)
         if b.get("error_occurred"):
             errors.append(f"{name}: {b.get('error_message', '')}")
             continue
