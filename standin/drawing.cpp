@@ -32,9 +32,30 @@ bool RecordStore::contains(const void* p) const {
   return off < used * kEntitySize && off % kEntitySize == 0;
 }
 
+bool Selection::insert(EntityId id) {
+  if (id >= kDense) return sparse_.insert(id).second;
+  if (id >= dense_.size()) dense_.resize(std::max<size_t>(id + 1, dense_.size() * 2), 0);
+  if (dense_[id]) return false;
+  dense_[id] = 1;
+  return true;
+}
+
+bool Selection::erase(EntityId id) {
+  if (id >= kDense) return sparse_.erase(id) != 0;
+  if (id >= dense_.size() || !dense_[id]) return false;
+  dense_[id] = 0;
+  return true;
+}
+
 void Selection::remove(EntityId id) {
-  if (members_.erase(id) == 0) return;
-  order_.erase(std::find(order_.begin(), order_.end(), id));
+  if (erase(id)) order_.erase(std::find(order_.begin(), order_.end(), id));
+}
+
+void Selection::clear() {
+  for (EntityId id : order_)
+    if (id < kDense) dense_[id] = 0;
+  sparse_.clear();
+  order_.clear();
 }
 
 Drawing::Drawing() : header_(std::make_unique<uint8_t[]>(kHeaderSize)) {
@@ -45,19 +66,28 @@ Drawing::Drawing() : header_(std::make_unique<uint8_t[]>(kHeaderSize)) {
 }
 
 uint32_t Drawing::add(EntityId id, const EntityFields& f) {
-  if (slotById_.count(id) != 0) throw std::invalid_argument("entity id " + std::to_string(id) + " is taken");
+  if (slotOf(id)) throw std::invalid_argument("entity id " + std::to_string(id) + " is taken");
   uint32_t slot = static_cast<uint32_t>(slots.size());
   uint8_t* r = store.allocate();
   fillRecord(r, id, slot, f);
   slots.push_back({id, r, true});
-  slotById_[id] = slot;
+  if (id < kDense) {
+    if (id >= denseSlot_.size()) denseSlot_.resize(std::max<size_t>(id + 1, denseSlot_.size() * 2), kNoSlot);
+    denseSlot_[id] = slot;
+  } else {
+    sparseSlot_[id] = slot;
+  }
   nextId_ = std::max(nextId_, id + 1);
   return slot;
 }
 
 std::optional<uint32_t> Drawing::slotOf(EntityId id) const {
-  auto it = slotById_.find(id);
-  if (it == slotById_.end()) return std::nullopt;
+  if (id < kDense) {
+    if (id >= denseSlot_.size() || denseSlot_[id] == kNoSlot) return std::nullopt;
+    return denseSlot_[id];
+  }
+  auto it = sparseSlot_.find(id);
+  if (it == sparseSlot_.end()) return std::nullopt;
   return it->second;
 }
 

@@ -40,17 +40,16 @@ struct Slot {
   bool live;
 };
 
-// An ordered set of entity ids.
+// An ordered set of entity ids. Ids as addEntity() hands them out (small
+// and dense) are looked up in a flat table, others in a hash set: FONTARIAL
+// selects every text it visits.
 class Selection {
  public:
   void add(EntityId id) {
-    if (members_.insert(id).second) order_.push_back(id);
+    if (insert(id)) order_.push_back(id);
   }
   void remove(EntityId id);
-  void clear() {
-    order_.clear();
-    members_.clear();
-  }
+  void clear();
   void set(const std::vector<EntityId>& ids) {
     clear();
     for (EntityId id : ids) add(id);
@@ -59,8 +58,13 @@ class Selection {
   const std::vector<EntityId>& ids() const { return order_; }
 
  private:
+  static constexpr EntityId kDense = 1u << 22;
+  bool insert(EntityId id);
+  bool erase(EntityId id);
+
   std::vector<EntityId> order_;
-  std::unordered_set<EntityId> members_;
+  std::vector<uint8_t> dense_;
+  std::unordered_set<EntityId> sparse_;
 };
 
 class Drawing {
@@ -90,7 +94,11 @@ class Drawing {
   Selection selection;
 
  private:
-  std::unordered_map<EntityId, uint32_t> slotById_;
+  // Slot by id: flat for small ids (kNoSlot where none), hashed for others.
+  static constexpr EntityId kDense = 1u << 22;
+  static constexpr uint32_t kNoSlot = ~uint32_t{0};
+  std::vector<uint32_t> denseSlot_;
+  std::unordered_map<EntityId, uint32_t> sparseSlot_;
   EntityId nextId_ = 1;
   std::unique_ptr<uint8_t[]> header_;
 };

@@ -53,10 +53,10 @@ FormattedList formatList(const PromptList* list) {
   std::string value;
   if (arg.valType != VAL_FLOAT32) {
     out.problem = "an FmtArg of value type " + std::to_string(arg.valType) + ", not 5 (32-bit float)";
-    value = "?";
+    value.assign(1, '?');
   } else if (arg.valueAdr == nullptr) {
     out.problem = "an FmtArg without a value address";
-    value = "?";
+    value.assign(1, '?');
   } else {
     if (arg.fmtCode != FMT_VALUE && arg.fmtCode != FMT_DRAWING_UNIT)
       out.problem = "an FmtArg of format code " + std::to_string(arg.fmtCode) + ", neither 9 nor 15";

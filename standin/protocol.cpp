@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "standin/host_impl.h"
+#include "standin/host_module.h"
 
 namespace standin {
 
@@ -137,6 +138,12 @@ void Host::Impl::beginRun(const std::string& command, const std::vector<Answer>&
   run.answers = answers;
   scan = ScanState{};
   if (!options.lean && screenStale) redrawScreen();
+  // The host's module as the options say now: a test may play a host
+  // without SetPickA after the plug-in has registered.
+  if (block != nullptr) {
+    hostModule = hostModuleHandle(options.hasSetPickA);
+    block->hostModule = hostModule;
+  }
 }
 
 RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
