@@ -105,7 +105,7 @@ void Session::randomize(Rng& rng) {
   adoptHostState();
 }
 
-std::string Session::compareAll() {
+std::string Session::compareAll(bool variablesToo) {
   std::ostringstream o;
   standin::DrawingState s = host_->snapshot();
   if (s.entities.size() != model_.entities.size()) {
@@ -132,7 +132,8 @@ std::string Session::compareAll() {
     for (EntityId id : host_->selection()) o << id << " ";
     o << "}\n";
   }
-  if (host_->variables() != model_.variables) {
+  if (host_->variables().size() != model_.variables.size() ||
+      (variablesToo && host_->variables() != model_.variables)) {
     o << "variables: model {";
     for (const auto& [k, v] : model_.variables) o << "\"" << k << "\"=\"" << v << "\" ";
     o << "} host {";
@@ -168,7 +169,10 @@ std::string Session::step(const std::string& command, const std::vector<Answer>&
 
   std::string problems;
   if (!report.ok()) problems += "host rules broken:\n" + report.describe() + "\n";
-  problems += compareAll();
+  // The variables in full only where they may change (and on every run that
+  // has the host's checks on); their count always.
+  bool macro = command == "GVD" || command == "GDATE" || command == "GCOL" || command == "GCOLE";
+  problems += compareAll(macro || !host_->options.lean);
   if (!ex.stretchShown.empty() && !report.requests.empty() && report.requests[0].shown != ex.stretchShown)
     problems += "STRFACT showed \"" + report.requests[0].shown + "\", model \"" + ex.stretchShown + "\"\n";
   size_t wantSteps = undoBefore + (ex.reachedAction && ex.opensUndoStep ? 1 : 0);

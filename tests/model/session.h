@@ -39,8 +39,9 @@ class Session {
   // decides.
   std::string step(const std::string& command, const std::vector<Answer>& script, Rng* undoRng = nullptr,
                    bool compare = true);
-  // What differs between the host and the model now.
-  std::string compareAll();
+  // What differs between the host and the model now; the macro variables
+  // by their count alone unless variablesToo.
+  std::string compareAll(bool variablesToo = true);
 
  private:
   std::string checkUndo(const Drawing& before, const std::string& command, const std::vector<Answer>& script,
