@@ -36,12 +36,29 @@ add_custom_command(OUTPUT ${orvel_wine_stamp}
   COMMAND ${CMAKE_COMMAND} -E touch ${orvel_wine_stamp}
   COMMENT "Initialising the Wine prefix of the tests"
   VERBATIM)
-add_custom_target(orvel_wine_prefix DEPENDS ${orvel_wine_stamp})
+add_custom_target(orvel_wine_prefix ALL DEPENDS ${orvel_wine_stamp})
+
+# Every Windows program of the tests runs through Wine in that prefix, by
+# way of one small script: targets made below take it as their
+# CROSSCOMPILING_EMULATOR, and tests that start a program themselves (the
+# scripts of orvel-host) read it. One program rather than a list, so that it
+# passes through any command line unsplit.
+if(ORVEL_WINE)
+  set(orvel_wine_run ${CMAKE_BINARY_DIR}/wine-run)
+  list(JOIN orvel_wine_env "' '" orvel_wine_exports)
+  file(CONFIGURE OUTPUT ${orvel_wine_run} CONTENT [[#!/bin/sh
+# Runs a Windows program of the tests under Wine in the build's own prefix.
+export '@orvel_wine_exports@'
+exec '@ORVEL_WINE@' "$@"
+]] @ONLY)
+  file(CHMOD ${orvel_wine_run} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+       WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${orvel_wine_run})
+endif()
 
 # orvel_run_under_wine(<target>): the test program runs (and is listed by
-# gtest_discover_tests) through Wine in the tests' prefix.
+# gtest_discover_tests) through Wine in the tests' prefix, made first.
 function(orvel_run_under_wine target)
-  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
-    ${CMAKE_COMMAND} -E env ${orvel_wine_env} ${ORVEL_WINE})
+  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR})
   add_dependencies(${target} orvel_wine_prefix)
 endfunction()

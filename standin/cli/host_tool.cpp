@@ -50,6 +50,9 @@ int runHostTool(int argc, char** argv) {
   app.add_option("--next-timing", o.timing, "when the host calls a request's next step")
       ->check(CLI::IsMember({"after-return", "inside"}));
   app.add_option("--plugin", o.plugin, "the plug-in to load (default: the one beside this program, or $ORVEL_PLUGIN)");
+  // The options are written --name on every platform; under Wine the files
+  // are Unix paths, which the Windows style ("/name") would take for options.
+  app.allow_windows_style_options(false);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
