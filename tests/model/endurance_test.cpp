@@ -67,6 +67,14 @@ TEST(Endurance, ManyRunsOnOneLoadedPluginKeepExactlyTheSharedAnswers) {
     session.host().options.timing =
         (i / 1000) % 2 ? standin::NextTiming::FromInsideReqData : standin::NextTiming::AfterReturn;
     if (i % 1000 == 0) topUp(session, rng);
+    // Now and then the host's layer table is replaced (layers renamed or
+    // renumbered by other means), so that FIXLAYER meets colliding numbers
+    // again and not only a table it has put in order.
+    if (i % 2500 == 1250) {
+      LayerTable table = randomLayerTable(rng);
+      session.host().setLayers(table.layers, table.nextLayerNr);
+      session.model().layerBlock = session.host().snapshot().layerBlock;
+    }
     std::string command = randomCommand(rng);
     std::vector<Answer> script = randomScript(rng, command, session.model());
     // A bounded set of layer names, so that the table stops growing and the

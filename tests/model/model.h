@@ -106,6 +106,10 @@ struct CommandShape {
   const char* name;
   std::vector<Ask> asks;  // ColorChoice is GCOL's GetColorNr, not a request
   bool undoable;
+  // The answer variable of each request, in order ("" for the selection):
+  // requests that name one variable must share its address, and no two
+  // variables may share one.
+  std::vector<const char*> vars;
 };
 const std::vector<CommandShape>& commandShapes();
 const CommandShape& shapeOf(const std::string& name);

@@ -1,6 +1,7 @@
 #include "model/session.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "model/generate.h"
@@ -173,6 +174,7 @@ std::string Session::step(const std::string& command, const std::vector<Answer>&
   // has the host's checks on); their count always.
   bool macro = command == "GVD" || command == "GDATE" || command == "GCOL" || command == "GCOLE";
   problems += compareAll(macro || !host_->options.lean);
+  problems += checkDestinations(command, report);
   if (!ex.stretchShown.empty() && !report.requests.empty() && report.requests[0].shown != ex.stretchShown)
     problems += "STRFACT showed \"" + report.requests[0].shown + "\", model \"" + ex.stretchShown + "\"\n";
   size_t wantSteps = undoBefore + (ex.reachedAction && ex.opensUndoStep ? 1 : 0);
@@ -180,6 +182,24 @@ std::string Session::step(const std::string& command, const std::vector<Answer>&
     problems += "undo steps: model " + std::to_string(wantSteps) + " host " + std::to_string(host_->undoSteps()) + "\n";
   if (problems.empty() && undoRng && ex.reachedAction && ex.opensUndoStep && undoRng->chance(1, 2))
     problems += checkUndo(before, command, script, *undoRng);
+  return problems;
+}
+
+std::string Session::checkDestinations(const std::string& command, const standin::RunReport& report) {
+  const CommandShape& shape = shapeOf(command);
+  std::string problems;
+  for (size_t i = 0; i < report.requests.size() && i < shape.vars.size(); ++i) {
+    std::string var = shape.vars[i];
+    uint32_t dest;
+    std::memcpy(&dest, report.requests[i].bytes.data() + 13, 4);
+    if (var.empty()) continue;
+    auto [it, fresh] = destOf_.emplace(var, dest);
+    if (!fresh && it->second != dest)
+      problems += command + " request " + std::to_string(i + 1) + " stores " + var + " elsewhere than before\n";
+    if (fresh)
+      for (const auto& [other, at] : destOf_)
+        if (other != var && at == dest) problems += var + " and " + other + " share one address\n";
+  }
   return problems;
 }
 

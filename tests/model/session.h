@@ -5,6 +5,7 @@
 // opened must take the drawing back exactly.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ class Session {
   std::string compareAll(bool variablesToo = true);
 
  private:
+  // Requests for one answer variable name one address, and two variables
+  // never share one: the sharing rules as the host sees them.
+  std::string checkDestinations(const std::string& command, const standin::RunReport& report);
   std::string checkUndo(const Drawing& before, const std::string& command, const std::vector<Answer>& script,
                         Rng& rng);
 
@@ -53,6 +57,7 @@ class Session {
   Drawing model_;
   Answers answers_;
   World world_;
+  std::map<std::string, uint32_t> destOf_;  // answer variable -> the address its requests name
 };
 
 // Describes a command run for a failure message.
