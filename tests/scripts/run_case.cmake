@@ -2,7 +2,8 @@
 #   cmake -DTOOL=<exe> -DPLUGIN=<plug-in> [-DEMULATOR=<runner>] -DARGS=<a|b|...>
 #         [-DINPUT=<file for standard input>] -DCODE=<exit code>
 #         [-DMESSAGE=<regex the output must match>] [-DOUT=<file --out names>]
-#         [-DSAME_AS=<file OUT must equal byte for byte>] -P run_case.cmake
+#         [-DSAME_AS=<file OUT must equal byte for byte>]
+#         [-DSTDOUT_AS=<file standard output must equal byte for byte>] -P run_case.cmake
 # A run that fails must leave OUT unwritten; a run that succeeds must write it.
 foreach(var TOOL PLUGIN CODE)
   if(NOT DEFINED ${var})
@@ -42,5 +43,12 @@ if(DEFINED SAME_AS)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${SAME_AS}" "${OUT}" RESULT_VARIABLE differ)
   if(differ)
     message(FATAL_ERROR "${OUT} differs from ${SAME_AS}")
+  endif()
+endif()
+if(DEFINED STDOUT_AS)
+  file(READ "${STDOUT_AS}" expected)
+  if(NOT out STREQUAL expected)
+    file(WRITE "${STDOUT_AS}.actual" "${out}")
+    message(FATAL_ERROR "the output differs from ${STDOUT_AS} (this run's output is in ${STDOUT_AS}.actual)")
   endif()
 endif()
