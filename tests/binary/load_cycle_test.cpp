@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kCycles = 200;
+constexpr int kCycles = 1000;
 
 uint32_t blockArgument(const standin::Host& host, const std::string& op) {
   uint32_t found = 0;
