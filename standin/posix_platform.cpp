@@ -67,26 +67,26 @@ int XPCDECL wsprintfA(char* out, const char* format, ...) {
       text += *p;
       continue;
     }
-    std::string spec = "%";
+    std::string conversion = "%";
     ++p;
-    while (*p == '-' || *p == '0' || *p == '#') spec += *p++;
-    while (*p >= '0' && *p <= '9') spec += *p++;
+    while (*p == '-' || *p == '0' || *p == '#') conversion += *p++;
+    while (*p >= '0' && *p <= '9') conversion += *p++;
     if (*p == '.') {
-      spec += *p++;
-      while (*p >= '0' && *p <= '9') spec += *p++;
+      conversion += *p++;
+      while (*p >= '0' && *p <= '9') conversion += *p++;
     }
     while (*p == 'h' || *p == 'l') ++p;
     char buf[1100];
     buf[0] = 0;
     switch (*p) {
-      case 'd': case 'i': std::snprintf(buf, sizeof buf, (spec + "d").c_str(), va_arg(ap, int)); break;
-      case 'u': std::snprintf(buf, sizeof buf, (spec + "u").c_str(), va_arg(ap, unsigned)); break;
-      case 'x': std::snprintf(buf, sizeof buf, (spec + "x").c_str(), va_arg(ap, unsigned)); break;
-      case 'X': std::snprintf(buf, sizeof buf, (spec + "X").c_str(), va_arg(ap, unsigned)); break;
-      case 'c': std::snprintf(buf, sizeof buf, (spec + "c").c_str(), va_arg(ap, int)); break;
+      case 'd': case 'i': std::snprintf(buf, sizeof buf, (conversion + "d").c_str(), va_arg(ap, int)); break;
+      case 'u': std::snprintf(buf, sizeof buf, (conversion + "u").c_str(), va_arg(ap, unsigned)); break;
+      case 'x': std::snprintf(buf, sizeof buf, (conversion + "x").c_str(), va_arg(ap, unsigned)); break;
+      case 'X': std::snprintf(buf, sizeof buf, (conversion + "X").c_str(), va_arg(ap, unsigned)); break;
+      case 'c': std::snprintf(buf, sizeof buf, (conversion + "c").c_str(), va_arg(ap, int)); break;
       case 's': {
         const char* s = va_arg(ap, const char*);
-        std::snprintf(buf, sizeof buf, (spec + "s").c_str(), s != nullptr ? s : "(null)");
+        std::snprintf(buf, sizeof buf, (conversion + "s").c_str(), s != nullptr ? s : "(null)");
         break;
       }
       case '%': std::strcpy(buf, "%"); break;

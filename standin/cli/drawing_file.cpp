@@ -188,15 +188,15 @@ class Reader {
   bool layer(const JsonNode& item, Drawing* d) {
     if (!expectType(item, Type::Object, "a layer")) return false;
     if (!checkKeys(item, {"name", "number", "flags"}, "a layer")) return false;
-    standin::LayerSpec spec;
+    standin::LayerSpec record;
     const JsonNode* name = member(item, "name");
     const JsonNode* number = member(item, "number");
     if (!name) return fail(item.offset, "a layer without \"name\"");
     if (!number) return fail(item.offset, "a layer without \"number\"");
-    if (!bytesOf(*name, "\"name\"", &spec.name)) return false;
-    if (!integerField(item, "number", kI16, &spec.number)) return false;
-    if (!integerField(item, "flags", kU16, &spec.flags)) return false;
-    d->layers.push_back(spec);
+    if (!bytesOf(*name, "\"name\"", &record.name)) return false;
+    if (!integerField(item, "number", kI16, &record.number)) return false;
+    if (!integerField(item, "flags", kU16, &record.flags)) return false;
+    d->layers.push_back(record);
     return true;
   }
 
