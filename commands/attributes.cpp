@@ -14,6 +14,7 @@
 // field's width; a visible change is bracketed by EUndraw and EDraw, a change
 // of layer alone is not redrawn.
 
+#include "commands/chain.h"
 #include "commands/handlers.h"
 #include "host/fields.h"
 #include "host/host_ops.h"
@@ -116,11 +117,6 @@ static const ReqDesc l2lwWidthReq =
     XP_REQUEST(REQ_DISTANCE, REQF_NONE, &newLineWidth, &newLineWidthPrompt, MODE_DIALOG, l2lwApply);
 
 // ---- The shape every chain shares ----------------------------------------
-
-// A middle step: the end on a cancel, else the next request.
-static int32_t askNext(int32_t cancel, const ReqDesc* request) {
-  return cancel != 0 ? CmdEnd() : ReqData(request);
-}
 
 // A final step: unless cancelled, one scan of every entity; then the end.
 static int32_t scanAllThenEnd(int32_t cancel, ScanProc scan) {

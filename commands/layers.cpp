@@ -13,6 +13,7 @@
 // a number handed out during the same run; there is no scan when no number
 // changes. The changed table goes back to the host with IBlkSVC.
 
+#include "commands/chain.h"
 #include "commands/handlers.h"
 #include "host/fields.h"
 #include "host/host_ops.h"
@@ -20,16 +21,7 @@
 
 // ---- ADDLAYER ----------------------------------------------------------
 
-// The host is not told how long a text destination is, so it may fill one
-// to the last byte with no NUL. The byte after the buffer stays 0 and is
-// never offered to the host, so the name always ends within the record.
-struct LayerNameText {
-  char text[256];
-  char end;
-};
-static_assert(sizeof(LayerNameText) == 257, "name buffer and its guard byte");
-
-static LayerNameText newLayerName;
+static GuardedText<256> newLayerName;
 
 static const PromptList layerNamePrompt = {"Layer name: "};
 

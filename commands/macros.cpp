@@ -10,21 +10,11 @@
 //   GCOLE: name -> picked entity -> final step (that entity's colour)
 // GVD, GCOL and GCOLE answer the name into one buffer; GDATE has its own.
 
+#include "commands/chain.h"
 #include "commands/handlers.h"
 #include "host/fields.h"
 #include "host/host_ops.h"
 #include "host/win_api.h"
-
-// The host is not told how long a text destination is, so it may fill one to
-// the last byte with no NUL. Each text buffer has one byte more that stays 0
-// and is never offered to the host, so every text the plug-in hands on ends
-// within its buffer.
-template <unsigned N>
-struct GuardedText {
-  char text[N];
-  char end;
-};
-static_assert(sizeof(GuardedText<128>) == 129, "text and its guard byte");
 
 typedef GuardedText<128> VarNameText;  // a macro variable's name
 typedef GuardedText<64> ValueText;     // a value formatted for a variable
@@ -75,11 +65,6 @@ static const ReqDesc gcoleNameReq =
     XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, macroVarName.text, &variablePrompt, MODE_TYPED, gcoleAskEntity);
 static const ReqDesc gcoleEntityReq =
     XP_REQUEST(REQ_PICK, REQF_NONE, &gcoleEntity, &entityPrompt, MODE_PICK, gcoleApply);
-
-// A middle step: the end on a cancel, else the next request.
-static int32_t askNext(int32_t cancel, const ReqDesc* request) {
-  return cancel != 0 ? CmdEnd() : ReqData(request);
-}
 
 // ---- GVD ---------------------------------------------------------------
 

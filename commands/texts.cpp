@@ -8,6 +8,7 @@
 // and scans what was selected. A cancel at either request ends the run at the
 // next step with CmdEnd alone: no undo step, no scan.
 
+#include "commands/chain.h"
 #include "commands/handlers.h"
 #include "host/fields.h"
 #include "host/host_ops.h"
@@ -67,7 +68,7 @@ static int32_t XPCALL fontArialScan(int32_t, void* entity, int32_t, int32_t) {
 int32_t XPCALL strfactHandler() { return ReqData(&strfactFactorReq); }
 
 static int32_t XPCALL strfactAskSelection(int32_t cancel, int32_t, int32_t) {
-  return cancel != 0 ? CmdEnd() : ReqData(&strfactSelectionReq);
+  return askNext(cancel, &strfactSelectionReq);
 }
 
 static int32_t XPCALL strfactApply(int32_t cancel, int32_t, int32_t) {
