@@ -8,17 +8,11 @@
 
 namespace standin {
 
-uint8_t* RecordStore::allocate() {
-  if (!free_.empty()) {
-    uint8_t* r = free_.back();
-    free_.pop_back();
-    return r;
-  }
-  if (usedInLast_ == kChunkRecords) {
-    chunks_.push_back(std::make_unique<uint8_t[]>(kChunkRecords * kEntitySize));
-    chunkAt_[reinterpret_cast<uintptr_t>(chunks_.back().get())] = chunks_.size() - 1;
-    usedInLast_ = 0;
-  }
+uint8_t* RecordStore::allocateInNewChunk() {
+  // Left uninitialised: a record is filled or copied before it is handed out.
+  chunks_.emplace_back(new (std::align_val_t{kRecordAlign}) uint8_t[kChunkRecords * kEntitySize]);
+  chunkAt_[reinterpret_cast<uintptr_t>(chunks_.back().get())] = chunks_.size() - 1;
+  usedInLast_ = 0;
   return chunks_.back().get() + kEntitySize * usedInLast_++;
 }
 
@@ -81,11 +75,8 @@ uint32_t Drawing::add(EntityId id, const EntityFields& f) {
   return slot;
 }
 
-std::optional<uint32_t> Drawing::slotOf(EntityId id) const {
-  if (id < kDense) {
-    if (id >= denseSlot_.size() || denseSlot_[id] == kNoSlot) return std::nullopt;
-    return denseSlot_[id];
-  }
+std::optional<uint32_t> Drawing::slotOfSparse(EntityId id) const {
+  if (id < kDense) return std::nullopt;  // beyond the flat table: no such entity
   auto it = sparseSlot_.find(id);
   if (it == sparseSlot_.end()) return std::nullopt;
   return it->second;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -18,16 +19,31 @@
 namespace standin {
 
 // Entity records, allocated in chunks so that a record never moves. Records
-// given back (clones dropped by undo) are handed out again.
+// given back (clones dropped by undo) are handed out again. Chunks start on a
+// cache line, so that each 64-byte record fills exactly one line.
 class RecordStore {
  public:
-  uint8_t* allocate();
+  static constexpr size_t kRecordAlign = 64;
+
+  uint8_t* allocate() {
+    if (!free_.empty()) {
+      uint8_t* r = free_.back();
+      free_.pop_back();
+      return r;
+    }
+    if (usedInLast_ < kChunkRecords) return chunks_.back().get() + kEntitySize * usedInLast_++;
+    return allocateInNewChunk();
+  }
   void release(uint8_t* record) { free_.push_back(record); }
   bool contains(const void* p) const;  // the start of one of our records
 
  private:
   static constexpr size_t kChunkRecords = 1024;
-  std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+  uint8_t* allocateInNewChunk();
+  struct ChunkFree {
+    void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{kRecordAlign}); }
+  };
+  std::vector<std::unique_ptr<uint8_t[], ChunkFree>> chunks_;
   std::map<uintptr_t, size_t> chunkAt_;  // start address -> chunk index
   size_t usedInLast_ = kChunkRecords;
   std::vector<uint8_t*> free_;
@@ -46,7 +62,13 @@ struct Slot {
 class Selection {
  public:
   void add(EntityId id) {
-    if (insert(id)) order_.push_back(id);
+    if (id < kDense && id < dense_.size()) {
+      if (dense_[id]) return;
+      dense_[id] = 1;
+      order_.push_back(id);
+    } else if (insert(id)) {
+      order_.push_back(id);
+    }
   }
   void remove(EntityId id);
   void clear();
@@ -73,7 +95,13 @@ class Drawing {
 
   uint32_t add(EntityId id, const EntityFields& f);  // returns the slot
   EntityId freshId() const { return nextId_; }
-  std::optional<uint32_t> slotOf(EntityId id) const;
+  std::optional<uint32_t> slotOf(EntityId id) const {
+    if (id < denseSlot_.size() && id < kDense) {
+      if (denseSlot_[id] == kNoSlot) return std::nullopt;
+      return denseSlot_[id];
+    }
+    return slotOfSparse(id);
+  }
   const Slot& slotOfKnown(EntityId id) const;  // throws for an unknown id
 
   // The slot whose record this is, by its slot bytes, when the record is
@@ -97,6 +125,7 @@ class Drawing {
   // Slot by id: flat for small ids (kNoSlot where none), hashed for others.
   static constexpr EntityId kDense = 1u << 22;
   static constexpr uint32_t kNoSlot = ~uint32_t{0};
+  std::optional<uint32_t> slotOfSparse(EntityId id) const;
   std::vector<uint32_t> denseSlot_;
   std::unordered_map<EntityId, uint32_t> sparseSlot_;
   EntityId nextId_ = 1;

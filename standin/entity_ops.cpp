@@ -2,17 +2,14 @@
 // undo step. The scan loop stays tight: lean runs (benchmarks) go through it
 // with no trace and no checks.
 #include <algorithm>
+#include <cstring>
 
 #include "host/host_ops.h"
 #include "standin/host_impl.h"
 
 namespace standin {
 
-std::optional<uint32_t> Host::Impl::resolve(const void* record, const char* op) {
-  // The record just handed out is by far the most common case.
-  if (scan.active && (record == scan.visited || record == scan.clone) && drawing.slots[scan.slot].record == record &&
-      drawing.slots[scan.slot].live)
-    return scan.slot;
+std::optional<uint32_t> Host::Impl::resolveOther(const void* record, const char* op) {
   if (options.lean) {
     if (record == nullptr || !drawing.store.contains(record)) return std::nullopt;
     std::optional<uint32_t> slot = drawing.presentSlot(record);
@@ -38,9 +35,7 @@ std::optional<uint32_t> Host::Impl::resolve(const void* record, const char* op) 
   return std::nullopt;
 }
 
-void Host::Impl::requireScanRecord(const void* record, const char* op, bool cloneToo) {
-  if (options.lean || !scan.active) return;
-  if (record == scan.visited || (cloneToo && scan.clone != nullptr && record == scan.clone)) return;
+void Host::Impl::outOfScanRecord(const char* op) {
   violate("inside a scan, entity operations are for the record handed out (or its clone) only",
           std::string(op) + " on another record");
 }
@@ -68,8 +63,10 @@ int32_t Host::Impl::dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t 
   };
   if (flags & 0x10000) {
     // The selection as it stands now; entities erased meanwhile are skipped.
-    std::vector<EntityId> ids = drawing.selection.ids();
-    for (EntityId id : ids) {
+    // Copied into a buffer the host keeps (scans do not nest), so a scan of
+    // a large selection allocates nothing.
+    scanSelection.assign(drawing.selection.ids().begin(), drawing.selection.ids().end());
+    for (EntityId id : scanSelection) {
       std::optional<uint32_t> slot = drawing.slotOf(id);
       if (slot && drawing.slots[*slot].live) visit(*slot);
     }
@@ -137,7 +134,7 @@ void* Host::Impl::dlClone(void* e) {
   if (!options.cloneFails.empty() && options.cloneFails.count(s.id) != 0) return call.ret<void*>(nullptr);
   uint8_t* original = s.record;
   uint8_t* copy = drawing.store.allocate();
-  std::copy(original, original + kEntitySize, copy);
+  std::memcpy(copy, original, kEntitySize);
   s.record = copy;
   if (undo.isOpen()) {
     undo.keep({UndoAction::Kind::Clone, *slot, original}, !options.lean);

@@ -245,7 +245,8 @@ RunReport Host::run(const std::string& command, const std::vector<Answer>& answe
 RunReport Host::runAbout() {
   Impl& h = *impl_;
   size_t mark = h.trace.mark();
-  h.beginRun("about", {}, true);
+  static const std::vector<Answer> kNoAnswers;
+  h.beginRun("about", kNoAnswers, true);
   if (h.block == nullptr || h.block->cmdProcs == nullptr || h.block->cmdProcs[0] == nullptr)
     h.violate("no plug-in is registered", "no about entry");
   else

@@ -52,7 +52,7 @@ struct RunState {
   bool stopped = false;  // the frame cap was reached
   int cmdEnds = 0;
   std::optional<PendingStep> pending;
-  std::vector<Answer> answers;
+  const std::vector<Answer>* answers = nullptr;  // the caller's, alive for the whole run
   size_t nextAnswer = 0;
   std::vector<RequestSeen> requests;
   std::vector<Violation> violations;
@@ -108,9 +108,22 @@ struct Host::Impl {
 
   // ---- entities (entity_ops.cpp) -----------------------------------------
   // The slot of the entity whose present record this is; a violation and
-  // none when the address is anything else.
-  std::optional<uint32_t> resolve(const void* record, const char* op);
-  void requireScanRecord(const void* record, const char* op, bool cloneToo);
+  // none when the address is anything else. The record just handed out by
+  // the scan is by far the most common case, and is settled here, inline.
+  std::optional<uint32_t> resolve(const void* record, const char* op) {
+    if (scan.active && (record == scan.visited || record == scan.clone) && drawing.slots[scan.slot].record == record &&
+        drawing.slots[scan.slot].live)
+      return scan.slot;
+    return resolveOther(record, op);
+  }
+  std::optional<uint32_t> resolveOther(const void* record, const char* op);
+  void requireScanRecord(const void* record, const char* op, bool cloneToo) {
+    if (options.lean || !scan.active) return;
+    if (record == scan.visited || (cloneToo && scan.clone != nullptr && record == scan.clone)) return;
+    outOfScanRecord(op);
+  }
+  void outOfScanRecord(const char* op);
+  std::vector<EntityId> scanSelection;  // the selection a scan walks, copied as it began
   int32_t dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t p1, int32_t p2);
   int32_t eUndraw(void* e);
   int32_t eDraw(void* e);

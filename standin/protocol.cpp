@@ -135,7 +135,7 @@ void Host::Impl::beginRun(const std::string& command, const std::vector<Answer>&
   run = RunState{};
   run.active = true;
   run.about = about;
-  run.answers = answers;
+  run.answers = &answers;  // not copied: a selection answer may hold every id of the drawing
   scan = ScanState{};
   if (!options.lean && screenStale) redrawScreen();
   // The host's module as the options say now: a test may play a host
@@ -155,9 +155,9 @@ RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
     }
     if (run.cmdEnds > 1) violate("a command run must end with exactly one CmdEnd", std::to_string(run.cmdEnds) + " calls");
     if (run.pending) violate("a run must end with no request pending", "a step was never called");
-    if (run.nextAnswer < run.answers.size())
+    if (run.nextAnswer < run.answers->size())
       violate("the script has answers the command never asked for",
-              std::to_string(run.answers.size() - run.nextAnswer) + " left over");
+              std::to_string(run.answers->size() - run.nextAnswer) + " left over");
   }
   undo.close();
   if (options.lean)

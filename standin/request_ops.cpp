@@ -51,8 +51,8 @@ constexpr size_t kMessage = 4096;
 }  // namespace
 
 const Answer* Host::Impl::takeAnswer() {
-  if (run.nextAnswer >= run.answers.size()) return nullptr;
-  return &run.answers[run.nextAnswer++];
+  if (run.answers == nullptr || run.nextAnswer >= run.answers->size()) return nullptr;
+  return &(*run.answers)[run.nextAnswer++];
 }
 
 int32_t Host::Impl::reqData(const ReqDesc* r) {

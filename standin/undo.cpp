@@ -5,7 +5,7 @@
 namespace standin {
 
 void UndoLog::keep(UndoAction a, bool remember) {
-  if (steps_.empty()) steps_.emplace_back();
+  if (steps_.empty()) newStep();
   steps_.back().push_back(a);
   if (remember) {
     EntityBytes b;
@@ -28,8 +28,10 @@ bool UndoLog::undoNewest(Drawing& d) {
       if (s.record != it->record) d.store.release(s.record);
       s.record = it->record;
     }
-    kept_.erase(it->record);
+    if (!kept_.empty()) kept_.erase(it->record);
   }
+  step.clear();
+  spare_ = std::move(step);
   return true;
 }
 

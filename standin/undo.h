@@ -21,7 +21,7 @@ struct UndoAction {
 class UndoLog {
  public:
   void open() {
-    steps_.emplace_back();
+    newStep();
     open_ = true;
   }
   void close() { open_ = false; }
@@ -43,7 +43,14 @@ class UndoLog {
   const uint8_t* changedKeptRecord() const;
 
  private:
+  // A new step takes the storage of the last one undone, so that a command
+  // undone and run again grows no step from empty.
+  void newStep() {
+    steps_.push_back(std::move(spare_));
+    spare_ = {};
+  }
   std::vector<std::vector<UndoAction>> steps_;
+  std::vector<UndoAction> spare_;  // the step undone last, emptied (none yet: no storage)
   bool open_ = false;
   std::unordered_map<const uint8_t*, EntityBytes> kept_;
   std::vector<uint8_t*> strays_;
