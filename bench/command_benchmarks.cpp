@@ -200,7 +200,7 @@ void runFloor(benchmark::State& state, const CommandCase& c, const DrawingKind& 
       c.floor(stage.floor, 0, context);
       benchmark::ClobberMemory();
       state.SetIterationTime(secondsOf(std::chrono::steady_clock::now() - start));
-      if (c.reset == Reset::Undo) stage.floor = stage.pristine;
+      if (c.reset == Reset::Undo) stage.floor.assign(stage.pristine.begin(), stage.pristine.end());
     }
   }
   stage.restore();

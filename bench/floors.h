@@ -10,7 +10,9 @@
 // record before it changes (or goes).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -18,7 +20,22 @@
 
 namespace bench::floors {
 
-using Records = std::vector<standin::EntityBytes>;
+// The floor's records start on a cache line, as the host's chunks of
+// records do: each record fills one line in both, so neither side pays for
+// records that straddle two.
+template <typename T>
+struct LineAligned {
+  using value_type = T;
+  static constexpr std::align_val_t kAlign{64};
+  LineAligned() = default;
+  template <typename U>
+  LineAligned(const LineAligned<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlign)); }
+  void deallocate(T* p, size_t) { ::operator delete(p, kAlign); }
+  template <typename U>
+  bool operator==(const LineAligned<U>&) const { return true; }
+};
+using Records = std::vector<standin::EntityBytes, LineAligned<standin::EntityBytes>>;
 
 // Reals come by address and move as their bits, as the plug-in's answers do.
 

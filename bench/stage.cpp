@@ -22,7 +22,7 @@ void Stage::restore() {
   for (size_t i = 0; i < ids.size(); ++i)
     std::memcpy(host->recordAddress(ids[i]), pristine[i].data(), pristine[i].size());
   host->setLayers(layers);
-  floor = pristine;
+  floor.assign(pristine.begin(), pristine.end());
 }
 
 Stage& stageFor(const DrawingKind& kind) {
@@ -38,7 +38,7 @@ Stage& stageFor(const DrawingKind& kind) {
   for (const standin::EntityFields& f : mixedEntities(kind.entities, stage->layers))
     stage->ids.push_back(stage->host->addEntity(f));
   for (standin::EntityId id : stage->ids) stage->pristine.push_back(stage->host->recordBytes(id));
-  stage->floor = stage->pristine;
+  stage->floor.assign(stage->pristine.begin(), stage->pristine.end());
   std::string error;
   stage->plugin = standin::loadPlugin(pluginPath, &error);
   if (!stage->plugin.ok()) throw std::runtime_error("cannot load " + pluginPath + ": " + error);

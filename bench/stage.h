@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "floors.h"
 #include "standin/host.h"
 #include "standin/loader.h"
 
@@ -29,7 +30,7 @@ struct Stage {
   std::vector<standin::EntityId> ids;          // in drawing order
   std::vector<standin::EntityBytes> pristine;  // the host's records as built
   std::vector<standin::LayerSpec> layers;      // the table as built
-  std::vector<standin::EntityBytes> floor;     // the floor's records: a copy of pristine
+  floors::Records floor;                       // the floor's records: a copy of pristine
   std::set<std::string> checked;               // commands already held against their floor
 
   ~Stage();
