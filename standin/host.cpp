@@ -33,6 +33,12 @@ Answer Answer::realFromBits(uint32_t bits) {
   a.realBits = bits;
   return a;
 }
+Answer Answer::typed(std::string number) {
+  Answer a;
+  a.kind = Kind::Typed;
+  a.text = std::move(number);
+  return a;
+}
 Answer Answer::textValue(std::string t) {
   Answer a;
   a.kind = Kind::Text;

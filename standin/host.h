@@ -76,13 +76,15 @@ enum class NextTiming {
   FromInsideReqData  // before ReqData returns
 };
 
-// One scripted reply: to an input request, or to GetColorNr.
+// One scripted reply: to an input request, or to GetColorNr. A Typed answer
+// is a number as a person types it; the host reads it as the request asks,
+// an integer or a real (standin/typed_number.h).
 struct Answer {
-  enum class Kind { Integer, Real, Text, RawBytes, Pick, Selection, Cancel, Color };
+  enum class Kind { Integer, Real, Text, RawBytes, Pick, Selection, Cancel, Color, Typed };
   Kind kind = Kind::Cancel;
   int32_t integer = 0;          // Integer; Cancel: the non-zero flag; Color: GetColorNr's result
   uint32_t realBits = 0;        // Real
-  std::string text;             // Text (cut by the host to its limit), RawBytes (written as is, no NUL)
+  std::string text;             // Text (cut by the host to its limit), RawBytes (written as is, no NUL), Typed
   std::optional<EntityId> pick; // Pick: the entity, or none
   std::vector<EntityId> selection;      // Selection
   std::optional<int16_t> curColorAfter; // Color: what GetColorNr leaves in curColor
@@ -90,6 +92,7 @@ struct Answer {
   static Answer integerValue(int32_t v);
   static Answer real(float v);
   static Answer realFromBits(uint32_t bits);
+  static Answer typed(std::string number);
   static Answer textValue(std::string t);
   static Answer rawBytes(std::string bytes);
   static Answer pickEntity(EntityId id);

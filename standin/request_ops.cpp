@@ -7,6 +7,7 @@
 #include "standin/format.h"
 #include "standin/host_impl.h"
 #include "standin/record_layout.h"
+#include "standin/typed_number.h"
 
 namespace standin {
 
@@ -22,6 +23,7 @@ const char* kindName(Answer::Kind k) {
     case Answer::Kind::Selection: return "Selection";
     case Answer::Kind::Cancel: return "Cancel";
     case Answer::Kind::Color: return "Color";
+    case Answer::Kind::Typed: return "Typed";
   }
   return "?";
 }
@@ -29,6 +31,7 @@ const char* kindName(Answer::Kind k) {
 bool suits(int32_t kind, Answer::Kind a) {
   using K = Answer::Kind;
   if (a == K::Cancel) return true;
+  if (a == K::Typed) return requestTakesNumber(kind);  // whether it reads as one is seen on storing
   switch (kind) {
     case REQ_INTEGER: case REQ_COLOR: case REQ_LAYER: case REQ_LINE_STYLE: case REQ_FILL_STYLE:
       return a == K::Integer;
@@ -101,7 +104,17 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
     violate("a request without dest", std::string(kindName(a->kind)) + " answer not stored");
   } else {
     uint8_t* dest = static_cast<uint8_t*>(req.dest);
+    std::string why;
+    std::optional<uint32_t> typed = a->kind == Answer::Kind::Typed ? readTypedFor(req.kind, a->text, &why) : std::nullopt;
+    if (a->kind == Answer::Kind::Typed && !typed) {
+      std::string request = options.lean ? std::string("a request")
+                                         : "request " + std::to_string(run.requests.size()) + " (\"" + run.requests.back().shown + "\")";
+      violate("a scripted answer does not suit its request", "typed answer \"" + a->text + "\" for " + request + " of kind " +
+                                                                 std::to_string(req.kind) + ": " + why + "; taken as a cancel");
+      flag = 1;
+    }
     switch (a->kind) {
+      case Answer::Kind::Typed: if (typed) std::memcpy(dest, &*typed, 4); break;
       case Answer::Kind::Integer: std::memcpy(dest, &a->integer, 4); break;
       case Answer::Kind::Real: std::memcpy(dest, &a->realBits, 4); break;
       case Answer::Kind::Text: {
