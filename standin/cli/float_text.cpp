@@ -4,6 +4,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "standin/typed_number.h"
+
 namespace orvel_cli {
 
 namespace {
@@ -44,38 +46,8 @@ std::string formatFloatBits(uint32_t bits) {
   return text;
 }
 
-std::optional<uint32_t> parseFloatText(std::string_view text, std::string* why) {
-  auto fail = [&](const char* reason) -> std::optional<uint32_t> {
-    if (why) *why = reason;
-    return std::nullopt;
-  };
-  if (text == "inf") return kExponentMask;
-  if (text == "-inf") return 0x80000000u | kExponentMask;
-  if (text == "nan") return 0x7fc00000u;
-  if (text == "-nan") return 0xffc00000u;
-  if (text.substr(0, 4) == "nan:") {
-    std::string_view digits = text.substr(4);
-    if (digits.substr(0, 2) != "0x" || digits.size() != 10) return fail("a NaN is written nan:0x followed by its 8 hex digits");
-    uint32_t bits = 0;
-    auto r = std::from_chars(digits.data() + 2, digits.data() + digits.size(), bits, 16);
-    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return fail("a NaN is written nan:0x followed by its 8 hex digits");
-    if (!isNanBits(bits)) return fail("these bits are no NaN");
-    return bits;
-  }
-  if (text.empty()) return fail("no number");
-  // Only the decimal forms: from_chars would also take "infinity" and hex.
-  for (char c : text) {
-    if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E')) return fail("not a number");
-  }
-  if (text[0] == '+') return fail("not a number");
-  float value = 0;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) return fail("out of the range of a 32-bit float");
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return fail("not a number");
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+// The host's own reading of a typed real: the tool reads floats as the host does.
+std::optional<uint32_t> parseFloatText(std::string_view text, std::string* why) { return standin::readTypedReal(text, why); }
 
 std::optional<int64_t> parseIntegerText(std::string_view text) {
   if (text.empty()) return std::nullopt;

@@ -8,6 +8,7 @@
 #include "standin/cli/change_report.h"
 #include "standin/cli/float_text.h"
 #include "standin/cli/script_line.h"
+#include "standin/typed_number.h"
 
 namespace orvel_cli {
 
@@ -17,6 +18,11 @@ struct ScriptedAnswer {
   standin::Answer answer;
   std::string shown;  // the answer as the line wrote it
 };
+
+bool looksLikeNumber(const std::string& word) {
+  char c = word.empty() ? '\0' : word[0];
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || word == "inf" || word == "nan" || word.rfind("nan:", 0) == 0;
+}
 
 // Reads one answer starting at tokens[i]; advances i past it.
 ScriptedAnswer readAnswer(standin::Host& host, const std::vector<Token>& tokens, size_t& i) {
@@ -73,14 +79,9 @@ ScriptedAnswer readAnswer(standin::Host& host, const std::vector<Token>& tokens,
     }
     return {Answer::color(static_cast<int32_t>(value), after), shown};
   }
-  // A number: an integer unless it has a point, an exponent or is a float word.
-  if (std::optional<int64_t> integer = parseIntegerText(t.text)) {
-    bool hex = t.text.size() > 2 && (t.text[1] == 'x' || t.text[1] == 'X');
-    int64_t value = integerWord(t, hex ? 0 : INT32_MIN, hex ? UINT32_MAX : INT32_MAX, "an integer answer");
-    return {Answer::integerValue(static_cast<int32_t>(static_cast<uint32_t>(value))), t.text};
-  }
-  std::string why;
-  if (std::optional<uint32_t> bits = parseFloatText(t.text, &why)) return {Answer::realFromBits(*bits), formatFloatBits(*bits)};
+  // A number goes to the host as typed; the host reads it as its request
+  // asks, an integer or a real, and refuses what does not read.
+  if (looksLikeNumber(t.text)) return {Answer::typed(t.text), t.text};
   throw BadLine{"\"" + t.text + "\" is no answer: write a number, a \"text\", raw \"bytes\", pick ID|none, "
                 "select IDS|FILTER|all|none, color N [curColor=N] or cancel [FLAG]"};
 }
@@ -93,7 +94,7 @@ int32_t requestKind(const standin::RequestSeen& request) {
 
 const char* kindWords(int32_t kind) {
   switch (kind) {
-    case REQ_REAL: case REQ_DISTANCE: return "a real number, written with a point or an exponent (1.0, not 1)";
+    case REQ_REAL: case REQ_DISTANCE: return "a real number";
     case REQ_TEXT: return "a \"text\"";
     case REQ_SELECTION: return "a selection: select IDS|FILTER|all|none";
     case REQ_PICK: return "a pick: pick ID|none";
@@ -106,8 +107,12 @@ const char* kindWords(int32_t kind) {
   }
 }
 
-bool suits(int32_t kind, standin::Answer::Kind a) {
+// Whether the answer suits a request of this kind; *why says what the host
+// found wrong with a typed number of the right kind.
+bool suits(int32_t kind, const standin::Answer& answer, std::string* why) {
   using K = standin::Answer::Kind;
+  K a = answer.kind;
+  if (a == K::Typed) return standin::requestTakesNumber(kind) && standin::readTypedFor(kind, answer.text, why).has_value();
   switch (kind) {
     case REQ_INTEGER: case REQ_COLOR: case REQ_LAYER: case REQ_LINE_STYLE: case REQ_FILL_STYLE: return a == K::Integer;
     case REQ_REAL: case REQ_DISTANCE: return a == K::Real;
@@ -134,9 +139,10 @@ std::string describeScriptFault(const std::string& name, const std::vector<Scrip
     const standin::RequestSeen& seen = report.requests[request++];
     ++asked;
     int32_t kind = requestKind(seen);
-    if (a.kind != standin::Answer::Kind::Cancel && !suits(kind, a.kind))
+    std::string why;
+    if (a.kind != standin::Answer::Kind::Cancel && !suits(kind, a, &why))
       return "answer " + std::to_string(k + 1) + " (" + answers[k].shown + ") does not suit the request " + showText(seen.shown) +
-             ", which asks for " + kindWords(kind);
+             ", which asks for " + kindWords(kind) + (why.empty() ? "" : " (" + answers[k].shown + ": " + why + ")");
     if (a.kind == standin::Answer::Kind::Cancel) break;
   }
   for (const standin::Violation& v : report.violations)
