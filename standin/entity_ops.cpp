@@ -40,6 +40,11 @@ void Host::Impl::outOfScanRecord(const char* op) {
           std::string(op) + " on another record");
 }
 
+// Kept out of the scan loops, which stay small enough to inline their visits.
+[[gnu::noinline]] static void nonZeroScanResult(Host::Impl& h, int32_t r) {
+  h.violate("a scan procedure returns 0", "it returned " + std::to_string(r));
+}
+
 int32_t Host::Impl::dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t p1, int32_t p2) {
   HostCall call(*this, "DLScan", {word(zero), word(proc), flags, word(p1), word(p2)});
   if (scan.active) {
@@ -59,7 +64,7 @@ int32_t Host::Impl::dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t 
     scan.clone = nullptr;
     scan.slot = i;
     int32_t r = proc(static_cast<int32_t>(0x4b1d0000u + i), s.record, p1, p2);
-    if (r != 0 && !lean) violate("a scan procedure returns 0", "it returned " + std::to_string(r));
+    if (r != 0 && !lean) nonZeroScanResult(*this, r);
   };
   if (flags & 0x10000) {
     // The selection as it stands now; entities erased meanwhile are skipped.
@@ -71,17 +76,12 @@ int32_t Host::Impl::dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t 
       if (slot && drawing.slots[*slot].live) visit(*slot);
     }
   } else if (lean) {
-    // The same walk with nothing but the call, and the records a few slots
-    // ahead fetched early: a record straddles two cache lines, and the
-    // scan procedure's branches would otherwise stall every fetch.
-    constexpr uint32_t kAhead = 8;
+    // The same walk with nothing but the call. The records lie one to a
+    // cache line in chunks, in slot order, so the processor's own prefetch
+    // keeps up with it; fetching ahead by hand measured no faster.
     const uint32_t n = static_cast<uint32_t>(drawing.slots.size());
     const Slot* slots = drawing.slots.data();  // no slot is added during a scan
     for (uint32_t i = 0; i < n; ++i) {
-      if (i + kAhead < n) {
-        __builtin_prefetch(slots[i + kAhead].record, 1);
-        __builtin_prefetch(slots[i + kAhead].record + kEntitySize - 1, 1);
-      }
       if (!slots[i].live) continue;
       scan.visited = slots[i].record;
       scan.clone = nullptr;
