@@ -53,8 +53,8 @@ def millis(runs, name):
     return b["real_time"] * scale
 
 
-def fmt(v, spec):
-    return "-" if v is None else format(v, spec)
+def fmt(v, form):
+    return "-" if v is None else format(v, form)
 
 
 def ratio(a, b):
