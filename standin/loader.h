@@ -3,6 +3,7 @@
 // object is opened and its entry point called with the same reasons.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace standin {
@@ -20,5 +21,12 @@ std::string defaultPluginPath();
 LoadedPlugin loadPlugin(const std::string& path, std::string* error = nullptr);
 // Detaches and unloads; the plug-in withdraws its commands.
 void unloadPlugin(LoadedPlugin& plugin);
+
+// Calls the loaded plug-in's entry point once more, with any instance,
+// reason and reserved value, and returns what it returned. Loading and
+// unloading already make the calls the host's process makes; this is for
+// the reasons and answers they never produce. 0 when the module has no
+// entry point.
+int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reason, void* reserved);
 
 }  // namespace standin

@@ -59,4 +59,9 @@ void unloadPlugin(LoadedPlugin& plugin) {
   plugin.handle = nullptr;
 }
 
+int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reason, void* reserved) {
+  OrvelEntryProc entry = plugin.ok() ? entryOf(plugin.handle) : nullptr;
+  return entry != nullptr ? entry(instance, reason, reserved) : 0;
+}
+
 }  // namespace standin

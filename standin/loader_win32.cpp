@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "plugin/entry.h"
 #include "standin/host_module.h"
 #include "standin/loader.h"
 
@@ -96,6 +97,22 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
 void unloadPlugin(LoadedPlugin& plugin) {
   if (plugin.handle != nullptr) FreeLibrary(static_cast<HMODULE>(plugin.handle));
   plugin.handle = nullptr;
+}
+
+// orvel.dll exports nothing: its entry point is the image's own, the one
+// the loader of the operating system calls. The module handle is the base
+// at which the image is mapped, so the PE headers there give its address
+// (AddressOfEntryPoint, relative to that base). It is called as the system
+// calls it, stdcall with (instance, reason, reserved).
+int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reason, void* reserved) {
+  if (!plugin.ok()) return 0;
+  auto* base = static_cast<unsigned char*>(plugin.handle);
+  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  DWORD entryRva = nt->OptionalHeader.AddressOfEntryPoint;
+  if (entryRva == 0) return 0;
+  auto entry = reinterpret_cast<OrvelEntryProc>(base + entryRva);
+  return entry(instance, reason, reserved);
 }
 
 }  // namespace standin

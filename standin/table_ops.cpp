@@ -28,7 +28,7 @@ int32_t Host::Impl::xpRegCmd(XPRegBlock* b) {
   block = b;
   hostModule = hostModuleHandle(options.hasSetPickA);
   b->hostModule = hostModule;
-  return call.ret(1);
+  return call.ret(options.regResult);
 }
 
 int32_t Host::Impl::xpUnregCmd(XPRegBlock* b) {
@@ -40,7 +40,7 @@ int32_t Host::Impl::xpUnregCmd(XPRegBlock* b) {
     violate("XPUnregCmd is given the block that XPRegCmd took", "it was given another address");
   }
   block = nullptr;
-  return call.ret(1);
+  return call.ret(options.regResult);
 }
 
 void* Host::Impl::getHeaderAdr() {
