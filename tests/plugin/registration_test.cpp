@@ -91,10 +91,9 @@ TEST_P(RegistrationTest, RegistersOnceAtLoadAndWithdrawsTheSameBlockOnceAtUnload
 }
 
 // The operating system calls the entry point for every thread that starts or
-// ends in the process (reasons 2 and 3). Only a Windows process does so, and
-// only the loader reaches the entry point: where threads exist, start one and
-// see that nothing changes. That the entry point returns 1 for these reasons
-// needs a direct call, which the loader does not offer.
+// ends in the process (reasons 2 and 3). Only a Windows process does so:
+// where threads exist, start one and see that nothing changes. The direct
+// calls below cover what it returns, and the other platform.
 TEST_P(RegistrationTest, ThreadAttachAndDetachChangeNothing) {
 #if defined(_WIN32) && !defined(_GLIBCXX_HAS_GTHREADS)
   GTEST_SKIP() << "no threads in this build: reasons 2 and 3 cannot be produced";
@@ -108,6 +107,78 @@ TEST_P(RegistrationTest, ThreadAttachAndDetachChangeNothing) {
   EXPECT_EQ(host().regCalls(), 1);
   EXPECT_EQ(host().unregCalls(), 0);
 #endif
+}
+
+// Every reason but attach (1) and detach (0) is answered with 1 and nothing
+// else: no host call, no word of the registered block changed. The instance
+// handed in differs from the loaded one, so a stray write to selfModule shows.
+TEST_P(RegistrationTest, OtherReasonsReturnOneAndChangeNothing) {
+  for (uint32_t reason : {2u, 3u, 4u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE("reason " + std::to_string(reason));
+    XPRegBlock before;
+    std::memcpy(&before, host().block(), sizeof before);
+    host().clearTrace();
+    void* otherInstance = reinterpret_cast<void*>(0x00BADBAD);
+    EXPECT_EQ(standin::callEntryPoint(plugin, otherInstance, reason, reinterpret_cast<void*>(1)), 1);
+    EXPECT_TRUE(host().trace().empty());
+    EXPECT_EQ(host().regCalls(), 1);
+    EXPECT_EQ(host().unregCalls(), 0);
+    EXPECT_TRUE(host().registered());
+    EXPECT_EQ(std::memcmp(&before, host().block(), sizeof before), 0);
+  }
+  EXPECT_TRUE(host().violationsOutsideRuns().empty());
+}
+
+// The entry point reports success whatever the host answers to XPRegCmd and
+// XPUnregCmd. The answer is set before the load: on Windows the system calls
+// the entry point inside LoadLibraryA, which fails if attach returns 0.
+TEST_P(RegistrationTest, AttachAndDetachReturnOneWhateverTheHostAnswers) {
+  for (int32_t answer : {0, -1}) {
+    SCOPED_TRACE("XPRegCmd and XPUnregCmd return " + std::to_string(answer));
+    unload();
+    host().options.regResult = answer;
+    std::string error;
+    plugin = standin::loadPlugin(standin::defaultPluginPath(), &error);
+    ASSERT_TRUE(plugin.ok()) << error;
+    ASSERT_TRUE(host().registered());
+    host().clearTrace();
+    EXPECT_EQ(standin::callEntryPoint(plugin, plugin.handle, 0, nullptr), 1) << "detach";
+    EXPECT_EQ(standin::callEntryPoint(plugin, plugin.handle, 1, nullptr), 1) << "attach";
+    ASSERT_EQ(host().trace().size(), 2u);
+    EXPECT_EQ(static_cast<int32_t>(host().trace()[0].result), answer);
+    EXPECT_EQ(static_cast<int32_t>(host().trace()[1].result), answer);
+    EXPECT_TRUE(host().registered());
+  }
+  EXPECT_TRUE(host().violationsOutsideRuns().empty());
+}
+
+// A direct attach with another instance stores that instance and registers
+// the same block again. Detach comes first, so that the host sees a proper
+// withdraw-and-register cycle, and the loaded instance is put back at the end.
+TEST_P(RegistrationTest, DirectAttachStoresItsInstanceAndRegistersTheSameBlock) {
+  XPRegBlock* block = const_cast<XPRegBlock*>(host().block());
+  ASSERT_NE(block, nullptr);
+  void* otherInstance = reinterpret_cast<void*>(0x12340000);
+  ASSERT_NE(otherInstance, plugin.handle);
+  host().clearTrace();
+  EXPECT_EQ(standin::callEntryPoint(plugin, plugin.handle, 0, nullptr), 1);
+  EXPECT_FALSE(host().registered());
+  EXPECT_EQ(standin::callEntryPoint(plugin, otherInstance, 1, nullptr), 1);
+  EXPECT_EQ(host().block(), block);
+  EXPECT_EQ(block->selfModule, otherInstance);
+  EXPECT_EQ(host().regCalls(), 2);
+  EXPECT_EQ(host().unregCalls(), 1);
+  std::vector<std::string> names;
+  for (const standin::TraceCall& c : host().trace()) {
+    names.push_back(c.op);
+    EXPECT_EQ(c.args, std::vector<uint32_t>{addressOf(block)}) << c.op;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"XPUnregCmd", "XPRegCmd"}));
+
+  EXPECT_EQ(standin::callEntryPoint(plugin, plugin.handle, 0, nullptr), 1);
+  EXPECT_EQ(standin::callEntryPoint(plugin, plugin.handle, 1, nullptr), 1);
+  EXPECT_EQ(block->selfModule, plugin.handle);
+  EXPECT_TRUE(host().violationsOutsideRuns().empty());
 }
 
 const std::vector<std::string> kAboutLines = {
