@@ -5,8 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "standin/host_impl.h"
-#include "standin/record_layout.h"
+#include "standin/operations/host_impl.h"
+#include "standin/model/record_layout.h"
 
 namespace standin {
 

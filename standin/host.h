@@ -78,7 +78,7 @@ enum class NextTiming {
 
 // One scripted reply: to an input request, or to GetColorNr. A Typed answer
 // is a number as a person types it; the host reads it as the request asks,
-// an integer or a real (standin/typed_number.h).
+// an integer or a real (standin/operations/typed_number.h).
 struct Answer {
   enum class Kind { Integer, Real, Text, RawBytes, Pick, Selection, Cancel, Color, Typed };
   Kind kind = Kind::Cancel;

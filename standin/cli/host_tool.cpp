@@ -7,7 +7,7 @@
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/file_io.h"
 #include "standin/cli/platform.h"
-#include "standin/cli/script_runner.h"
+#include "standin/cli/script/script_runner.h"
 #include "standin/host.h"
 #include "standin/loader.h"
 

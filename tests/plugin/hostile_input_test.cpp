@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/format.h"
+#include "standin/operations/format.h"
 #include "support/drawing.h"
 #include "support/plugin_test.h"
 #include "support/requests.h"

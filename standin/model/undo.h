@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "standin/drawing.h"
+#include "standin/model/drawing.h"
 
 namespace standin {
 

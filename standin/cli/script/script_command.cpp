@@ -7,8 +7,8 @@
 #include "host/records.h"
 #include "standin/cli/change_report.h"
 #include "standin/cli/float_text.h"
-#include "standin/cli/script_line.h"
-#include "standin/typed_number.h"
+#include "standin/cli/script/script_line.h"
+#include "standin/operations/typed_number.h"
 
 namespace orvel_cli {
 

@@ -1,10 +1,10 @@
-#include "standin/layer_table.h"
+#include "standin/model/layer_table.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "host/records.h"
-#include "standin/record_layout.h"
+#include "standin/model/record_layout.h"
 
 namespace standin {
 

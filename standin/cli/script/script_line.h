@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "standin/cli/entity_fields.h"
-#include "standin/cli/script_tokens.h"
+#include "standin/cli/script/script_tokens.h"
 #include "standin/host.h"
 
 namespace orvel_cli {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "plugin/entry.h"
-#include "standin/host_module.h"
+#include "standin/platform/host_module.h"
 #include "standin/loader.h"
 
 namespace standin {

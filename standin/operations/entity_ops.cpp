@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "host/host_ops.h"
-#include "standin/host_impl.h"
+#include "standin/operations/host_impl.h"
 
 namespace standin {
 

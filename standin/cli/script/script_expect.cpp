@@ -8,7 +8,7 @@
 //   expect pickaperture N
 #include "standin/cli/change_report.h"
 #include "standin/cli/float_text.h"
-#include "standin/cli/script_line.h"
+#include "standin/cli/script/script_line.h"
 
 namespace orvel_cli {
 

@@ -1,9 +1,9 @@
-#include "standin/screen.h"
+#include "standin/model/screen.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "standin/record_layout.h"
+#include "standin/model/record_layout.h"
 
 namespace standin {
 

@@ -3,7 +3,7 @@
 // (see that file), which lies beside every stand-in executable.
 #include <windows.h>
 
-#include "standin/host_module.h"
+#include "standin/platform/host_module.h"
 
 namespace standin {
 

@@ -9,8 +9,8 @@
 
 #include "host/host_ops.h"
 #include "host/win_api.h"
-#include "standin/host_impl.h"
-#include "standin/host_module.h"
+#include "standin/operations/host_impl.h"
+#include "standin/platform/host_module.h"
 
 extern "C" int32_t XPCALL SetPickA(int32_t aperture);
 

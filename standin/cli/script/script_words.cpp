@@ -1,5 +1,5 @@
 #include "standin/cli/float_text.h"
-#include "standin/cli/script_line.h"
+#include "standin/cli/script/script_line.h"
 
 namespace orvel_cli {
 

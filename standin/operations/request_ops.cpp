@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "host/host_ops.h"
-#include "standin/format.h"
-#include "standin/host_impl.h"
-#include "standin/record_layout.h"
-#include "standin/typed_number.h"
+#include "standin/operations/format.h"
+#include "standin/operations/host_impl.h"
+#include "standin/model/record_layout.h"
+#include "standin/operations/typed_number.h"
 
 namespace standin {
 

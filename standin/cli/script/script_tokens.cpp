@@ -1,4 +1,4 @@
-#include "standin/cli/script_tokens.h"
+#include "standin/cli/script/script_tokens.h"
 
 namespace orvel_cli {
 

@@ -1,8 +1,8 @@
-#include "standin/cli/script_runner.h"
+#include "standin/cli/script/script_runner.h"
 
 #include <algorithm>
 
-#include "standin/cli/script_line.h"
+#include "standin/cli/script/script_line.h"
 
 namespace orvel_cli {
 

@@ -1,8 +1,8 @@
 // The clock that orvel.dll's GetSystemTime import is pointed at under
 // Windows (see loader_win32.cpp): the current host's, as natively.
 #include "host/win_api.h"
-#include "standin/host_impl.h"
-#include "standin/host_module.h"
+#include "standin/operations/host_impl.h"
+#include "standin/platform/host_module.h"
 
 namespace standin {
 

@@ -1,4 +1,4 @@
-#include "standin/typed_number.h"
+#include "standin/operations/typed_number.h"
 
 #include <charconv>
 #include <cstring>

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "standin/host.h"
-#include "standin/layer_table.h"
+#include "standin/model/layer_table.h"
 
 namespace standin {
 

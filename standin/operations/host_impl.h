@@ -12,11 +12,11 @@
 
 #include "host/records.h"
 #include "host/win_api.h"
-#include "standin/drawing.h"
+#include "standin/model/drawing.h"
 #include "standin/host.h"
-#include "standin/screen.h"
-#include "standin/trace.h"
-#include "standin/undo.h"
+#include "standin/model/screen.h"
+#include "standin/operations/trace.h"
+#include "standin/model/undo.h"
 
 namespace standin {
 

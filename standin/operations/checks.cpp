@@ -4,8 +4,8 @@
 // undo) has changed.
 #include <map>
 
-#include "standin/host_impl.h"
-#include "standin/record_layout.h"
+#include "standin/operations/host_impl.h"
+#include "standin/model/record_layout.h"
 
 namespace standin {
 

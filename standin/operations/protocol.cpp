@@ -5,8 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "standin/host_impl.h"
-#include "standin/host_module.h"
+#include "standin/operations/host_impl.h"
+#include "standin/platform/host_module.h"
 
 namespace standin {
 

@@ -1,4 +1,4 @@
-#include "standin/record_layout.h"
+#include "standin/model/record_layout.h"
 
 namespace standin {
 

@@ -1,10 +1,10 @@
-#include "standin/drawing.h"
+#include "standin/model/drawing.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "standin/record_layout.h"
+#include "standin/model/record_layout.h"
 
 namespace standin {
 

@@ -3,7 +3,7 @@
 // host) they do nothing and return 0.
 #include "host/host_ops.h"
 
-#include "standin/host_impl.h"
+#include "standin/operations/host_impl.h"
 
 using standin::Host;
 

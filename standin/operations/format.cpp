@@ -1,4 +1,4 @@
-#include "standin/format.h"
+#include "standin/operations/format.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "standin/undo.h"
+#include "standin/model/undo.h"
 
 #include <cstring>
 
