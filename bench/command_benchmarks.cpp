@@ -67,31 +67,54 @@ const CommandCase kCases[] = {
               : floors::fillStyleToFillStyle(r, key::kSpareFillStyle, key::kFillStyle);
      }},
     {"C2LW", Reset::None,
-     [](int p, const Stage&) { return Answers{Answer::integerValue(key::kColor), Answer::real(widthFor(p))}; },
-     [](floors::Records& r, int p, FloorContext&) { floors::colorToLineWidth(r, key::kColor, &kWidths[p]); }},
+     [](int p, const Stage&) {
+       return Answers{Answer::integerValue(key::kColor), Answer::real(widthFor(p))};
+     },
+     [](floors::Records& r, int p, FloorContext&) {
+       floors::colorToLineWidth(r, key::kColor, &kWidths[p]);
+     }},
     {"C2LS", Reset::None,
-     [](int p, const Stage&) { return Answers{Answer::integerValue(key::kColor), Answer::integerValue(20 + p)}; },
-     [](floors::Records& r, int p, FloorContext&) { floors::colorToLineStyle(r, key::kColor, 20 + p); }},
+     [](int p, const Stage&) {
+       return Answers{Answer::integerValue(key::kColor), Answer::integerValue(20 + p)};
+     },
+     [](floors::Records& r, int p, FloorContext&) {
+       floors::colorToLineStyle(r, key::kColor, 20 + p);
+     }},
     {"FS2L", Reset::None,
      [](int p, const Stage&) {
        return Answers{Answer::integerValue(key::kFillStyle), Answer::integerValue(layerFor(p))};
      },
-     [](floors::Records& r, int p, FloorContext&) { floors::fillStyleToLayer(r, key::kFillStyle, layerFor(p)); }},
-    {"MPOLY2L", Reset::None, [](int p, const Stage&) { return Answers{Answer::integerValue(layerFor(p))}; },
+     [](floors::Records& r, int p, FloorContext&) {
+       floors::fillStyleToLayer(r, key::kFillStyle, layerFor(p));
+     }},
+    {"MPOLY2L", Reset::None,
+     [](int p, const Stage&) { return Answers{Answer::integerValue(layerFor(p))}; },
      [](floors::Records& r, int p, FloorContext&) { floors::mpolyToLayer(r, layerFor(p)); }},
     {"LS2LW", Reset::None,
-     [](int p, const Stage&) { return Answers{Answer::integerValue(key::kLineStyle), Answer::real(widthFor(p))}; },
-     [](floors::Records& r, int p, FloorContext&) { floors::lineStyleToLineWidth(r, key::kLineStyle, &kWidths[p]); }},
+     [](int p, const Stage&) {
+       return Answers{Answer::integerValue(key::kLineStyle), Answer::real(widthFor(p))};
+     },
+     [](floors::Records& r, int p, FloorContext&) {
+       floors::lineStyleToLineWidth(r, key::kLineStyle, &kWidths[p]);
+     }},
     {"L2LW", Reset::None,
-     [](int p, const Stage&) { return Answers{Answer::integerValue(key::kLayer), Answer::real(widthFor(p))}; },
-     [](floors::Records& r, int p, FloorContext&) { floors::layerToLineWidth(r, key::kLayer, &kWidths[p]); }},
+     [](int p, const Stage&) {
+       return Answers{Answer::integerValue(key::kLayer), Answer::real(widthFor(p))};
+     },
+     [](floors::Records& r, int p, FloorContext&) {
+       floors::layerToLineWidth(r, key::kLayer, &kWidths[p]);
+     }},
     {"FIXLAYER", Reset::LayerTable, [](int, const Stage&) { return Answers{}; },
      [](floors::Records& r, int, FloorContext& c) { floors::moveLayers(r, c.moves); }},
     {"FONTARIAL", Reset::Undo, [](int, const Stage&) { return Answers{}; },
      [](floors::Records& r, int, FloorContext& c) { floors::textsToFontZero(r, c.log); }},
     {"STRFACT", Reset::Undo,
-     [](int, const Stage& s) { return Answers{Answer::real(key::kStretch), Answer::select(s.ids)}; },
-     [](floors::Records& r, int, FloorContext& c) { floors::textsToStretch(r, &key::kStretch, c.log); }},
+     [](int, const Stage& s) {
+       return Answers{Answer::real(key::kStretch), Answer::select(s.ids)};
+     },
+     [](floors::Records& r, int, FloorContext& c) {
+       floors::textsToStretch(r, &key::kStretch, c.log);
+     }},
     {"DELNOTES", Reset::Undo, [](int, const Stage&) { return Answers{}; },
      [](floors::Records& r, int, FloorContext& c) { floors::eraseNotes(r, c.log); }},
 };
@@ -128,7 +151,8 @@ std::string differenceFromFloor(Stage& stage, const CommandCase& c) {
   std::vector<standin::EntityId> live = stage.host->liveEntities();
   std::string difference;
   if (live.size() != stage.floor.size()) {
-    difference = std::to_string(live.size()) + " entities left, the floor left " + std::to_string(stage.floor.size());
+    difference = std::to_string(live.size()) + " entities left, the floor left " +
+                 std::to_string(stage.floor.size());
   } else {
     for (size_t i = 0; i < live.size() && difference.empty(); ++i) {
       if (!(stage.host->fields(live[i]) == fieldsOf(stage.floor[i])))
@@ -144,10 +168,13 @@ void setCounters(benchmark::State& state, size_t visited) {
   state.counters["entities"] = static_cast<double>(visited);
   // Nanoseconds per visited entity: visited*1e-9 per iteration, inverted rate.
   state.counters["ns_per_entity"] = benchmark::Counter(
-      static_cast<double>(visited) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      static_cast<double>(visited) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-double secondsOf(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double secondsOf(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 void runCommand(benchmark::State& state, const CommandCase& c, const DrawingKind& kind) {
   Stage& stage = stageFor(kind);
@@ -155,7 +182,8 @@ void runCommand(benchmark::State& state, const CommandCase& c, const DrawingKind
     std::string difference = differenceFromFloor(stage, c);
     if (!difference.empty()) {
       stage.checked.erase(c.command);
-      state.SkipWithError((std::string(c.command) + " and its floor disagree: " + difference).c_str());
+      state.SkipWithError(
+          (std::string(c.command) + " and its floor disagree: " + difference).c_str());
       return;
     }
   }
@@ -216,12 +244,15 @@ const CommandCase& caseOf(const std::string& command) {
 
 }  // namespace
 
-benchmark::internal::Benchmark* registerCommandOn(const std::string& name, const std::string& command, bool floor,
+benchmark::internal::Benchmark* registerCommandOn(const std::string& name,
+                                                  const std::string& command, bool floor,
                                                   const DrawingKind& kind) {
   const CommandCase& c = caseOf(command);
   benchmark::internal::Benchmark* b =
-      floor ? benchmark::RegisterBenchmark(name.c_str(), [&c, kind](benchmark::State& s) { runFloor(s, c, kind); })
-            : benchmark::RegisterBenchmark(name.c_str(), [&c, kind](benchmark::State& s) { runCommand(s, c, kind); });
+      floor ? benchmark::RegisterBenchmark(
+                  name.c_str(), [&c, kind](benchmark::State& s) { runFloor(s, c, kind); })
+            : benchmark::RegisterBenchmark(
+                  name.c_str(), [&c, kind](benchmark::State& s) { runCommand(s, c, kind); });
   b->Unit(benchmark::kMicrosecond);
   if (c.reset == Reset::None)
     b->UseRealTime();

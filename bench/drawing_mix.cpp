@@ -47,13 +47,16 @@ std::vector<standin::LayerSpec> reversedLayerTable(int layers, bool withFixedLay
     table.push_back({"MERGE", 0, 0});
     table.push_back({"STANDARD", 1, 0});
   }
-  for (int i = 0; i < layers; ++i) table.push_back({"LAYER" + std::to_string(i), layerNumberAt(i, layers), 0});
+  for (int i = 0; i < layers; ++i)
+    table.push_back({"LAYER" + std::to_string(i), layerNumberAt(i, layers), 0});
   return table;
 }
 
-std::vector<standin::EntityFields> mixedEntities(size_t count, const std::vector<standin::LayerSpec>& table) {
+std::vector<standin::EntityFields> mixedEntities(size_t count,
+                                                 const std::vector<standin::LayerSpec>& table) {
   bool hasKeyLayer = false;
-  for (const standin::LayerSpec& layer : table) hasKeyLayer = hasKeyLayer || layer.number == key::kLayer;
+  for (const standin::LayerSpec& layer : table)
+    hasKeyLayer = hasKeyLayer || layer.number == key::kLayer;
   Stream s{0x0123456789abcdefull + count};
   std::vector<standin::EntityFields> out(count);
   for (standin::EntityFields& f : out) {
@@ -63,7 +66,8 @@ std::vector<standin::EntityFields> mixedEntities(size_t count, const std::vector
       f.layer = static_cast<int16_t>(key::kLayer);
     else
       f.layer = table[s.next() % table.size()].number;
-    f.lineStyle = static_cast<int16_t>(s.chance(40) ? key::kLineStyle : s.other(32, key::kLineStyle));
+    f.lineStyle =
+        static_cast<int16_t>(s.chance(40) ? key::kLineStyle : s.other(32, key::kLineStyle));
     // Some entities carry the fill style 0xFFFF (-1), as hosts write "none".
     if (s.chance(30))
       f.fillStyle = static_cast<int16_t>(key::kFillStyle);

@@ -24,38 +24,45 @@ void keep(UndoLog& log, const Records& r, size_t i) {
 }  // namespace
 
 void fillStyleToFillStyle(Records& r, int32_t from, int32_t to) {
-  replaceWhere(r, [=](const void* e) { return widen(e, ent::fillStyle) == from; },
-               [=](void* e) { storeLow(e, ent::fillStyle, to); });
+  replaceWhere(
+      r, [=](const void* e) { return widen(e, ent::fillStyle) == from; },
+      [=](void* e) { storeLow(e, ent::fillStyle, to); });
 }
 
 void colorToLineWidth(Records& r, int32_t color, const float* width) {
-  replaceWhere(r, [=](const void* e) { return widen(e, ent::color) == color; },
-               [=](void* e) { storeFloatBits(e, ent::lineWidth, width); });
+  replaceWhere(
+      r, [=](const void* e) { return widen(e, ent::color) == color; },
+      [=](void* e) { storeFloatBits(e, ent::lineWidth, width); });
 }
 
 void colorToLineStyle(Records& r, int32_t color, int32_t style) {
-  replaceWhere(r, [=](const void* e) { return widen(e, ent::color) == color; },
-               [=](void* e) { storeLow(e, ent::lineStyle, style); });
+  replaceWhere(
+      r, [=](const void* e) { return widen(e, ent::color) == color; },
+      [=](void* e) { storeLow(e, ent::lineStyle, style); });
 }
 
 void fillStyleToLayer(Records& r, int32_t fillStyle, int32_t layer) {
-  replaceWhere(r, [=](const void* e) { return widen(e, ent::fillStyle) == fillStyle; },
-               [=](void* e) { storeLow(e, ent::layer, layer); });
+  replaceWhere(
+      r, [=](const void* e) { return widen(e, ent::fillStyle) == fillStyle; },
+      [=](void* e) { storeLow(e, ent::layer, layer); });
 }
 
 void mpolyToLayer(Records& r, int32_t layer) {
-  replaceWhere(r, [](const void* e) { return widen(e, ent::type) == ENT_MPOLY; },
-               [=](void* e) { storeLow(e, ent::layer, layer); });
+  replaceWhere(
+      r, [](const void* e) { return widen(e, ent::type) == ENT_MPOLY; },
+      [=](void* e) { storeLow(e, ent::layer, layer); });
 }
 
 void lineStyleToLineWidth(Records& r, int32_t style, const float* width) {
-  replaceWhere(r, [=](const void* e) { return widen(e, ent::lineStyle) == style; },
-               [=](void* e) { storeFloatBits(e, ent::lineWidth, width); });
+  replaceWhere(
+      r, [=](const void* e) { return widen(e, ent::lineStyle) == style; },
+      [=](void* e) { storeFloatBits(e, ent::lineWidth, width); });
 }
 
 void layerToLineWidth(Records& r, int32_t layer, const float* width) {
-  replaceWhere(r, [=](const void* e) { return widen(e, ent::layer) == layer; },
-               [=](void* e) { storeFloatBits(e, ent::lineWidth, width); });
+  replaceWhere(
+      r, [=](const void* e) { return widen(e, ent::layer) == layer; },
+      [=](void* e) { storeFloatBits(e, ent::lineWidth, width); });
 }
 
 LayerMoves layerMovesFor(const std::vector<standin::LayerSpec>& table) {
@@ -92,7 +99,9 @@ void textsToFontZero(Records& r, UndoLog& log) {
 void textsToStretch(Records& r, const float* stretch, UndoLog& log) {
   log.clear();
   for (size_t i = 0; i < r.size(); ++i) {
-    if (widen(r[i].data(), ent::type) != ENT_TEXT || floatEquals(r[i].data(), ent::stretch, stretch)) continue;
+    if (widen(r[i].data(), ent::type) != ENT_TEXT ||
+        floatEquals(r[i].data(), ent::stretch, stretch))
+      continue;
     keep(log, r, i);
     storeFloatBits(r[i].data(), ent::stretch, stretch);
   }

@@ -33,7 +33,9 @@ struct LineAligned {
   T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlign)); }
   void deallocate(T* p, size_t) { ::operator delete(p, kAlign); }
   template <typename U>
-  bool operator==(const LineAligned<U>&) const { return true; }
+  bool operator==(const LineAligned<U>&) const {
+    return true;
+  }
 };
 using Records = std::vector<standin::EntityBytes, LineAligned<standin::EntityBytes>>;
 
@@ -50,13 +52,13 @@ struct UndoLog {
   }
 };
 
-void fillStyleToFillStyle(Records& r, int32_t from, int32_t to);     // FS2FS, FSN2FSN
-void colorToLineWidth(Records& r, int32_t color, const float* width);       // C2LW
-void colorToLineStyle(Records& r, int32_t color, int32_t style);     // C2LS
-void fillStyleToLayer(Records& r, int32_t fillStyle, int32_t layer); // FS2L
-void mpolyToLayer(Records& r, int32_t layer);                        // MPOLY2L
-void lineStyleToLineWidth(Records& r, int32_t style, const float* width);   // LS2LW
-void layerToLineWidth(Records& r, int32_t layer, const float* width);       // L2LW
+void fillStyleToFillStyle(Records& r, int32_t from, int32_t to);           // FS2FS, FSN2FSN
+void colorToLineWidth(Records& r, int32_t color, const float* width);      // C2LW
+void colorToLineStyle(Records& r, int32_t color, int32_t style);           // C2LS
+void fillStyleToLayer(Records& r, int32_t fillStyle, int32_t layer);       // FS2L
+void mpolyToLayer(Records& r, int32_t layer);                              // MPOLY2L
+void lineStyleToLineWidth(Records& r, int32_t style, const float* width);  // LS2LW
+void layerToLineWidth(Records& r, int32_t layer, const float* width);      // L2LW
 
 // FIXLAYER: a table indexed by the 16-bit old layer number.
 struct LayerMove {
@@ -67,8 +69,8 @@ using LayerMoves = std::vector<LayerMove>;  // 65536 entries
 LayerMoves layerMovesFor(const std::vector<standin::LayerSpec>& table);
 void moveLayers(Records& r, const LayerMoves& moves);
 
-void textsToFontZero(Records& r, UndoLog& log);          // FONTARIAL
+void textsToFontZero(Records& r, UndoLog& log);                       // FONTARIAL
 void textsToStretch(Records& r, const float* stretch, UndoLog& log);  // STRFACT, all selected
-void eraseNotes(Records& r, UndoLog& log);               // DELNOTES: the survivors close up
+void eraseNotes(Records& r, UndoLog& log);  // DELNOTES: the survivors close up
 
 }  // namespace bench::floors

@@ -17,7 +17,8 @@ void registerCommandBenchmarks(const std::vector<size_t>& sizes);
 void registerGrowthBenchmarks(size_t entities, const std::vector<int>& layerCounts);
 
 // One benchmark of a command (or of its floor) on one drawing, under `name`.
-benchmark::internal::Benchmark* registerCommandOn(const std::string& name, const std::string& command, bool floor,
+benchmark::internal::Benchmark* registerCommandOn(const std::string& name,
+                                                  const std::string& command, bool floor,
                                                   const DrawingKind& kind);
 
 // The layers of the drawings of the command benchmarks, besides "MERGE"

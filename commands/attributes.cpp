@@ -77,13 +77,13 @@ static int32_t XPCALL l2lwScan(int32_t, void* entity, int32_t, int32_t);
 
 // ---- Requests: XP_REQUEST(kind, flags, dest, prompt, mode, next) ----------
 
-static const ReqDesc fs2fsFromReq =
-    XP_REQUEST(REQ_FILL_STYLE, REQF_NONE, &fsFrom, &fromFillStyleDialogPrompt, MODE_DIALOG, fs2fsAskTo);
-static const ReqDesc fs2fsToReq =
-    XP_REQUEST(REQ_FILL_STYLE, REQF_NONE, &fsTo, &toFillStyleDialogPrompt, MODE_DIALOG, fillStyleApply);
+static const ReqDesc fs2fsFromReq = XP_REQUEST(REQ_FILL_STYLE, REQF_NONE, &fsFrom,
+                                               &fromFillStyleDialogPrompt, MODE_DIALOG, fs2fsAskTo);
+static const ReqDesc fs2fsToReq = XP_REQUEST(REQ_FILL_STYLE, REQF_NONE, &fsTo,
+                                             &toFillStyleDialogPrompt, MODE_DIALOG, fillStyleApply);
 
-static const ReqDesc fsn2fsnFromReq =
-    XP_REQUEST(REQ_INTEGER, REQF_NONE, &fsFrom, &fromFillStyleNumberPrompt, MODE_TYPED, fsn2fsnAskTo);
+static const ReqDesc fsn2fsnFromReq = XP_REQUEST(
+    REQ_INTEGER, REQF_NONE, &fsFrom, &fromFillStyleNumberPrompt, MODE_TYPED, fsn2fsnAskTo);
 static const ReqDesc fsn2fsnToReq =
     XP_REQUEST(REQ_INTEGER, REQF_NONE, &fsTo, &toFillStyleNumberPrompt, MODE_TYPED, fillStyleApply);
 
@@ -94,21 +94,22 @@ static const ReqDesc c2lwWidthReq =
 
 static const ReqDesc c2lsColorReq =
     XP_REQUEST(REQ_COLOR, REQF_NONE, &colorStyleKey, &colorDialogPrompt, MODE_DIALOG, c2lsAskStyle);
-static const ReqDesc c2lsStyleReq =
-    XP_REQUEST(REQ_LINE_STYLE, REQF_NONE, &newLineStyle, &newLineStyleDialogPrompt, MODE_DIALOG, c2lsApply);
+static const ReqDesc c2lsStyleReq = XP_REQUEST(REQ_LINE_STYLE, REQF_NONE, &newLineStyle,
+                                               &newLineStyleDialogPrompt, MODE_DIALOG, c2lsApply);
 
 static const ReqDesc fs2lFillStyleReq =
-    XP_REQUEST(REQ_FILL_STYLE, REQF_NONE, &fs2lFillStyle, &fromFillStyleLowerPrompt, MODE_DIALOG, fs2lAskLayer);
+    XP_REQUEST(REQ_FILL_STYLE, REQF_NONE, &fs2lFillStyle, &fromFillStyleLowerPrompt, MODE_DIALOG,
+               fs2lAskLayer);
 static const ReqDesc fs2lLayerReq =
     XP_REQUEST(REQ_LAYER, REQF_NONE, &fs2lLayer, &toLayerDialogPrompt, MODE_DIALOG, fs2lApply);
 
-static const ReqDesc mpoly2lLayerReq =
-    XP_REQUEST(REQ_LAYER, REQF_NONE, &mpolyLayer, &mpolyLayerDialogPrompt, MODE_DIALOG, mpoly2lApply);
+static const ReqDesc mpoly2lLayerReq = XP_REQUEST(
+    REQ_LAYER, REQF_NONE, &mpolyLayer, &mpolyLayerDialogPrompt, MODE_DIALOG, mpoly2lApply);
 
-static const ReqDesc ls2lwStyleReq =
-    XP_REQUEST(REQ_LINE_STYLE, REQF_NONE, &colorStyleKey, &lineStyleDialogPrompt, MODE_DIALOG, ls2lwAskWidth);
-static const ReqDesc ls2lwWidthReq =
-    XP_REQUEST(REQ_DISTANCE, REQF_NONE, &newLineWidth, &newLineWidthPrompt, MODE_DIALOG, ls2lwApply);
+static const ReqDesc ls2lwStyleReq = XP_REQUEST(REQ_LINE_STYLE, REQF_NONE, &colorStyleKey,
+                                                &lineStyleDialogPrompt, MODE_DIALOG, ls2lwAskWidth);
+static const ReqDesc ls2lwWidthReq = XP_REQUEST(REQ_DISTANCE, REQF_NONE, &newLineWidth,
+                                                &newLineWidthPrompt, MODE_DIALOG, ls2lwApply);
 
 // L2LW's layer request is the one layer request asked in mode 0.
 static const ReqDesc l2lwLayerReq =
@@ -129,12 +130,16 @@ static int32_t scanAllThenEnd(int32_t cancel, ScanProc scan) {
 // FS2FS: fill style from the dialog, then fill style to set; replaces the first by the second.
 int32_t XPCALL fs2fsHandler() { return ReqData(&fs2fsFromReq); }
 
-static int32_t XPCALL fs2fsAskTo(int32_t cancel, int32_t, int32_t) { return askNext(cancel, &fs2fsToReq); }
+static int32_t XPCALL fs2fsAskTo(int32_t cancel, int32_t, int32_t) {
+  return askNext(cancel, &fs2fsToReq);
+}
 
 // FSN2FSN: fill style number, then number to set; replaces the first by the second.
 int32_t XPCALL fsn2fsnHandler() { return ReqData(&fsn2fsnFromReq); }
 
-static int32_t XPCALL fsn2fsnAskTo(int32_t cancel, int32_t, int32_t) { return askNext(cancel, &fsn2fsnToReq); }
+static int32_t XPCALL fsn2fsnAskTo(int32_t cancel, int32_t, int32_t) {
+  return askNext(cancel, &fsn2fsnToReq);
+}
 
 static int32_t XPCALL fillStyleApply(int32_t cancel, int32_t, int32_t) {
   return scanAllThenEnd(cancel, fillStyleScan);
@@ -154,9 +159,13 @@ static int32_t XPCALL fillStyleScan(int32_t, void* entity, int32_t, int32_t) {
 // C2LW: colour, then new line width; sets the width of every entity of that colour.
 int32_t XPCALL c2lwHandler() { return ReqData(&c2lwColorReq); }
 
-static int32_t XPCALL c2lwAskWidth(int32_t cancel, int32_t, int32_t) { return askNext(cancel, &c2lwWidthReq); }
+static int32_t XPCALL c2lwAskWidth(int32_t cancel, int32_t, int32_t) {
+  return askNext(cancel, &c2lwWidthReq);
+}
 
-static int32_t XPCALL c2lwApply(int32_t cancel, int32_t, int32_t) { return scanAllThenEnd(cancel, c2lwScan); }
+static int32_t XPCALL c2lwApply(int32_t cancel, int32_t, int32_t) {
+  return scanAllThenEnd(cancel, c2lwScan);
+}
 
 static int32_t XPCALL c2lwScan(int32_t, void* entity, int32_t, int32_t) {
   if (widen(entity, ent::color) == c2lwColor) {
@@ -172,9 +181,13 @@ static int32_t XPCALL c2lwScan(int32_t, void* entity, int32_t, int32_t) {
 // C2LS: colour, then new line style; sets the line style of every entity of that colour.
 int32_t XPCALL c2lsHandler() { return ReqData(&c2lsColorReq); }
 
-static int32_t XPCALL c2lsAskStyle(int32_t cancel, int32_t, int32_t) { return askNext(cancel, &c2lsStyleReq); }
+static int32_t XPCALL c2lsAskStyle(int32_t cancel, int32_t, int32_t) {
+  return askNext(cancel, &c2lsStyleReq);
+}
 
-static int32_t XPCALL c2lsApply(int32_t cancel, int32_t, int32_t) { return scanAllThenEnd(cancel, c2lsScan); }
+static int32_t XPCALL c2lsApply(int32_t cancel, int32_t, int32_t) {
+  return scanAllThenEnd(cancel, c2lsScan);
+}
 
 static int32_t XPCALL c2lsScan(int32_t, void* entity, int32_t, int32_t) {
   if (widen(entity, ent::color) == colorStyleKey) {
@@ -190,9 +203,13 @@ static int32_t XPCALL c2lsScan(int32_t, void* entity, int32_t, int32_t) {
 // FS2L: fill style, then layer; moves every entity of that fill style to the layer.
 int32_t XPCALL fs2lHandler() { return ReqData(&fs2lFillStyleReq); }
 
-static int32_t XPCALL fs2lAskLayer(int32_t cancel, int32_t, int32_t) { return askNext(cancel, &fs2lLayerReq); }
+static int32_t XPCALL fs2lAskLayer(int32_t cancel, int32_t, int32_t) {
+  return askNext(cancel, &fs2lLayerReq);
+}
 
-static int32_t XPCALL fs2lApply(int32_t cancel, int32_t, int32_t) { return scanAllThenEnd(cancel, fs2lScan); }
+static int32_t XPCALL fs2lApply(int32_t cancel, int32_t, int32_t) {
+  return scanAllThenEnd(cancel, fs2lScan);
+}
 
 static int32_t XPCALL fs2lScan(int32_t, void* entity, int32_t, int32_t) {
   if (widen(entity, ent::fillStyle) == fs2lFillStyle) storeLow(entity, ent::layer, fs2lLayer);
@@ -218,9 +235,13 @@ static int32_t XPCALL mpoly2lScan(int32_t, void* entity, int32_t, int32_t) {
 // LS2LW: line style, then new line width; sets the width of every entity of that line style.
 int32_t XPCALL ls2lwHandler() { return ReqData(&ls2lwStyleReq); }
 
-static int32_t XPCALL ls2lwAskWidth(int32_t cancel, int32_t, int32_t) { return askNext(cancel, &ls2lwWidthReq); }
+static int32_t XPCALL ls2lwAskWidth(int32_t cancel, int32_t, int32_t) {
+  return askNext(cancel, &ls2lwWidthReq);
+}
 
-static int32_t XPCALL ls2lwApply(int32_t cancel, int32_t, int32_t) { return scanAllThenEnd(cancel, ls2lwScan); }
+static int32_t XPCALL ls2lwApply(int32_t cancel, int32_t, int32_t) {
+  return scanAllThenEnd(cancel, ls2lwScan);
+}
 
 static int32_t XPCALL ls2lwScan(int32_t, void* entity, int32_t, int32_t) {
   if (widen(entity, ent::lineStyle) == colorStyleKey) {
@@ -236,9 +257,13 @@ static int32_t XPCALL ls2lwScan(int32_t, void* entity, int32_t, int32_t) {
 // L2LW: layer, then new line width; sets the width of every entity on that layer.
 int32_t XPCALL l2lwHandler() { return ReqData(&l2lwLayerReq); }
 
-static int32_t XPCALL l2lwAskWidth(int32_t cancel, int32_t, int32_t) { return askNext(cancel, &l2lwWidthReq); }
+static int32_t XPCALL l2lwAskWidth(int32_t cancel, int32_t, int32_t) {
+  return askNext(cancel, &l2lwWidthReq);
+}
 
-static int32_t XPCALL l2lwApply(int32_t cancel, int32_t, int32_t) { return scanAllThenEnd(cancel, l2lwScan); }
+static int32_t XPCALL l2lwApply(int32_t cancel, int32_t, int32_t) {
+  return scanAllThenEnd(cancel, l2lwScan);
+}
 
 static int32_t XPCALL l2lwScan(int32_t, void* entity, int32_t, int32_t) {
   if (widen(entity, ent::layer) == l2lwLayer) {

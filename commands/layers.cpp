@@ -28,10 +28,11 @@ static const PromptList layerNamePrompt = {"Layer name: "};
 static int32_t XPCALL addlayerApply(int32_t cancel, int32_t, int32_t);
 
 // XP_REQUEST(kind, flags, dest, prompt, mode, next)
-static const ReqDesc addlayerNameReq =
-    XP_REQUEST(REQ_TEXT, REQF_LAYER_NAME, newLayerName.text, &layerNamePrompt, MODE_LAYER_NAME, addlayerApply);
+static const ReqDesc addlayerNameReq = XP_REQUEST(REQ_TEXT, REQF_LAYER_NAME, newLayerName.text,
+                                                  &layerNamePrompt, MODE_LAYER_NAME, addlayerApply);
 
-// ADDLAYER: layer name; adds an empty layer of that name unless one exists, keeping the current layer.
+// ADDLAYER: layer name; adds an empty layer of that name unless one exists, keeping the current
+// layer.
 int32_t XPCALL addlayerHandler() { return ReqData(&addlayerNameReq); }
 
 // GetLayerNr answers 0 both for "MERGE" and for a name it does not know, so
@@ -74,7 +75,8 @@ static bool renumberTable(void* block);
 static int32_t newNumberFor(void* block, const char* name);
 static int32_t XPCALL fixlayerScan(int32_t, void* entity, int32_t, int32_t);
 
-// FIXLAYER: no question; renumbers the layers (MERGE 0, STANDARD 1, others from 256) and moves their entities.
+// FIXLAYER: no question; renumbers the layers (MERGE 0, STANDARD 1, others from 256) and moves
+// their entities.
 int32_t XPCALL fixlayerHandler() {
   void* block = GetIBlk(IBLK_LAYERS);
   if (block != nullptr) {

@@ -48,21 +48,21 @@ static int32_t XPCALL gcoleApply(int32_t cancel, int32_t, int32_t);
 
 // ---- Requests: XP_REQUEST(kind, flags, dest, prompt, mode, next) ----------
 
-static const ReqDesc gvdNameReq =
-    XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, macroVarName.text, &variableBlankPrompt, MODE_TYPED, gvdAskDecimals);
+static const ReqDesc gvdNameReq = XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, macroVarName.text,
+                                             &variableBlankPrompt, MODE_TYPED, gvdAskDecimals);
 static const ReqDesc gvdDecimalsReq =
     XP_REQUEST(REQ_INTEGER, REQF_NONE, &gvdDecimals, &decimalsPrompt, MODE_TYPED, gvdAskValue);
 static const ReqDesc gvdValueReq =
     XP_REQUEST(REQ_REAL, REQF_NONE, &gvdValue, &valuePrompt, MODE_TYPED, gvdApply);
 
-static const ReqDesc gdateNameReq =
-    XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, gdateVarName.text, &variableBlankPrompt, MODE_TYPED, gdateApply);
+static const ReqDesc gdateNameReq = XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, gdateVarName.text,
+                                               &variableBlankPrompt, MODE_TYPED, gdateApply);
 
-static const ReqDesc gcolNameReq =
-    XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, macroVarName.text, &variablePrompt, MODE_TYPED, gcolApply);
+static const ReqDesc gcolNameReq = XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, macroVarName.text,
+                                              &variablePrompt, MODE_TYPED, gcolApply);
 
-static const ReqDesc gcoleNameReq =
-    XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, macroVarName.text, &variablePrompt, MODE_TYPED, gcoleAskEntity);
+static const ReqDesc gcoleNameReq = XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, macroVarName.text,
+                                               &variablePrompt, MODE_TYPED, gcoleAskEntity);
 static const ReqDesc gcoleEntityReq =
     XP_REQUEST(REQ_PICK, REQF_NONE, &gcoleEntity, &entityPrompt, MODE_PICK, gcoleApply);
 
@@ -71,9 +71,13 @@ static const ReqDesc gcoleEntityReq =
 // GVD: variable name, decimals, value; stores the value with that many decimals in the variable.
 int32_t XPCALL gvdHandler() { return ReqData(&gvdNameReq); }
 
-static int32_t XPCALL gvdAskDecimals(int32_t cancel, int32_t, int32_t) { return askNext(cancel, &gvdDecimalsReq); }
+static int32_t XPCALL gvdAskDecimals(int32_t cancel, int32_t, int32_t) {
+  return askNext(cancel, &gvdDecimalsReq);
+}
 
-static int32_t XPCALL gvdAskValue(int32_t cancel, int32_t, int32_t) { return askNext(cancel, &gvdValueReq); }
+static int32_t XPCALL gvdAskValue(int32_t cancel, int32_t, int32_t) {
+  return askNext(cancel, &gvdValueReq);
+}
 
 // FormSt formats through a prompt list of the placeholder alone, built here
 // for each run since its decimals byte is the user's.
@@ -100,8 +104,8 @@ static int32_t XPCALL gdateApply(int32_t cancel, int32_t, int32_t) {
     SystemTime now;
     GetSystemTime(&now);
     ValueText date = {};
-    wsprintfA(date.text, "%04d-%02d-%02d", static_cast<int32_t>(now.year), static_cast<int32_t>(now.month),
-              static_cast<int32_t>(now.day));
+    wsprintfA(date.text, "%04d-%02d-%02d", static_cast<int32_t>(now.year),
+              static_cast<int32_t>(now.month), static_cast<int32_t>(now.day));
     SetVar(gdateVarName.text, date.text);
   }
   return CmdEnd();
@@ -135,7 +139,9 @@ static int32_t XPCALL gcolApply(int32_t cancel, int32_t, int32_t) {
 // GCOLE: variable name, then a picked entity; stores the entity's colour number in the variable.
 int32_t XPCALL gcoleHandler() { return ReqData(&gcoleNameReq); }
 
-static int32_t XPCALL gcoleAskEntity(int32_t cancel, int32_t, int32_t) { return askNext(cancel, &gcoleEntityReq); }
+static int32_t XPCALL gcoleAskEntity(int32_t cancel, int32_t, int32_t) {
+  return askNext(cancel, &gcoleEntityReq);
+}
 
 // A pick of nothing leaves 0 in gcoleEntity and sets no variable.
 static int32_t XPCALL gcoleApply(int32_t cancel, int32_t, int32_t) {

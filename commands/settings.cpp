@@ -16,8 +16,8 @@
 
 // ---- Answers -----------------------------------------------------------
 
-static float unitsValue;       // SETUNITS: shown, then answered, then stored
-static int32_t pickAperture;   // SETPICKA: the aperture to set
+static float unitsValue;      // SETUNITS: shown, then answered, then stored
+static int32_t pickAperture;  // SETPICKA: the aperture to set
 
 // ---- Prompts and requests ------------------------------------------------
 
@@ -33,8 +33,8 @@ static int32_t XPCALL setpickaApply(int32_t cancel, int32_t, int32_t);
 // XP_REQUEST(kind, flags, dest, prompt, mode, next)
 static const ReqDesc setunitsReq =
     XP_REQUEST(REQ_DISTANCE, REQF_NONE, &unitsValue, &unitsPrompt.head, MODE_DIALOG, setunitsApply);
-static const ReqDesc setpickaReq =
-    XP_REQUEST(REQ_INTEGER, REQF_NONE, &pickAperture, &pickAperturePrompt, MODE_TYPED, setpickaApply);
+static const ReqDesc setpickaReq = XP_REQUEST(REQ_INTEGER, REQF_NONE, &pickAperture,
+                                              &pickAperturePrompt, MODE_TYPED, setpickaApply);
 
 // ---- SETUNITS ----------------------------------------------------------
 

@@ -32,8 +32,8 @@ static int32_t XPCALL stretchScan(int32_t, void* entity, int32_t, int32_t);
 static int32_t XPCALL noteEraseScan(int32_t, void* entity, int32_t, int32_t);
 
 // XP_REQUEST(kind, flags, dest, prompt, mode, next)
-static const ReqDesc strfactFactorReq =
-    XP_REQUEST(REQ_REAL, REQF_NONE, &newStretch, &stretchFactorPrompt.head, MODE_TYPED, strfactAskSelection);
+static const ReqDesc strfactFactorReq = XP_REQUEST(
+    REQ_REAL, REQF_NONE, &newStretch, &stretchFactorPrompt.head, MODE_TYPED, strfactAskSelection);
 static const ReqDesc strfactSelectionReq =
     XP_REQUEST(REQ_SELECTION, REQF_NONE, nullptr, &selectionPrompt, MODE_PICK, strfactApply);
 
@@ -64,7 +64,8 @@ static int32_t XPCALL fontArialScan(int32_t, void* entity, int32_t, int32_t) {
 
 // ---- STRFACT -----------------------------------------------------------
 
-// STRFACT: stretch factor, then a selection; gives the selected texts that stretch factor as one undo step.
+// STRFACT: stretch factor, then a selection; gives the selected texts that stretch factor as one
+// undo step.
 int32_t XPCALL strfactHandler() { return ReqData(&strfactFactorReq); }
 
 static int32_t XPCALL strfactAskSelection(int32_t cancel, int32_t, int32_t) {

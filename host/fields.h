@@ -18,11 +18,21 @@
 #include "host/records.h"
 
 // A field of a host record: where it lies and how wide it is.
-struct U8Field { uint32_t offset; };
-struct I16Field { uint32_t offset; };
-struct U16Field { uint32_t offset; };
-struct F32Field { uint32_t offset; };
-struct I32Field { uint32_t offset; };
+struct U8Field {
+  uint32_t offset;
+};
+struct I16Field {
+  uint32_t offset;
+};
+struct U16Field {
+  uint32_t offset;
+};
+struct F32Field {
+  uint32_t offset;
+};
+struct I32Field {
+  uint32_t offset;
+};
 
 namespace ent {
 constexpr U8Field type{offsetof(EntityRec, type)};

@@ -27,13 +27,13 @@ struct XPPACKED XPRegBlock {
   const char* cmdNames;     // CmdNameList
   const CmdProc* cmdProcs;  // CmdProcTable
   uint32_t word3, word4, word5;
-  uint32_t word6;           // 0x0000F000
-  void* selfModule;         // the plug-in's instance handle, set at attach
-  uint32_t word8;           // 500
+  uint32_t word6;    // 0x0000F000
+  void* selfModule;  // the plug-in's instance handle, set at attach
+  uint32_t word8;    // 500
   uint32_t word9, word10;
-  uint32_t word11;          // 500
+  uint32_t word11;  // 500
   uint32_t word12, word13;
-  void* hostModule;         // written by the host; SETPICKA looks up in it
+  void* hostModule;  // written by the host; SETPICKA looks up in it
   uint32_t tail[6];
 };
 static_assert(sizeof(XPRegBlock) == 84, "XPRegBlock");
@@ -51,7 +51,7 @@ static_assert(offsetof(XPRegBlock, tail) == 60, "tail");
 // One value shown in place of a "!01" placeholder.
 struct XPPACKED FmtArg {
   const void* valueAdr;
-  uint8_t fmtCode;   // FMT_DRAWING_UNIT or FMT_VALUE
+  uint8_t fmtCode;  // FMT_DRAWING_UNIT or FMT_VALUE
   uint8_t zero;
   uint8_t valType;   // VAL_FLOAT32
   uint8_t decimals;  // DECIMALS_NONE in the fixed lists
@@ -84,13 +84,13 @@ static_assert(offsetof(PromptList1, arg) == 4, "PromptList1.arg");
 
 // One input request, handed to ReqData.
 struct XPPACKED ReqDesc {
-  int32_t size;   // REQ_SIZE
-  int32_t kind;   // REQ_*
-  uint32_t flags; // REQF_*
-  uint8_t tag;    // REQ_TAG
+  int32_t size;    // REQ_SIZE
+  int32_t kind;    // REQ_*
+  uint32_t flags;  // REQF_*
+  uint8_t tag;     // REQ_TAG
   void* dest;
   const PromptList* prompt;
-  int32_t mode;   // MODE_*
+  int32_t mode;  // MODE_*
   StepProc next;
   uint8_t reserved[20];
 };
@@ -108,12 +108,12 @@ enum : int32_t {
   REQ_SIZE = 49,
   REQ_TAG = 2,
 
-  REQ_REAL = 1,         // a 32-bit float
-  REQ_TEXT = 2,         // a NUL-terminated text
-  REQ_SELECTION = 3,    // nothing stored
-  REQ_PICK = 4,         // an entity record address, 0 for none
-  REQ_INTEGER = 8,      // a 32-bit signed integer
-  REQ_DISTANCE = 9,     // a 32-bit float: a line width or the drawing unit
+  REQ_REAL = 1,       // a 32-bit float
+  REQ_TEXT = 2,       // a NUL-terminated text
+  REQ_SELECTION = 3,  // nothing stored
+  REQ_PICK = 4,       // an entity record address, 0 for none
+  REQ_INTEGER = 8,    // a 32-bit signed integer
+  REQ_DISTANCE = 9,   // a 32-bit float: a line width or the drawing unit
   REQ_COLOR = 14,
   REQ_LAYER = 15,
   REQ_LINE_STYLE = 16,
@@ -132,8 +132,10 @@ enum : uint32_t {
 };
 
 // Helpers for the plug-in's static request records.
-#define XP_REQUEST(kind_, flags_, dest_, prompt_, mode_, next_) \
-  { REQ_SIZE, (kind_), (flags_), REQ_TAG, (dest_), (prompt_), (mode_), (next_), {0} }
+#define XP_REQUEST(kind_, flags_, dest_, prompt_, mode_, next_)                       \
+  {                                                                                   \
+    REQ_SIZE, (kind_), (flags_), REQ_TAG, (dest_), (prompt_), (mode_), (next_), { 0 } \
+  }
 #define XP_SHOWS(value_, fmtCode_) \
   { (value_), (fmtCode_), 0, VAL_FLOAT32, DECIMALS_NONE }
 
@@ -200,11 +202,11 @@ static_assert(offsetof(LayerBlock, nextLayerNr) == 0x0e, "nextLayerNr");
 static_assert(sizeof(LayerBlock) == 16, "first record at 16");
 
 struct XPPACKED LayerRec {
-  int32_t recLen;      // 0 marks the end of the table
+  int32_t recLen;  // 0 marks the end of the table
   int16_t layerNr;
   uint16_t layerFlags;
   uint8_t host8[2];
-  char name[1];        // NUL-terminated, as long as the record allows
+  char name[1];  // NUL-terminated, as long as the record allows
 };
 static_assert(offsetof(LayerRec, layerNr) == 4, "layerNr");
 static_assert(offsetof(LayerRec, layerFlags) == 6, "layerFlags");

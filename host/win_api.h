@@ -10,9 +10,9 @@
 // The fields of the system time record, in the operating system's order.
 struct SystemTime {
   uint16_t year;
-  uint16_t month;      // 1 to 12
+  uint16_t month;  // 1 to 12
   uint16_t dayOfWeek;
-  uint16_t day;        // 1 to 31
+  uint16_t day;  // 1 to 31
   uint16_t hour;
   uint16_t minute;
   uint16_t second;

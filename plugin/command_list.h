@@ -11,7 +11,7 @@
 //   5. add its cases to the tests of its family.
 #pragma once
 
-#define ORVEL_COMMANDS(X)       \
+#define ORVEL_COMMANDS(X)        \
   X(FS2FS, fs2fsHandler)         \
   X(FSN2FSN, fsn2fsnHandler)     \
   X(C2LW, c2lwHandler)           \

@@ -6,13 +6,15 @@
 // On Windows this is the DLL's entry point itself (there is no C run-time
 // start-up). Elsewhere the stand-in host's loader calls it by name.
 
-#include "host/host_ops.h"
 #include "plugin/entry.h"
+
+#include "host/host_ops.h"
 #include "plugin/registration.h"
 
 enum : uint32_t { PROCESS_DETACH = 0, PROCESS_ATTACH = 1 };
 
-extern "C" ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint32_t reason, void* reserved) {
+extern "C" ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint32_t reason,
+                                                        void* reserved) {
   (void)reserved;
   if (reason == PROCESS_ATTACH) {
     orvelRegBlock.selfModule = instance;

@@ -16,4 +16,5 @@
 
 typedef int32_t(XPCALL* OrvelEntryProc)(void* instance, uint32_t reason, void* reserved);
 
-extern "C" ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint32_t reason, void* reserved);
+extern "C" ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint32_t reason,
+                                                        void* reserved);

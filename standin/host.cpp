@@ -5,8 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "standin/operations/host_impl.h"
 #include "standin/model/record_layout.h"
+#include "standin/operations/host_impl.h"
 
 namespace standin {
 
@@ -136,7 +136,9 @@ void Host::addEntity(EntityId id, const EntityFields& f) {
 void Host::setLayers(const std::vector<LayerSpec>& layers, int16_t nextLayerNr) {
   impl_->drawing.layers.build(layers, nextLayerNr);
 }
-void Host::setLayerBlockBytes(std::vector<uint8_t> block) { impl_->drawing.layers.setRaw(std::move(block)); }
+void Host::setLayerBlockBytes(std::vector<uint8_t> block) {
+  impl_->drawing.layers.setRaw(std::move(block));
+}
 
 void Host::setHeader(int16_t curColor, int16_t curLayer, float inchesPerUnit) {
   uint32_t bits;
@@ -151,7 +153,9 @@ void Host::setHeaderBits(int16_t curColor, int16_t curLayer, uint32_t inchesPerU
 }
 
 void Host::setSelection(const std::vector<EntityId>& ids) { impl_->drawing.selection.set(ids); }
-void Host::setVariable(const std::string& name, const std::string& value) { impl_->drawing.variables[name] = value; }
+void Host::setVariable(const std::string& name, const std::string& value) {
+  impl_->drawing.variables[name] = value;
+}
 void Host::setClockUtc(const SystemTime& utc) { impl_->clock = utc; }
 void Host::setClockLocal(int year, int month, int day, int hour, int minute, int utcOffsetMinutes) {
   impl_->clock = utcFromLocal(year, month, day, hour, minute, utcOffsetMinutes);
@@ -167,7 +171,9 @@ bool Host::isLive(EntityId id) const {
   std::optional<uint32_t> slot = impl_->drawing.slotOf(id);
   return slot && impl_->drawing.slots[*slot].live;
 }
-EntityFields Host::fields(EntityId id) const { return readFields(impl_->drawing.slotOfKnown(id).record); }
+EntityFields Host::fields(EntityId id) const {
+  return readFields(impl_->drawing.slotOfKnown(id).record);
+}
 EntityBytes Host::recordBytes(EntityId id) const {
   EntityBytes b;
   std::memcpy(b.data(), impl_->drawing.slotOfKnown(id).record, kEntitySize);
@@ -181,8 +187,12 @@ std::vector<LayerSpec> Host::layers() const { return impl_->drawing.layers.layer
 int16_t Host::nextLayerNr() const { return impl_->drawing.layers.nextLayerNr(); }
 int16_t Host::curColor() const { return loadAt<int16_t>(impl_->drawing.header(), kOffCurColor); }
 int16_t Host::curLayer() const { return loadAt<int16_t>(impl_->drawing.header(), kOffCurLayer); }
-uint32_t Host::inchesPerUnitBits() const { return loadAt<uint32_t>(impl_->drawing.header(), kOffInchesPerUnit); }
-const std::map<std::string, std::string>& Host::variables() const { return impl_->drawing.variables; }
+uint32_t Host::inchesPerUnitBits() const {
+  return loadAt<uint32_t>(impl_->drawing.header(), kOffInchesPerUnit);
+}
+const std::map<std::string, std::string>& Host::variables() const {
+  return impl_->drawing.variables;
+}
 std::vector<EntityId> Host::selection() const { return impl_->drawing.selection.ids(); }
 int32_t Host::pickAperture() const { return impl_->pickAperture; }
 std::vector<std::string> Host::messages() const { return impl_->messages; }

@@ -82,12 +82,12 @@ enum class NextTiming {
 struct Answer {
   enum class Kind { Integer, Real, Text, RawBytes, Pick, Selection, Cancel, Color, Typed };
   Kind kind = Kind::Cancel;
-  int32_t integer = 0;          // Integer; Cancel: the non-zero flag; Color: GetColorNr's result
-  uint32_t realBits = 0;        // Real
-  std::string text;             // Text (cut by the host to its limit), RawBytes (written as is, no NUL), Typed
-  std::optional<EntityId> pick; // Pick: the entity, or none
-  std::vector<EntityId> selection;      // Selection
-  std::optional<int16_t> curColorAfter; // Color: what GetColorNr leaves in curColor
+  int32_t integer = 0;    // Integer; Cancel: the non-zero flag; Color: GetColorNr's result
+  uint32_t realBits = 0;  // Real
+  std::string text;  // Text (cut by the host to its limit), RawBytes (written as is, no NUL), Typed
+  std::optional<EntityId> pick;          // Pick: the entity, or none
+  std::vector<EntityId> selection;       // Selection
+  std::optional<int16_t> curColorAfter;  // Color: what GetColorNr leaves in curColor
 
   static Answer integerValue(int32_t v);
   static Answer real(float v);
@@ -104,50 +104,50 @@ struct Answer {
 
 // One host call as the plug-in made it.
 struct TraceCall {
-  std::string op;                // the operation's name: "ReqData", "DLScan", ...
-  std::vector<uint32_t> args;    // its arguments as 32-bit words
+  std::string op;              // the operation's name: "ReqData", "DLScan", ...
+  std::vector<uint32_t> args;  // its arguments as 32-bit words
   uint32_t result = 0;
-  int depth = 0;                 // 0: in a handler or step; 1: inside a scan procedure
+  int depth = 0;  // 0: in a handler or step; 1: inside a scan procedure
 };
 
 // A request as the host received it.
 struct RequestSeen {
   std::array<uint8_t, sizeof(ReqDesc)> bytes{};
-  std::string promptText;              // the list's text
-  std::optional<FmtArg> arg;           // the FmtArg after it, when the text has "!01"
-  std::string shown;                   // the prompt as shown, "!01" formatted
+  std::string promptText;     // the list's text
+  std::optional<FmtArg> arg;  // the FmtArg after it, when the text has "!01"
+  std::string shown;          // the prompt as shown, "!01" formatted
 };
 
 struct Violation {
-  std::string rule;     // which rule broke, in words
+  std::string rule;  // which rule broke, in words
   std::string detail;
 };
 
 // What one run of a command (or of the about entry) did.
 struct RunReport {
   std::string command;
-  int32_t returned = 0;                 // what the last procedure returned
-  std::vector<TraceCall> trace;         // every host call of the run
-  std::vector<RequestSeen> requests;    // every request, in order
+  int32_t returned = 0;               // what the last procedure returned
+  std::vector<TraceCall> trace;       // every host call of the run
+  std::vector<RequestSeen> requests;  // every request, in order
   std::vector<Violation> violations;
   bool ok() const { return violations.empty(); }
-  std::string describe() const;         // the violations, one per line
+  std::string describe() const;                            // the violations, one per line
   std::vector<std::string> opNames(int depth = -1) const;  // op names, at one depth or all
   size_t count(const std::string& op) const;
 };
 
 struct HostOptions {
   NextTiming timing = NextTiming::AfterReturn;
-  bool hasSetPickA = true;       // false plays a host that lacks SetPickA
-  bool layerBlockMissing = false;// GetIBlk(3) returns no block
-  std::set<EntityId> cloneFails; // DLClone returns no record for these entities
-  bool lean = false;             // no trace, no screen, no checks: for benchmarks
-  int32_t regResult = 1;         // what XPRegCmd and XPUnregCmd return (given a block)
+  bool hasSetPickA = true;         // false plays a host that lacks SetPickA
+  bool layerBlockMissing = false;  // GetIBlk(3) returns no block
+  std::set<EntityId> cloneFails;   // DLClone returns no record for these entities
+  bool lean = false;               // no trace, no screen, no checks: for benchmarks
+  int32_t regResult = 1;           // what XPRegCmd and XPUnregCmd return (given a block)
 };
 
 class Host {
  public:
-  Host();   // an empty drawing; becomes the host that the operations talk to
+  Host();  // an empty drawing; becomes the host that the operations talk to
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
@@ -156,44 +156,44 @@ class Host {
   HostOptions options;
 
   // ---- the drawing -------------------------------------------------------
-  EntityId addEntity(const EntityFields& f);                 // next free id
-  void addEntity(EntityId id, const EntityFields& f);        // a given id (unique)
+  EntityId addEntity(const EntityFields& f);           // next free id
+  void addEntity(EntityId id, const EntityFields& f);  // a given id (unique)
   void setLayers(const std::vector<LayerSpec>& layers, int16_t nextLayerNr = 256);
-  void setLayerBlockBytes(std::vector<uint8_t> block);       // a raw block, for hostile tables
+  void setLayerBlockBytes(std::vector<uint8_t> block);  // a raw block, for hostile tables
   void setHeader(int16_t curColor, int16_t curLayer, float inchesPerUnit);
   void setHeaderBits(int16_t curColor, int16_t curLayer, uint32_t inchesPerUnitBits);
   void setSelection(const std::vector<EntityId>& ids);
   void setVariable(const std::string& name, const std::string& value);
-  void setClockUtc(const SystemTime& utc);                   // GetSystemTime's answer; default: the real clock
+  void setClockUtc(const SystemTime& utc);  // GetSystemTime's answer; default: the real clock
   void setClockLocal(int year, int month, int day, int hour, int minute, int utcOffsetMinutes);
 
-  std::vector<EntityId> liveEntities() const;                // in drawing order
+  std::vector<EntityId> liveEntities() const;  // in drawing order
   bool isLive(EntityId id) const;
   EntityFields fields(EntityId id) const;
   EntityBytes recordBytes(EntityId id) const;
-  void* recordAddress(EntityId id);                          // the entity's present record
-  std::vector<LayerSpec> layers() const;                     // parsed from the block
+  void* recordAddress(EntityId id);       // the entity's present record
+  std::vector<LayerSpec> layers() const;  // parsed from the block
   int16_t nextLayerNr() const;
   int16_t curColor() const;
   int16_t curLayer() const;
   uint32_t inchesPerUnitBits() const;
   const std::map<std::string, std::string>& variables() const;
-  std::vector<EntityId> selection() const;                   // in the order selected
-  int32_t pickAperture() const;                              // last SetPickA value (0 if never)
-  std::vector<std::string> messages() const;                 // texts shown: ErrorBox, FormSt(…, 3)
+  std::vector<EntityId> selection() const;    // in the order selected
+  int32_t pickAperture() const;               // last SetPickA value (0 if never)
+  std::vector<std::string> messages() const;  // texts shown: ErrorBox, FormSt(…, 3)
   DrawingState snapshot() const;
 
   // ---- undo ---------------------------------------------------------------
   size_t undoSteps() const;
-  bool undo();                        // undoes the newest step; false when there is none
+  bool undo();  // undoes the newest step; false when there is none
 
   // ---- the plug-in -------------------------------------------------------
-  bool registered() const;            // XPRegCmd taken, XPUnregCmd not yet
-  const XPRegBlock* block() const;    // as handed to XPRegCmd (0 when none)
-  void* hostModule() const;           // what XPRegCmd writes into hostModule
-  int regCalls() const;               // XPRegCmd calls so far
+  bool registered() const;          // XPRegCmd taken, XPUnregCmd not yet
+  const XPRegBlock* block() const;  // as handed to XPRegCmd (0 when none)
+  void* hostModule() const;         // what XPRegCmd writes into hostModule
+  int regCalls() const;             // XPRegCmd calls so far
   int unregCalls() const;
-  std::vector<std::string> commandNames() const;   // read from the registered name list
+  std::vector<std::string> commandNames() const;  // read from the registered name list
   // Host rules broken outside any run: by the entry point at load or unload,
   // or by host calls made when no command was running.
   const std::vector<Violation>& violationsOutsideRuns() const;

@@ -9,7 +9,7 @@
 namespace standin {
 
 struct LoadedPlugin {
-  void* handle = nullptr;   // the module handle (the instance handed to the entry point)
+  void* handle = nullptr;  // the module handle (the instance handed to the entry point)
   bool ok() const { return handle != nullptr; }
 };
 

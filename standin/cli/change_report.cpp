@@ -64,7 +64,8 @@ void entityChanges(const Drawing& a, const Drawing& b, std::vector<std::string>*
     bool first = true;
     for (Field field : kAllFields) {
       if (!perField.count(field)) continue;
-      line += (first ? "" : ", ") + std::string(fieldName(field)) + " " + std::to_string(perField[field]);
+      line += (first ? "" : ", ") + std::string(fieldName(field)) + " " +
+              std::to_string(perField[field]);
       first = false;
     }
     out->push_back(line + ")");
@@ -85,25 +86,35 @@ void layerChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* 
     const standin::LayerSpec &x = a.layers[i], &y = b.layers[i];
     if (x == y) continue;
     if (x.name != y.name) {
-      out->push_back("  layer " + std::to_string(i + 1) + ": " + layerText(x) + " -> " + layerText(y));
+      out->push_back("  layer " + std::to_string(i + 1) + ": " + layerText(x) + " -> " +
+                     layerText(y));
       continue;
     }
     std::string line = "  layer " + showText(x.name) + ":";
-    if (x.number != y.number) line += " number " + std::to_string(x.number) + " -> " + std::to_string(y.number);
+    if (x.number != y.number)
+      line += " number " + std::to_string(x.number) + " -> " + std::to_string(y.number);
     if (x.flags != y.flags) line += " flags " + hex(x.flags) + " -> " + hex(y.flags);
     out->push_back(line);
   }
-  for (size_t i = common; i < b.layers.size(); ++i) out->push_back("  layer added: " + layerText(b.layers[i]));
-  for (size_t i = common; i < a.layers.size(); ++i) out->push_back("  layer removed: " + layerText(a.layers[i]));
+  for (size_t i = common; i < b.layers.size(); ++i)
+    out->push_back("  layer added: " + layerText(b.layers[i]));
+  for (size_t i = common; i < a.layers.size(); ++i)
+    out->push_back("  layer removed: " + layerText(a.layers[i]));
   if (a.nextLayerNr != b.nextLayerNr)
-    out->push_back("  nextLayerNr: " + std::to_string(a.nextLayerNr) + " -> " + std::to_string(b.nextLayerNr));
+    out->push_back("  nextLayerNr: " + std::to_string(a.nextLayerNr) + " -> " +
+                   std::to_string(b.nextLayerNr));
 }
 
 void headerChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* out) {
-  if (a.curColor != b.curColor) out->push_back("  header curColor: " + std::to_string(a.curColor) + " -> " + std::to_string(b.curColor));
-  if (a.curLayer != b.curLayer) out->push_back("  header curLayer: " + std::to_string(a.curLayer) + " -> " + std::to_string(b.curLayer));
+  if (a.curColor != b.curColor)
+    out->push_back("  header curColor: " + std::to_string(a.curColor) + " -> " +
+                   std::to_string(b.curColor));
+  if (a.curLayer != b.curLayer)
+    out->push_back("  header curLayer: " + std::to_string(a.curLayer) + " -> " +
+                   std::to_string(b.curLayer));
   if (a.inchesPerUnitBits != b.inchesPerUnitBits)
-    out->push_back("  header inchesPerUnit: " + formatFloatBits(a.inchesPerUnitBits) + " -> " + formatFloatBits(b.inchesPerUnitBits));
+    out->push_back("  header inchesPerUnit: " + formatFloatBits(a.inchesPerUnitBits) + " -> " +
+                   formatFloatBits(b.inchesPerUnitBits));
 }
 
 void variableChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* out) {
@@ -112,15 +123,18 @@ void variableChanges(const Drawing& a, const Drawing& b, std::vector<std::string
     if (it == a.variables.end())
       out->push_back("  variable " + showText(name) + ": unset -> " + showText(value));
     else if (it->second != value)
-      out->push_back("  variable " + showText(name) + ": " + showText(it->second) + " -> " + showText(value));
+      out->push_back("  variable " + showText(name) + ": " + showText(it->second) + " -> " +
+                     showText(value));
   }
   for (const auto& [name, value] : a.variables)
-    if (!b.variables.count(name)) out->push_back("  variable " + showText(name) + ": " + showText(value) + " -> unset");
+    if (!b.variables.count(name))
+      out->push_back("  variable " + showText(name) + ": " + showText(value) + " -> unset");
 }
 
 }  // namespace
 
-std::vector<std::string> describeChanges(const HostState& before, const HostState& after, const standin::Host& host) {
+std::vector<std::string> describeChanges(const HostState& before, const HostState& after,
+                                         const standin::Host& host) {
   std::vector<std::string> out;
   entityChanges(before.drawing, after.drawing, &out);
   layerChanges(before.drawing, after.drawing, &out);
@@ -130,9 +144,11 @@ std::vector<std::string> describeChanges(const HostState& before, const HostStat
     out.push_back("  selection: " + std::to_string(before.drawing.selection.size()) + " -> " +
                   std::to_string(after.drawing.selection.size()) + " entities");
   if (before.undoSteps != after.undoSteps)
-    out.push_back("  undo steps: " + std::to_string(before.undoSteps) + " -> " + std::to_string(after.undoSteps));
+    out.push_back("  undo steps: " + std::to_string(before.undoSteps) + " -> " +
+                  std::to_string(after.undoSteps));
   if (before.pickAperture != after.pickAperture)
-    out.push_back("  pick aperture: " + std::to_string(before.pickAperture) + " -> " + std::to_string(after.pickAperture));
+    out.push_back("  pick aperture: " + std::to_string(before.pickAperture) + " -> " +
+                  std::to_string(after.pickAperture));
   std::vector<std::string> messages = host.messages();
   for (size_t i = before.messages; i < messages.size(); ++i) {
     // A shown text may have several lines; each is shown indented.

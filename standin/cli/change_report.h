@@ -22,7 +22,8 @@ HostState captureState(const standin::Host& host);
 
 // One line per kind of change, each starting with two blanks; "  no change"
 // when nothing differs. `host` gives the texts of new messages.
-std::vector<std::string> describeChanges(const HostState& before, const HostState& after, const standin::Host& host);
+std::vector<std::string> describeChanges(const HostState& before, const HostState& after,
+                                         const standin::Host& host);
 
 // A text as the tool shows it: in double quotes, with \" \\ \n \t and \xHH.
 std::string showText(const std::string& bytes);

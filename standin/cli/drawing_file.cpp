@@ -29,7 +29,8 @@ class Reader {
     JsonNode root;
     size_t errorOffset = 0;
     std::string message;
-    bool ok = parseLocatedJson(text_, &root, &errorOffset, &message) ? drawing(root, out) : fail(errorOffset, message);
+    bool ok = parseLocatedJson(text_, &root, &errorOffset, &message) ? drawing(root, out)
+                                                                     : fail(errorOffset, message);
     if (!ok) *error = error_;
     return ok;
   }
@@ -37,7 +38,8 @@ class Reader {
  private:
   bool fail(size_t offset, const std::string& what) {
     TextPlace place = placeOf(text_, offset);
-    error_ = fileName_ + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) + ": " + what;
+    error_ = fileName_ + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) +
+             ": " + what;
     return false;
   }
 
@@ -47,13 +49,15 @@ class Reader {
   }
 
   // Refuses keys outside `allowed` and keys given twice.
-  bool checkKeys(const JsonNode& object, std::initializer_list<const char*> allowed, const std::string& where) {
+  bool checkKeys(const JsonNode& object, std::initializer_list<const char*> allowed,
+                 const std::string& where) {
     std::set<std::string> seen;
     for (const JsonMember& m : object.members) {
       bool known = false;
       for (const char* k : allowed) known = known || m.key == k;
       if (!known) return fail(m.keyOffset, "unknown key \"" + m.key + "\" in " + where);
-      if (!seen.insert(m.key).second) return fail(m.keyOffset, "key \"" + m.key + "\" given twice in " + where);
+      if (!seen.insert(m.key).second)
+        return fail(m.keyOffset, "key \"" + m.key + "\" given twice in " + where);
     }
     return true;
   }
@@ -65,12 +69,16 @@ class Reader {
   }
 
   bool integer(const JsonNode& node, const std::string& what, IntRange range, int64_t* out) {
-    std::string wanted = "an integer " + std::to_string(range.min) + ".." + std::to_string(range.max);
-    if (node.type != Type::Number) return fail(node.offset, what + " must be " + wanted + ", not " + typeName(node.type));
-    if (node.text.find_first_of(".eE") != std::string::npos) return fail(node.offset, what + " must be " + wanted + ", not " + node.text);
+    std::string wanted =
+        "an integer " + std::to_string(range.min) + ".." + std::to_string(range.max);
+    if (node.type != Type::Number)
+      return fail(node.offset, what + " must be " + wanted + ", not " + typeName(node.type));
+    if (node.text.find_first_of(".eE") != std::string::npos)
+      return fail(node.offset, what + " must be " + wanted + ", not " + node.text);
     std::optional<int64_t> value = parseIntegerText(node.text);
     if (!value || *value < range.min || *value > range.max)
-      return fail(node.offset, what + " is " + node.text + ", out of range " + std::to_string(range.min) + ".." + std::to_string(range.max));
+      return fail(node.offset, what + " is " + node.text + ", out of range " +
+                                   std::to_string(range.min) + ".." + std::to_string(range.max));
     *out = *value;
     return true;
   }
@@ -97,10 +105,19 @@ class Reader {
       if (!bits) return fail(node->offset, what + " is " + node->text + ", " + why);
     } else if (node->type == Type::String) {
       bits = parseFloatText(node->text, &why);
-      if (bits && isFiniteBits(*bits)) return fail(node->offset, what + ": a finite value is written as a number, not as the string \"" + node->text + "\"");
-      if (!bits) return fail(node->offset, what + " is \"" + node->text + "\", not a float: write a number, \"inf\", \"-inf\" or \"nan:0x\" and 8 hex digits");
+      if (bits && isFiniteBits(*bits))
+        return fail(node->offset,
+                    what + ": a finite value is written as a number, not as the string \"" +
+                        node->text + "\"");
+      if (!bits)
+        return fail(node->offset, what + " is \"" + node->text +
+                                      "\", not a float: write a number, \"inf\", \"-inf\" or "
+                                      "\"nan:0x\" and 8 hex digits");
     } else {
-      return fail(node->offset, what + " must be a number or one of the strings \"inf\", \"-inf\", \"nan:0x...\", not " + typeName(node->type));
+      return fail(
+          node->offset,
+          what + " must be a number or one of the strings \"inf\", \"-inf\", \"nan:0x...\", not " +
+              typeName(node->type));
     }
     *out = *bits;
     return true;
@@ -118,7 +135,8 @@ class Reader {
       if (c < 0x80) {
         out->push_back(static_cast<char>(c));
       } else if ((c == 0xc2 || c == 0xc3) && i + 1 < s.size()) {
-        out->push_back(static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(s[++i]) & 0x3f)));
+        out->push_back(
+            static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(s[++i]) & 0x3f)));
       } else {
         return fail(node.offset, what + " holds a character above U+00FF; texts are bytes");
       }
@@ -128,16 +146,24 @@ class Reader {
 
   bool drawing(const JsonNode& root, Drawing* out) {
     if (!expectType(root, Type::Object, "a drawing")) return false;
-    if (!checkKeys(root, {"format", "header", "nextLayerNr", "layers", "entities", "variables", "selection"}, "the drawing")) return false;
+    if (!checkKeys(
+            root,
+            {"format", "header", "nextLayerNr", "layers", "entities", "variables", "selection"},
+            "the drawing"))
+      return false;
     const JsonNode* format = member(root, "format");
-    if (!format) return fail(root.offset, std::string("not a drawing: no \"format\": \"") + kFormat + "\"");
+    if (!format)
+      return fail(root.offset, std::string("not a drawing: no \"format\": \"") + kFormat + "\"");
     if (!expectType(*format, Type::String, "\"format\"")) return false;
-    if (format->text != kFormat) return fail(format->offset, "\"format\" is \"" + format->text + "\", expected \"" + kFormat + "\"");
+    if (format->text != kFormat)
+      return fail(format->offset,
+                  "\"format\" is \"" + format->text + "\", expected \"" + kFormat + "\"");
 
     Drawing d;
     if (const JsonNode* header = member(root, "header")) {
       if (!expectType(*header, Type::Object, "\"header\"")) return false;
-      if (!checkKeys(*header, {"curColor", "curLayer", "inchesPerUnit"}, "the header")) return false;
+      if (!checkKeys(*header, {"curColor", "curLayer", "inchesPerUnit"}, "the header"))
+        return false;
       if (!integerField(*header, "curColor", kI16, &d.curColor)) return false;
       if (!integerField(*header, "curLayer", kI16, &d.curLayer)) return false;
       if (!floatField(*header, "inchesPerUnit", &d.inchesPerUnitBits)) return false;
@@ -165,7 +191,8 @@ class Reader {
         keyNode.text = m.key;
         if (!bytesOf(keyNode, "a variable name", &name)) return false;
         if (name.empty()) return fail(m.keyOffset, "a variable name is empty");
-        if (!seen.insert(name).second) return fail(m.keyOffset, "variable \"" + m.key + "\" given twice");
+        if (!seen.insert(name).second)
+          return fail(m.keyOffset, "variable \"" + m.key + "\" given twice");
         if (!bytesOf(m.value, "variable \"" + m.key + "\"", &value)) return false;
         d.variables[name] = value;
       }
@@ -176,8 +203,10 @@ class Reader {
       for (const JsonNode& item : selection->items) {
         int64_t id = 0;
         if (!integer(item, "a selected id", kId, &id)) return false;
-        if (!ids.count(static_cast<standin::EntityId>(id))) return fail(item.offset, "selected id " + item.text + " is no entity of the drawing");
-        if (!selected.insert(static_cast<standin::EntityId>(id)).second) return fail(item.offset, "id " + item.text + " selected twice");
+        if (!ids.count(static_cast<standin::EntityId>(id)))
+          return fail(item.offset, "selected id " + item.text + " is no entity of the drawing");
+        if (!selected.insert(static_cast<standin::EntityId>(id)).second)
+          return fail(item.offset, "id " + item.text + " selected twice");
         d.selection.push_back(static_cast<standin::EntityId>(id));
       }
     }
@@ -202,12 +231,17 @@ class Reader {
 
   bool entity(const JsonNode& item, std::set<standin::EntityId>* ids, Drawing* d) {
     if (!expectType(item, Type::Object, "an entity")) return false;
-    if (!checkKeys(item, {"id", "type", "color", "layer", "lineStyle", "fillStyle", "lineWidth", "font", "stretch"}, "an entity")) return false;
+    if (!checkKeys(item,
+                   {"id", "type", "color", "layer", "lineStyle", "fillStyle", "lineWidth", "font",
+                    "stretch"},
+                   "an entity"))
+      return false;
     const JsonNode* idNode = member(item, "id");
     if (!idNode) return fail(item.offset, "an entity without \"id\"");
     int64_t id = 0;
     if (!integer(*idNode, "\"id\"", kId, &id)) return false;
-    if (!ids->insert(static_cast<standin::EntityId>(id)).second) return fail(idNode->offset, "entity id " + idNode->text + " given twice");
+    if (!ids->insert(static_cast<standin::EntityId>(id)).second)
+      return fail(idNode->offset, "entity id " + idNode->text + " given twice");
     standin::EntityFields f;
     if (!integerField(item, "type", kU8, &f.type)) return false;
     if (!integerField(item, "color", kU8, &f.color)) return false;
@@ -232,13 +266,27 @@ std::string quoted(const std::string& bytes) {
   for (char ch : bytes) {
     unsigned char c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c >= 0x7f) {
           out += "\\u00";
@@ -259,31 +307,37 @@ std::string floatJson(uint32_t bits) {
 
 }  // namespace
 
-bool readDrawing(const std::string& text, const std::string& fileName, Drawing* out, std::string* error) {
+bool readDrawing(const std::string& text, const std::string& fileName, Drawing* out,
+                 std::string* error) {
   return Reader(text, fileName).read(out, error);
 }
 
 std::string writeDrawing(const Drawing& d) {
   std::string o = "{\n";
   o += "  \"format\": \"" + std::string(kFormat) + "\",\n";
-  o += "  \"header\": {\"curColor\": " + std::to_string(d.curColor) + ", \"curLayer\": " + std::to_string(d.curLayer) +
+  o += "  \"header\": {\"curColor\": " + std::to_string(d.curColor) +
+       ", \"curLayer\": " + std::to_string(d.curLayer) +
        ", \"inchesPerUnit\": " + floatJson(d.inchesPerUnitBits) + "},\n";
   o += "  \"nextLayerNr\": " + std::to_string(d.nextLayerNr) + ",\n";
   o += "  \"layers\": [";
   for (size_t i = 0; i < d.layers.size(); ++i) {
     const standin::LayerSpec& l = d.layers[i];
     o += i ? ",\n    " : "\n    ";
-    o += "{\"name\": " + quoted(l.name) + ", \"number\": " + std::to_string(l.number) + ", \"flags\": " + std::to_string(l.flags) + "}";
+    o += "{\"name\": " + quoted(l.name) + ", \"number\": " + std::to_string(l.number) +
+         ", \"flags\": " + std::to_string(l.flags) + "}";
   }
   o += d.layers.empty() ? "],\n" : "\n  ],\n";
   o += "  \"entities\": [";
   for (size_t i = 0; i < d.entities.size(); ++i) {
     const auto& [id, f] = d.entities[i];
     o += i ? ",\n    " : "\n    ";
-    o += "{\"id\": " + std::to_string(id) + ", \"type\": " + std::to_string(f.type) + ", \"color\": " + std::to_string(f.color) +
-         ", \"layer\": " + std::to_string(f.layer) + ", \"lineStyle\": " + std::to_string(f.lineStyle) +
-         ", \"fillStyle\": " + std::to_string(f.fillStyle) + ", \"lineWidth\": " + floatJson(f.lineWidthBits) +
-         ", \"font\": " + std::to_string(f.font) + ", \"stretch\": " + floatJson(f.stretchBits) + "}";
+    o += "{\"id\": " + std::to_string(id) + ", \"type\": " + std::to_string(f.type) +
+         ", \"color\": " + std::to_string(f.color) + ", \"layer\": " + std::to_string(f.layer) +
+         ", \"lineStyle\": " + std::to_string(f.lineStyle) +
+         ", \"fillStyle\": " + std::to_string(f.fillStyle) +
+         ", \"lineWidth\": " + floatJson(f.lineWidthBits) +
+         ", \"font\": " + std::to_string(f.font) + ", \"stretch\": " + floatJson(f.stretchBits) +
+         "}";
   }
   o += d.entities.empty() ? "],\n" : "\n  ],\n";
   o += "  \"variables\": {";
@@ -294,7 +348,8 @@ std::string writeDrawing(const Drawing& d) {
   }
   o += d.variables.empty() ? "},\n" : "\n  },\n";
   o += "  \"selection\": [";
-  for (size_t i = 0; i < d.selection.size(); ++i) o += (i ? ", " : "") + std::to_string(d.selection[i]);
+  for (size_t i = 0; i < d.selection.size(); ++i)
+    o += (i ? ", " : "") + std::to_string(d.selection[i]);
   o += "]\n}\n";
   return o;
 }

@@ -29,7 +29,8 @@ struct Drawing {
 
 // Parses a drawing file's text. On a fault returns false and sets *error to
 // "<fileName>:<line>:<column>: what is wrong".
-bool readDrawing(const std::string& text, const std::string& fileName, Drawing* out, std::string* error);
+bool readDrawing(const std::string& text, const std::string& fileName, Drawing* out,
+                 std::string* error);
 std::string writeDrawing(const Drawing& drawing);
 
 // The host's drawing, and a drawing put into a fresh host.

@@ -6,14 +6,22 @@ namespace orvel_cli {
 
 const char* fieldName(Field field) {
   switch (field) {
-    case Field::Type: return "type";
-    case Field::Color: return "color";
-    case Field::Layer: return "layer";
-    case Field::LineStyle: return "lineStyle";
-    case Field::FillStyle: return "fillStyle";
-    case Field::LineWidth: return "lineWidth";
-    case Field::Font: return "font";
-    case Field::Stretch: return "stretch";
+    case Field::Type:
+      return "type";
+    case Field::Color:
+      return "color";
+    case Field::Layer:
+      return "layer";
+    case Field::LineStyle:
+      return "lineStyle";
+    case Field::FillStyle:
+      return "fillStyle";
+    case Field::LineWidth:
+      return "lineWidth";
+    case Field::Font:
+      return "font";
+    case Field::Stretch:
+      return "stretch";
   }
   return "?";
 }
@@ -28,14 +36,22 @@ bool isFloatField(Field field) { return field == Field::LineWidth || field == Fi
 
 int64_t fieldValue(const standin::EntityFields& f, Field field) {
   switch (field) {
-    case Field::Type: return f.type;
-    case Field::Color: return f.color;
-    case Field::Layer: return f.layer;
-    case Field::LineStyle: return f.lineStyle;
-    case Field::FillStyle: return f.fillStyle;
-    case Field::LineWidth: return f.lineWidthBits;
-    case Field::Font: return f.font;
-    case Field::Stretch: return f.stretchBits;
+    case Field::Type:
+      return f.type;
+    case Field::Color:
+      return f.color;
+    case Field::Layer:
+      return f.layer;
+    case Field::LineStyle:
+      return f.lineStyle;
+    case Field::FillStyle:
+      return f.fillStyle;
+    case Field::LineWidth:
+      return f.lineWidthBits;
+    case Field::Font:
+      return f.font;
+    case Field::Stretch:
+      return f.stretchBits;
   }
   return 0;
 }
@@ -67,7 +83,8 @@ bool parseFilter(const std::string& text, EntityFilter* out, std::string* error)
     std::string name = term.substr(0, eq), value = term.substr(eq + 1);
     std::optional<Field> field = fieldByName(name);
     if (!field) {
-      *error = "unknown field \"" + name + "\" (type, color, layer, lineStyle, fillStyle, lineWidth, font, stretch)";
+      *error = "unknown field \"" + name +
+               "\" (type, color, layer, lineStyle, fillStyle, lineWidth, font, stretch)";
       return false;
     }
     FieldTest test{*field, 0, value};
@@ -95,7 +112,8 @@ bool parseFilter(const std::string& text, EntityFilter* out, std::string* error)
 
 std::string describeEntity(standin::EntityId id, const standin::EntityFields& f) {
   std::string out = "#" + std::to_string(id);
-  for (Field field : kAllFields) out += std::string(" ") + fieldName(field) + "=" + fieldText(f, field);
+  for (Field field : kAllFields)
+    out += std::string(" ") + fieldName(field) + "=" + fieldText(f, field);
   return out;
 }
 

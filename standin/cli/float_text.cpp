@@ -47,7 +47,9 @@ std::string formatFloatBits(uint32_t bits) {
 }
 
 // The host's own reading of a typed real: the tool reads floats as the host does.
-std::optional<uint32_t> parseFloatText(std::string_view text, std::string* why) { return standin::readTypedReal(text, why); }
+std::optional<uint32_t> parseFloatText(std::string_view text, std::string* why) {
+  return standin::readTypedReal(text, why);
+}
 
 std::optional<int64_t> parseIntegerText(std::string_view text) {
   if (text.empty()) return std::nullopt;

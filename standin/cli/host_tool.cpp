@@ -40,16 +40,24 @@ int runScript(std::istream& in, ScriptRunner& runner) {
 int runHostTool(int argc, char** argv) {
   useBinaryStandardStreams();
   ToolOptions o;
-  CLI::App app{"orvel-host: the stand-in CAD host. Loads a drawing and the ORVEL plug-in, runs a script of commands\n"
-               "(or lines from standard input) and prints what each command asked and changed."};
-  app.add_option("files", o.files, "DRAWING [SCRIPT]: a drawing file (JSON) and a script; no script or - reads standard input")
+  CLI::App app{
+      "orvel-host: the stand-in CAD host. Loads a drawing and the ORVEL plug-in, runs a script of "
+      "commands\n"
+      "(or lines from standard input) and prints what each command asked and changed."};
+  app.add_option("files", o.files,
+                 "DRAWING [SCRIPT]: a drawing file (JSON) and a script; no script or - reads "
+                 "standard input")
       ->expected(0, 2);
-  app.add_flag("--empty", o.empty, "start from an empty drawing; the only file given is then the script");
-  app.add_option("--out", o.out, "write the drawing to FILE when the script succeeds (written whole or not at all)");
+  app.add_flag("--empty", o.empty,
+               "start from an empty drawing; the only file given is then the script");
+  app.add_option(
+      "--out", o.out,
+      "write the drawing to FILE when the script succeeds (written whole or not at all)");
   app.add_flag("--trace", o.trace, "show the host calls of every run");
   app.add_option("--next-timing", o.timing, "when the host calls a request's next step")
       ->check(CLI::IsMember({"after-return", "inside"}));
-  app.add_option("--plugin", o.plugin, "the plug-in to load (default: the one beside this program, or $ORVEL_PLUGIN)");
+  app.add_option("--plugin", o.plugin,
+                 "the plug-in to load (default: the one beside this program, or $ORVEL_PLUGIN)");
   // The options are written --name on every platform; under Wine the files
   // are Unix paths, which the Windows style ("/name") would take for options.
   app.allow_windows_style_options(false);
@@ -79,7 +87,8 @@ int runHostTool(int argc, char** argv) {
   Drawing drawing;
   if (!drawingPath.empty()) {
     std::string text, error;
-    if (!readWholeFile(drawingPath, &text, &error) || !readDrawing(text, drawingPath, &drawing, &error)) {
+    if (!readWholeFile(drawingPath, &text, &error) ||
+        !readDrawing(text, drawingPath, &drawing, &error)) {
       std::cerr << error << "\n";
       return kExitBadInput;
     }
@@ -94,7 +103,8 @@ int runHostTool(int argc, char** argv) {
   }
 
   standin::Host host;
-  host.options.timing = o.timing == "inside" ? standin::NextTiming::FromInsideReqData : standin::NextTiming::AfterReturn;
+  host.options.timing = o.timing == "inside" ? standin::NextTiming::FromInsideReqData
+                                             : standin::NextTiming::AfterReturn;
   applyDrawing(drawing, host);
   std::string pluginPath = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
   std::string loadError;
@@ -105,7 +115,8 @@ int runHostTool(int argc, char** argv) {
   }
   host.clearTrace();
 
-  ScriptRunner runner(host, scriptPath == "-" ? "<stdin>" : scriptPath, std::cout, std::cerr, o.trace);
+  ScriptRunner runner(host, scriptPath == "-" ? "<stdin>" : scriptPath, std::cout, std::cerr,
+                      o.trace);
   int code = runScript(scriptPath == "-" ? std::cin : scriptFile, runner);
   std::cout.flush();
 

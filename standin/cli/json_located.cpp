@@ -6,12 +6,18 @@ namespace orvel_cli {
 
 const char* typeName(JsonNode::Type type) {
   switch (type) {
-    case JsonNode::Type::Null: return "null";
-    case JsonNode::Type::Bool: return "a boolean";
-    case JsonNode::Type::Number: return "a number";
-    case JsonNode::Type::String: return "a string";
-    case JsonNode::Type::Array: return "an array";
-    case JsonNode::Type::Object: return "an object";
+    case JsonNode::Type::Null:
+      return "null";
+    case JsonNode::Type::Bool:
+      return "a boolean";
+    case JsonNode::Type::Number:
+      return "a number";
+    case JsonNode::Type::String:
+      return "a string";
+    case JsonNode::Type::Array:
+      return "an array";
+    case JsonNode::Type::Object:
+      return "an object";
   }
   return "?";
 }
@@ -90,14 +96,18 @@ class Walker {
     }
     node.type = JsonNode::Type::Number;
     size_t start = pos_;
-    while (pos_ < text_.size() && std::string_view("+-0123456789.eE").find(text_[pos_]) != std::string_view::npos) ++pos_;
+    while (pos_ < text_.size() &&
+           std::string_view("+-0123456789.eE").find(text_[pos_]) != std::string_view::npos)
+      ++pos_;
     node.text = text_.substr(start, pos_ - start);
     return node;
   }
 
  private:
   void skipSpace() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r')) ++pos_;
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                   text_[pos_] == '\n' || text_[pos_] == '\r'))
+      ++pos_;
   }
 
   // A string token, decoded by nlohmann so that escapes mean what JSON says.
@@ -123,7 +133,8 @@ std::string plainMessage(const std::string& what) {
 
 }  // namespace
 
-bool parseLocatedJson(const std::string& text, JsonNode* root, size_t* errorOffset, std::string* error) {
+bool parseLocatedJson(const std::string& text, JsonNode* root, size_t* errorOffset,
+                      std::string* error) {
   try {
     nlohmann::json checked = nlohmann::json::parse(text);
     (void)checked;

@@ -18,10 +18,10 @@ struct JsonMember;
 struct JsonNode {
   enum class Type { Null, Bool, Number, String, Array, Object };
   Type type = Type::Null;
-  size_t offset = 0;               // byte offset of the value's first character
-  std::string text;                // Number: as written; String: decoded; Bool: "true"/"false"
-  std::vector<JsonNode> items;     // Array
-  std::vector<JsonMember> members; // Object, in the order written
+  size_t offset = 0;                // byte offset of the value's first character
+  std::string text;                 // Number: as written; String: decoded; Bool: "true"/"false"
+  std::vector<JsonNode> items;      // Array
+  std::vector<JsonMember> members;  // Object, in the order written
 };
 
 struct JsonMember {
@@ -40,6 +40,7 @@ TextPlace placeOf(const std::string& text, size_t offset);
 
 // Parses `text`. On a syntax error returns false with *errorOffset and
 // *error set.
-bool parseLocatedJson(const std::string& text, JsonNode* root, size_t* errorOffset, std::string* error);
+bool parseLocatedJson(const std::string& text, JsonNode* root, size_t* errorOffset,
+                      std::string* error);
 
 }  // namespace orvel_cli

@@ -10,8 +10,8 @@ namespace standin {
 
 namespace {
 
-constexpr size_t kFirstRecord = sizeof(::LayerBlock);        // 16
-constexpr size_t kNameAt = offsetof(::LayerRec, name);       // 10
+constexpr size_t kFirstRecord = sizeof(::LayerBlock);   // 16
+constexpr size_t kNameAt = offsetof(::LayerRec, name);  // 10
 constexpr size_t kNextNrAt = offsetof(::LayerBlock, nextLayerNr);
 
 size_t paddedLength(size_t nameLength) { return (kNameAt + nameLength + 1 + 3) & ~size_t{3}; }
@@ -62,7 +62,8 @@ void LayerTable::setRaw(std::vector<uint8_t> bytes) {
 }
 
 void LayerTable::noteHostBytes(size_t from, size_t to) {
-  for (size_t i = from; i < to && i < size_; ++i) hostBytes_.emplace_back(static_cast<uint32_t>(i), bytes_[i]);
+  for (size_t i = from; i < to && i < size_; ++i)
+    hostBytes_.emplace_back(static_cast<uint32_t>(i), bytes_[i]);
 }
 
 void LayerTable::noteRecordHostBytes(const Record& r) {
@@ -95,7 +96,8 @@ size_t LayerTable::endOffset() const {
 std::vector<LayerSpec> LayerTable::layers() const {
   std::vector<LayerSpec> out;
   for (const Record& r : records())
-    out.push_back({r.name, loadAt<int16_t>(bytes_.get(), r.offset + 4), loadAt<uint16_t>(bytes_.get(), r.offset + 6)});
+    out.push_back({r.name, loadAt<int16_t>(bytes_.get(), r.offset + 4),
+                   loadAt<uint16_t>(bytes_.get(), r.offset + 6)});
   return out;
 }
 

@@ -24,7 +24,9 @@ class LayerTable {
   uint8_t* data() { return bytes_.get(); }
   const uint8_t* data() const { return bytes_.get(); }
   size_t size() const { return size_; }
-  std::vector<uint8_t> copy() const { return std::vector<uint8_t>(bytes_.get(), bytes_.get() + size_); }
+  std::vector<uint8_t> copy() const {
+    return std::vector<uint8_t>(bytes_.get(), bytes_.get() + size_);
+  }
 
   // The records, read defensively: a record that does not fit ends the walk.
   struct Record {

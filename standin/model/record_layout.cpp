@@ -36,7 +36,9 @@ const std::vector<uint8_t>& entityPatternOffsets() {
 uint8_t entityPattern(EntityId id, size_t offset) {
   return mix(id * 0x9e3779b1u + static_cast<uint32_t>(offset) * 0x85ebca77u + 0x1234567u);
 }
-uint8_t headerPattern(size_t offset) { return mix(static_cast<uint32_t>(offset) * 0x85ebca77u + 0x68647221u); }
+uint8_t headerPattern(size_t offset) {
+  return mix(static_cast<uint32_t>(offset) * 0x85ebca77u + 0x68647221u);
+}
 uint8_t layerBlockPattern(size_t offset) {
   return mix(static_cast<uint32_t>(offset) * 0x85ebca77u + 0x6c617972u);
 }

@@ -12,8 +12,8 @@
 namespace standin {
 
 // Offsets of the known entity fields, from host/records.h.
-constexpr size_t kOffType = 4, kOffColor = 7, kOffLayer = 12, kOffLineStyle = 14, kOffFillStyle = 18,
-                 kOffLineWidth = 20, kOffFont = 28, kOffStretch = 42;
+constexpr size_t kOffType = 4, kOffColor = 7, kOffLayer = 12, kOffLineStyle = 14,
+                 kOffFillStyle = 18, kOffLineWidth = 20, kOffFont = 28, kOffStretch = 42;
 // Header fields.
 constexpr size_t kOffCurColor = 18, kOffCurLayer = 20, kOffInchesPerUnit = 60;
 

@@ -38,7 +38,9 @@ class UndoLog {
   // Restores the newest step into the drawing; false when there is none.
   bool undoNewest(Drawing& d);
 
-  bool isKept(const void* record) const { return kept_.count(static_cast<const uint8_t*>(record)) != 0; }
+  bool isKept(const void* record) const {
+    return kept_.count(static_cast<const uint8_t*>(record)) != 0;
+  }
   // A kept record whose bytes changed since it was kept, if any.
   const uint8_t* changedKeptRecord() const;
 

@@ -4,8 +4,8 @@
 // undo) has changed.
 #include <map>
 
-#include "standin/operations/host_impl.h"
 #include "standin/model/record_layout.h"
+#include "standin/operations/host_impl.h"
 
 namespace standin {
 
@@ -43,13 +43,17 @@ void Host::Impl::checkInvariants() {
         report(hostByte, "entity " + std::to_string(s.id) + ", offset " + std::to_string(*off));
     }
     if (!screen.showsExactly(s.id, s.record, s.live))
-      report(screenRule, "entity " + std::to_string(s.id) + (s.live ? "" : " (erased, still shown)"));
+      report(screenRule,
+             "entity " + std::to_string(s.id) + (s.live ? "" : " (erased, still shown)"));
   }
-  if (auto off = drawing.changedHeaderByte()) report(hostByte, "drawing header, offset " + std::to_string(*off));
-  if (auto off = drawing.layers.changedHostByte()) report(hostByte, "layer block, offset " + std::to_string(*off));
+  if (auto off = drawing.changedHeaderByte())
+    report(hostByte, "drawing header, offset " + std::to_string(*off));
+  if (auto off = drawing.layers.changedHostByte())
+    report(hostByte, "layer block, offset " + std::to_string(*off));
   if (const uint8_t* kept = undo.changedKeptRecord()) {
     uint32_t slot = loadAt<uint32_t>(kept, 0);
-    std::string who = slot < slots.size() ? "entity " + std::to_string(slots[slot].id) : "an entity";
+    std::string who =
+        slot < slots.size() ? "entity " + std::to_string(slots[slot].id) : "an entity";
     report("a record kept for undo was written after DLClone or DLErase took it", who);
   }
 }

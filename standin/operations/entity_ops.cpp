@@ -18,7 +18,8 @@ std::optional<uint32_t> Host::Impl::resolveOther(const void* record, const char*
   }
   std::string what = std::string(op) + " on ";
   if (record == nullptr || !drawing.store.contains(record)) {
-    violate("an entity operation on an address that is no entity record", what + "an unknown address");
+    violate("an entity operation on an address that is no entity record",
+            what + "an unknown address");
     return std::nullopt;
   }
   std::optional<uint32_t> slot = drawing.presentSlot(record);
@@ -27,10 +28,12 @@ std::optional<uint32_t> Host::Impl::resolveOther(const void* record, const char*
     violate("an entity operation on an erased entity",
             what + "entity " + std::to_string(drawing.slots[*slot].id) + " after DLErase");
   } else if (undo.isKept(record)) {
-    violate("an entity operation on a record that DLClone replaced (it now belongs to the undo step)",
-            what + "the original record");
+    violate(
+        "an entity operation on a record that DLClone replaced (it now belongs to the undo step)",
+        what + "the original record");
   } else {
-    violate("an entity operation on a record that is not the entity's present record", what + "a stale record");
+    violate("an entity operation on a record that is not the entity's present record",
+            what + "a stale record");
   }
   return std::nullopt;
 }
@@ -55,7 +58,8 @@ int32_t Host::Impl::dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t 
     violate("DLScan needs a scan procedure", "it was given 0");
     return call.ret(0);
   }
-  if (zero != 0 && !options.lean) violate("DLScan's first argument is 0", "it was " + std::to_string(zero));
+  if (zero != 0 && !options.lean)
+    violate("DLScan's first argument is 0", "it was " + std::to_string(zero));
   const bool lean = options.lean;
   scan.active = true;
   auto visit = [&](uint32_t i) {
@@ -131,7 +135,8 @@ void* Host::Impl::dlClone(void* e) {
   std::optional<uint32_t> slot = resolve(e, "DLClone");
   if (!slot) return call.ret<void*>(nullptr);
   Slot& s = drawing.slots[*slot];
-  if (!options.cloneFails.empty() && options.cloneFails.count(s.id) != 0) return call.ret<void*>(nullptr);
+  if (!options.cloneFails.empty() && options.cloneFails.count(s.id) != 0)
+    return call.ret<void*>(nullptr);
   uint8_t* original = s.record;
   uint8_t* copy = drawing.store.allocate();
   std::memcpy(copy, original, kEntitySize);

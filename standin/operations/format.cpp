@@ -31,7 +31,8 @@ std::string formatFloat(uint32_t bits, uint8_t decimals) {
   }
   // Up to 254 decimals of a value up to 3.4e38: never more than ~300 bytes.
   std::vector<char> buf(512);
-  int n = std::snprintf(buf.data(), buf.size(), "%.*f", static_cast<int>(decimals), static_cast<double>(v));
+  int n = std::snprintf(buf.data(), buf.size(), "%.*f", static_cast<int>(decimals),
+                        static_cast<double>(v));
   return std::string(buf.data(), static_cast<size_t>(std::max(n, 0)));
 }
 
@@ -52,14 +53,16 @@ FormattedList formatList(const PromptList* list) {
   out.arg = arg;
   std::string value;
   if (arg.valType != VAL_FLOAT32) {
-    out.problem = "an FmtArg of value type " + std::to_string(arg.valType) + ", not 5 (32-bit float)";
+    out.problem =
+        "an FmtArg of value type " + std::to_string(arg.valType) + ", not 5 (32-bit float)";
     value.assign(1, '?');
   } else if (arg.valueAdr == nullptr) {
     out.problem = "an FmtArg without a value address";
     value.assign(1, '?');
   } else {
     if (arg.fmtCode != FMT_VALUE && arg.fmtCode != FMT_DRAWING_UNIT)
-      out.problem = "an FmtArg of format code " + std::to_string(arg.fmtCode) + ", neither 9 nor 15";
+      out.problem =
+          "an FmtArg of format code " + std::to_string(arg.fmtCode) + ", neither 9 nor 15";
     uint32_t bits;
     std::memcpy(&bits, arg.valueAdr, sizeof bits);
     value = formatFloat(bits, arg.decimals);

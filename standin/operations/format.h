@@ -22,10 +22,10 @@ std::string readText(const char* p, size_t limit, bool* terminated = nullptr);
 std::string formatFloat(uint32_t bits, uint8_t decimals);
 
 struct FormattedList {
-  std::string text;                 // the list's own text
-  std::optional<FmtArg> arg;        // when the text has "!01"
-  std::string shown;                // "!01" replaced
-  std::string problem;              // an FmtArg the host cannot show
+  std::string text;           // the list's own text
+  std::optional<FmtArg> arg;  // when the text has "!01"
+  std::string shown;          // "!01" replaced
+  std::string problem;        // an FmtArg the host cannot show
 };
 FormattedList formatList(const PromptList* list);
 

@@ -12,11 +12,11 @@
 
 #include "host/records.h"
 #include "host/win_api.h"
-#include "standin/model/drawing.h"
 #include "standin/host.h"
+#include "standin/model/drawing.h"
 #include "standin/model/screen.h"
-#include "standin/operations/trace.h"
 #include "standin/model/undo.h"
+#include "standin/operations/trace.h"
 
 namespace standin {
 
@@ -111,15 +111,16 @@ struct Host::Impl {
   // none when the address is anything else. The record just handed out by
   // the scan is by far the most common case, and is settled here, inline.
   std::optional<uint32_t> resolve(const void* record, const char* op) {
-    if (scan.active && (record == scan.visited || record == scan.clone) && drawing.slots[scan.slot].record == record &&
-        drawing.slots[scan.slot].live)
+    if (scan.active && (record == scan.visited || record == scan.clone) &&
+        drawing.slots[scan.slot].record == record && drawing.slots[scan.slot].live)
       return scan.slot;
     return resolveOther(record, op);
   }
   std::optional<uint32_t> resolveOther(const void* record, const char* op);
   void requireScanRecord(const void* record, const char* op, bool cloneToo) {
     if (options.lean || !scan.active) return;
-    if (record == scan.visited || (cloneToo && scan.clone != nullptr && record == scan.clone)) return;
+    if (record == scan.visited || (cloneToo && scan.clone != nullptr && record == scan.clone))
+      return;
     outOfScanRecord(op);
   }
   void outOfScanRecord(const char* op);

@@ -12,7 +12,9 @@ namespace standin {
 
 namespace {
 
-bool isRegistrationOp(const char* op) { return !std::strcmp(op, "XPRegCmd") || !std::strcmp(op, "XPUnregCmd"); }
+bool isRegistrationOp(const char* op) {
+  return !std::strcmp(op, "XPRegCmd") || !std::strcmp(op, "XPUnregCmd");
+}
 
 bool allowedInScan(const char* op) {
   for (const char* ok : {"EUndraw", "EDraw", "DLSelect", "DLClone", "DLErase"})
@@ -28,9 +30,12 @@ std::string hex(uint32_t v) {
 
 const char* frameName(FrameKind k) {
   switch (k) {
-    case FrameKind::Handler: return "the handler";
-    case FrameKind::Step: return "a step";
-    case FrameKind::About: return "the about entry";
+    case FrameKind::Handler:
+      return "the handler";
+    case FrameKind::Step:
+      return "a step";
+    case FrameKind::About:
+      return "the about entry";
   }
   return "";
 }
@@ -48,20 +53,25 @@ size_t Host::Impl::beginCall(const char* op, std::initializer_list<uint32_t> arg
   size_t index = trace.begin(op, args, scan.active ? 1 : 0);
   bool registration = isRegistrationOp(op);
   if (!run.active) {
-    if (!registration) violate("a host call outside a command run (only XPRegCmd and XPUnregCmd belong there)", op);
+    if (!registration)
+      violate("a host call outside a command run (only XPRegCmd and XPUnregCmd belong there)", op);
     return index;
   }
-  if (registration) violate("XPRegCmd and XPUnregCmd belong to loading and unloading, not to a command run", op);
+  if (registration)
+    violate("XPRegCmd and XPUnregCmd belong to loading and unloading, not to a command run", op);
   if (run.cmdEnds > 0) {
     violate("a host call after CmdEnd", op);
   } else if (!run.frames.empty() && run.frames.back().exits > 0) {
     Frame& f = run.frames.back();
-    violate(f.kind == FrameKind::About ? "a host call after the about entry's FormSt"
-                                       : "a host call after the ReqData or CmdEnd of its handler or step",
+    violate(f.kind == FrameKind::About
+                ? "a host call after the about entry's FormSt"
+                : "a host call after the ReqData or CmdEnd of its handler or step",
             std::string(op) + " in " + frameName(f.kind));
   }
   if (scan.active && !allowedInScan(op))
-    violate("only EUndraw, EDraw, DLSelect, DLClone and DLErase may be called inside a scan procedure", op);
+    violate(
+        "only EUndraw, EDraw, DLSelect, DLClone and DLErase may be called inside a scan procedure",
+        op);
   return index;
 }
 
@@ -69,8 +79,8 @@ void Host::Impl::noteExit(uint32_t result) {
   if (run.frames.empty()) return;
   Frame& f = run.frames.back();
   if (++f.exits == 2 && !options.lean)
-    violate("a handler or step must make exactly one ReqData or CmdEnd call", std::string(frameName(f.kind)) +
-                                                                                  " made more than one");
+    violate("a handler or step must make exactly one ReqData or CmdEnd call",
+            std::string(frameName(f.kind)) + " made more than one");
   f.exitResult = result;
 }
 
@@ -85,14 +95,16 @@ int32_t Host::Impl::callHandler(CmdProc proc, FrameKind kind) {
   if (f.endedRun || run.cmdEnds == 0) run.returned = r;
   if (options.lean) return r;
   if (f.exits == 0)
-    violate(kind == FrameKind::About ? "the about entry must call FormSt with output 3 exactly once"
-                                     : "a handler or step must make exactly one ReqData or CmdEnd call",
+    violate(kind == FrameKind::About
+                ? "the about entry must call FormSt with output 3 exactly once"
+                : "a handler or step must make exactly one ReqData or CmdEnd call",
             std::string(frameName(kind)) + " made none");
   else if (static_cast<uint32_t>(r) != f.exitResult)
-    violate(kind == FrameKind::About ? "the about entry must return FormSt's result"
-                                     : "a handler or step must return the result of its ReqData or CmdEnd",
-            std::string(frameName(kind)) + " returned " + hex(static_cast<uint32_t>(r)) + ", the call gave " +
-                hex(f.exitResult));
+    violate(kind == FrameKind::About
+                ? "the about entry must return FormSt's result"
+                : "a handler or step must return the result of its ReqData or CmdEnd",
+            std::string(frameName(kind)) + " returned " + hex(static_cast<uint32_t>(r)) +
+                ", the call gave " + hex(f.exitResult));
   return r;
 }
 
@@ -112,7 +124,8 @@ int32_t Host::Impl::callStep(const PendingStep& p) {
     violate("a handler or step must make exactly one ReqData or CmdEnd call", "a step made none");
   else if (static_cast<uint32_t>(r) != f.exitResult)
     violate("a handler or step must return the result of its ReqData or CmdEnd",
-            "a step returned " + hex(static_cast<uint32_t>(r)) + ", the call gave " + hex(f.exitResult));
+            "a step returned " + hex(static_cast<uint32_t>(r)) + ", the call gave " +
+                hex(f.exitResult));
   return r;
 }
 
@@ -120,8 +133,8 @@ void Host::Impl::drivePending() {
   while (run.pending && run.cmdEnds == 0 && !run.stopped) {
     if (run.framesCalled >= kFrameCap) {
       run.stopped = true;
-      violate("a command run must end", "it was cut off after " + std::to_string(kFrameCap) +
-                                            " handler and step calls");
+      violate("a command run must end",
+              "it was cut off after " + std::to_string(kFrameCap) + " handler and step calls");
       break;
     }
     PendingStep p = *run.pending;
@@ -130,7 +143,8 @@ void Host::Impl::drivePending() {
   }
 }
 
-void Host::Impl::beginRun(const std::string& command, const std::vector<Answer>& answers, bool about) {
+void Host::Impl::beginRun(const std::string& command, const std::vector<Answer>& answers,
+                          bool about) {
   if (run.active) throw std::logic_error("a run of " + command + " started inside another run");
   run = RunState{};
   run.active = true;
@@ -153,7 +167,9 @@ RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
     } else if (run.cmdEnds == 0 && !run.stopped) {
       violate("a command run must end with CmdEnd", "the run ended without it");
     }
-    if (run.cmdEnds > 1) violate("a command run must end with exactly one CmdEnd", std::to_string(run.cmdEnds) + " calls");
+    if (run.cmdEnds > 1)
+      violate("a command run must end with exactly one CmdEnd",
+              std::to_string(run.cmdEnds) + " calls");
     if (run.pending) violate("a run must end with no request pending", "a step was never called");
     if (run.nextAnswer < run.answers->size())
       violate("the script has answers the command never asked for",

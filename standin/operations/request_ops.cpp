@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "host/host_ops.h"
+#include "standin/model/record_layout.h"
 #include "standin/operations/format.h"
 #include "standin/operations/host_impl.h"
-#include "standin/model/record_layout.h"
 #include "standin/operations/typed_number.h"
 
 namespace standin {
@@ -15,15 +15,24 @@ namespace {
 
 const char* kindName(Answer::Kind k) {
   switch (k) {
-    case Answer::Kind::Integer: return "Integer";
-    case Answer::Kind::Real: return "Real";
-    case Answer::Kind::Text: return "Text";
-    case Answer::Kind::RawBytes: return "RawBytes";
-    case Answer::Kind::Pick: return "Pick";
-    case Answer::Kind::Selection: return "Selection";
-    case Answer::Kind::Cancel: return "Cancel";
-    case Answer::Kind::Color: return "Color";
-    case Answer::Kind::Typed: return "Typed";
+    case Answer::Kind::Integer:
+      return "Integer";
+    case Answer::Kind::Real:
+      return "Real";
+    case Answer::Kind::Text:
+      return "Text";
+    case Answer::Kind::RawBytes:
+      return "RawBytes";
+    case Answer::Kind::Pick:
+      return "Pick";
+    case Answer::Kind::Selection:
+      return "Selection";
+    case Answer::Kind::Cancel:
+      return "Cancel";
+    case Answer::Kind::Color:
+      return "Color";
+    case Answer::Kind::Typed:
+      return "Typed";
   }
   return "?";
 }
@@ -33,13 +42,23 @@ bool suits(int32_t kind, Answer::Kind a) {
   if (a == K::Cancel) return true;
   if (a == K::Typed) return requestTakesNumber(kind);  // whether it reads as one is seen on storing
   switch (kind) {
-    case REQ_INTEGER: case REQ_COLOR: case REQ_LAYER: case REQ_LINE_STYLE: case REQ_FILL_STYLE:
+    case REQ_INTEGER:
+    case REQ_COLOR:
+    case REQ_LAYER:
+    case REQ_LINE_STYLE:
+    case REQ_FILL_STYLE:
       return a == K::Integer;
-    case REQ_REAL: case REQ_DISTANCE: return a == K::Real;
-    case REQ_TEXT: return a == K::Text || a == K::RawBytes;
-    case REQ_SELECTION: return a == K::Selection;
-    case REQ_PICK: return a == K::Pick;
-    default: return false;
+    case REQ_REAL:
+    case REQ_DISTANCE:
+      return a == K::Real;
+    case REQ_TEXT:
+      return a == K::Text || a == K::RawBytes;
+    case REQ_SELECTION:
+      return a == K::Selection;
+    case REQ_PICK:
+      return a == K::Pick;
+    default:
+      return false;
   }
 }
 
@@ -83,17 +102,20 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
     if (!f.problem.empty()) violate("a prompt the host cannot show", f.problem);
     run.requests.push_back(std::move(seen));
     if (req.size != REQ_SIZE || req.tag != REQ_TAG)
-      violate("a request has size 49 and tag 2", "size " + std::to_string(req.size) + ", tag " + std::to_string(req.tag));
+      violate("a request has size 49 and tag 2",
+              "size " + std::to_string(req.size) + ", tag " + std::to_string(req.tag));
   }
 
   int32_t flag = 0;
   const Answer* a = takeAnswer();
   if (a == nullptr) {
-    violate("the command asked for more answers than the script has", "request " + std::to_string(run.requests.size()));
+    violate("the command asked for more answers than the script has",
+            "request " + std::to_string(run.requests.size()));
     flag = 1;
   } else if (!suits(req.kind, a->kind)) {
-    violate("a scripted answer does not suit its request", std::string(kindName(a->kind)) + " answer for a request of kind " +
-                                                               std::to_string(req.kind) + "; taken as a cancel");
+    violate("a scripted answer does not suit its request",
+            std::string(kindName(a->kind)) + " answer for a request of kind " +
+                std::to_string(req.kind) + "; taken as a cancel");
     flag = 1;
   } else if (a->kind == Answer::Kind::Cancel) {
     flag = a->integer != 0 ? a->integer : 1;
@@ -105,25 +127,36 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
   } else {
     uint8_t* dest = static_cast<uint8_t*>(req.dest);
     std::string why;
-    std::optional<uint32_t> typed = a->kind == Answer::Kind::Typed ? readTypedFor(req.kind, a->text, &why) : std::nullopt;
+    std::optional<uint32_t> typed =
+        a->kind == Answer::Kind::Typed ? readTypedFor(req.kind, a->text, &why) : std::nullopt;
     if (a->kind == Answer::Kind::Typed && !typed) {
       std::string request = options.lean ? std::string("a request")
-                                         : "request " + std::to_string(run.requests.size()) + " (\"" + run.requests.back().shown + "\")";
-      violate("a scripted answer does not suit its request", "typed answer \"" + a->text + "\" for " + request + " of kind " +
-                                                                 std::to_string(req.kind) + ": " + why + "; taken as a cancel");
+                                         : "request " + std::to_string(run.requests.size()) +
+                                               " (\"" + run.requests.back().shown + "\")";
+      violate("a scripted answer does not suit its request",
+              "typed answer \"" + a->text + "\" for " + request + " of kind " +
+                  std::to_string(req.kind) + ": " + why + "; taken as a cancel");
       flag = 1;
     }
     switch (a->kind) {
-      case Answer::Kind::Typed: if (typed) std::memcpy(dest, &*typed, 4); break;
-      case Answer::Kind::Integer: std::memcpy(dest, &a->integer, 4); break;
-      case Answer::Kind::Real: std::memcpy(dest, &a->realBits, 4); break;
+      case Answer::Kind::Typed:
+        if (typed) std::memcpy(dest, &*typed, 4);
+        break;
+      case Answer::Kind::Integer:
+        std::memcpy(dest, &a->integer, 4);
+        break;
+      case Answer::Kind::Real:
+        std::memcpy(dest, &a->realBits, 4);
+        break;
       case Answer::Kind::Text: {
         size_t n = std::min(a->text.size(), textLimit(req.flags));
         std::memcpy(dest, a->text.data(), n);
         dest[n] = 0;
         break;
       }
-      case Answer::Kind::RawBytes: std::memcpy(dest, a->text.data(), a->text.size()); break;
+      case Answer::Kind::RawBytes:
+        std::memcpy(dest, a->text.data(), a->text.size());
+        break;
       case Answer::Kind::Pick: {
         void* rec = nullptr;
         if (a->pick) {
@@ -133,7 +166,8 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
         std::memcpy(dest, &rec, sizeof rec);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -146,7 +180,8 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
     run.pending = p;
   } else if (run.framesCalled >= kFrameCap) {
     run.stopped = true;
-    violate("a command run must end", "it was cut off after " + std::to_string(kFrameCap) + " handler and step calls");
+    violate("a command run must end",
+            "it was cut off after " + std::to_string(kFrameCap) + " handler and step calls");
   } else {
     call.ret(static_cast<int32_t>(result));  // known before the step runs
     callStep(p);

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "host/host_ops.h"
+#include "standin/model/record_layout.h"
 #include "standin/operations/format.h"
 #include "standin/operations/host_impl.h"
 #include "standin/platform/host_module.h"
-#include "standin/model/record_layout.h"
 
 namespace standin {
 
@@ -15,7 +15,7 @@ namespace {
 // The plug-in's name buffer. A name that fills it without NUL is the host's
 // own doing (raw bytes answered), so it is read that far and no further.
 constexpr size_t kLayerName = 256;
-}
+}  // namespace
 
 int32_t Host::Impl::xpRegCmd(XPRegBlock* b) {
   HostCall call(*this, "XPRegCmd", {word(b)});
@@ -24,7 +24,8 @@ int32_t Host::Impl::xpRegCmd(XPRegBlock* b) {
     violate("XPRegCmd needs a registration block", "it was given 0");
     return call.ret(0);
   }
-  if (block != nullptr) violate("XPRegCmd while the plug-in is registered", "a second registration");
+  if (block != nullptr)
+    violate("XPRegCmd while the plug-in is registered", "a second registration");
   block = b;
   hostModule = hostModuleHandle(options.hasSetPickA);
   b->hostModule = hostModule;
@@ -130,8 +131,9 @@ SystemTime fromMinutes(int64_t minutes, uint16_t second, uint16_t ms) {
 }  // namespace
 
 SystemTime utcFromLocal(int year, int month, int day, int hour, int minute, int utcOffsetMinutes) {
-  int64_t minutes = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 1440 + hour * 60 +
-                    minute - utcOffsetMinutes;
+  int64_t minutes =
+      daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 1440 +
+      hour * 60 + minute - utcOffsetMinutes;
   return fromMinutes(minutes, 0, 0);
 }
 
@@ -142,7 +144,8 @@ void Host::Impl::systemTime(SystemTime* now) const {
   }
   using namespace std::chrono;
   auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  *now = fromMinutes(ms / 60000, static_cast<uint16_t>((ms / 1000) % 60), static_cast<uint16_t>(ms % 1000));
+  *now = fromMinutes(ms / 60000, static_cast<uint16_t>((ms / 1000) % 60),
+                     static_cast<uint16_t>(ms % 1000));
 }
 
 }  // namespace standin

@@ -30,8 +30,9 @@ class Trace {
   }
   size_t mark() const { return calls_.size(); }
   std::vector<TraceCall> since(size_t mark) const {
-    return mark <= calls_.size() ? std::vector<TraceCall>(calls_.begin() + static_cast<long>(mark), calls_.end())
-                                 : std::vector<TraceCall>{};
+    return mark <= calls_.size()
+               ? std::vector<TraceCall>(calls_.begin() + static_cast<long>(mark), calls_.end())
+               : std::vector<TraceCall>{};
   }
   const std::vector<TraceCall>& calls() const { return calls_; }
   void clear() { calls_.clear(); }

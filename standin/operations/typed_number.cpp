@@ -12,7 +12,9 @@ namespace {
 constexpr uint32_t kExponentMask = 0x7f800000;
 constexpr uint32_t kMantissaMask = 0x007fffff;
 
-bool isNanBits(uint32_t bits) { return (bits & kExponentMask) == kExponentMask && (bits & kMantissaMask) != 0; }
+bool isNanBits(uint32_t bits) {
+  return (bits & kExponentMask) == kExponentMask && (bits & kMantissaMask) != 0;
+}
 
 template <typename T>
 std::optional<T> fail(std::string* why, const char* reason) {
@@ -33,9 +35,12 @@ std::optional<int32_t> readTypedInteger(std::string_view text, std::string* why)
   if (text.empty() || text[0] == '-' || text[0] == '+') return fail<int32_t>(why, "not an integer");
   uint64_t magnitude = 0;
   auto r = std::from_chars(text.data(), text.data() + text.size(), magnitude, hex ? 16 : 10);
-  if (r.ptr != text.data() + text.size() || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
+  if (r.ptr != text.data() + text.size() ||
+      (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
     return fail<int32_t>(why, "not an integer");
-  bool fits = r.ec == std::errc() && (negative ? magnitude <= 0x80000000ull : magnitude <= (hex && !signed_ ? 0xffffffffull : 0x7fffffffull));
+  bool fits = r.ec == std::errc() &&
+              (negative ? magnitude <= 0x80000000ull
+                        : magnitude <= (hex && !signed_ ? 0xffffffffull : 0x7fffffffull));
   if (!fits) return fail<int32_t>(why, "out of the range of a 32-bit integer");
   uint32_t bits = static_cast<uint32_t>(magnitude);
   return static_cast<int32_t>(negative ? 0u - bits : bits);
@@ -52,7 +57,8 @@ std::optional<uint32_t> readTypedReal(std::string_view text, std::string* why) {
     if (digits.substr(0, 2) != "0x" || digits.size() != 10) return fail<uint32_t>(why, form);
     uint32_t bits = 0;
     auto r = std::from_chars(digits.data() + 2, digits.data() + digits.size(), bits, 16);
-    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return fail<uint32_t>(why, form);
+    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size())
+      return fail<uint32_t>(why, form);
     if (!isNanBits(bits)) return fail<uint32_t>(why, "these bits are no NaN");
     return bits;
   }
@@ -64,9 +70,12 @@ std::optional<uint32_t> readTypedReal(std::string_view text, std::string* why) {
   if (text[0] == '+') return fail<uint32_t>(why, "not a number");
   // Read as a float directly: through a double the value would be rounded twice.
   float value = 0;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) return fail<uint32_t>(why, "out of the range of a 32-bit float");
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return fail<uint32_t>(why, "not a number");
+  auto r =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range)
+    return fail<uint32_t>(why, "out of the range of a 32-bit float");
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size())
+    return fail<uint32_t>(why, "not a number");
   uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
@@ -74,8 +83,13 @@ std::optional<uint32_t> readTypedReal(std::string_view text, std::string* why) {
 
 bool requestTakesNumber(int32_t requestKind) {
   switch (requestKind) {
-    case REQ_INTEGER: case REQ_COLOR: case REQ_LAYER: case REQ_LINE_STYLE: case REQ_FILL_STYLE:
-    case REQ_REAL: case REQ_DISTANCE:
+    case REQ_INTEGER:
+    case REQ_COLOR:
+    case REQ_LAYER:
+    case REQ_LINE_STYLE:
+    case REQ_FILL_STYLE:
+    case REQ_REAL:
+    case REQ_DISTANCE:
       return true;
     default:
       return false;

@@ -26,7 +26,9 @@ int32_t XPCALL XPRegCmd(XPRegBlock* b) { return TO_HOST(XPRegCmd, "__XPRegCmd@4"
 int32_t XPCALL XPUnregCmd(XPRegBlock* b) { return TO_HOST(XPUnregCmd, "__XPUnregCmd@4")(b); }
 int32_t XPCALL ReqData(const ReqDesc* r) { return TO_HOST(ReqData, "__ReqData@4")(r); }
 int32_t XPCALL CmdEnd() { return TO_HOST(CmdEnd, "__CmdEnd@0")(); }
-int32_t XPCALL FormSt(const PromptList* p, char* out) { return TO_HOST(FormSt, "__FormSt@8")(p, out); }
+int32_t XPCALL FormSt(const PromptList* p, char* out) {
+  return TO_HOST(FormSt, "__FormSt@8")(p, out);
+}
 int32_t XPCALL SetVar(const char* n, const char* v) { return TO_HOST(SetVar, "__SetVar@8")(n, v); }
 int32_t XPCALL ErrorBox(const char* m) { return TO_HOST(ErrorBox, "__ErrorBox@4")(m); }
 int32_t XPCALL DLScan(int32_t z, ScanProc proc, uint32_t f, int32_t p1, int32_t p2) {
@@ -44,7 +46,9 @@ int32_t XPCALL GetLayerNr(const char* n) { return TO_HOST(GetLayerNr, "__GetLaye
 int32_t XPCALL AddLayer(const char* n) { return TO_HOST(AddLayer, "__AddLayer@4")(n); }
 int32_t XPCALL UpdScreenTools() { return TO_HOST(UpdScreenTools, "_UpdScreenTools@0")(); }
 void* XPCALL GetIBlk(int32_t n) { return TO_HOST(GetIBlk, "__GetIBlk@4")(n); }
-int32_t XPCDECL IBlkSVC(int32_t a, int32_t b, void* blk) { return TO_HOST(IBlkSVC, "_IBlkSVC@0")(a, b, blk); }
+int32_t XPCDECL IBlkSVC(int32_t a, int32_t b, void* blk) {
+  return TO_HOST(IBlkSVC, "_IBlkSVC@0")(a, b, blk);
+}
 int32_t XPCALL GetColorNr() { return TO_HOST(GetColorNr, "__GetColorNr@0")(); }
 
 }  // extern "C"

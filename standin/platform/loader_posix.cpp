@@ -15,7 +15,9 @@ namespace standin {
 namespace {
 enum : uint32_t { kProcessDetach = 0, kProcessAttach = 1 };
 
-OrvelEntryProc entryOf(void* handle) { return reinterpret_cast<OrvelEntryProc>(dlsym(handle, ORVEL_ENTRY_NAME)); }
+OrvelEntryProc entryOf(void* handle) {
+  return reinterpret_cast<OrvelEntryProc>(dlsym(handle, ORVEL_ENTRY_NAME));
+}
 }  // namespace
 
 std::string defaultPluginPath() {
@@ -59,7 +61,8 @@ void unloadPlugin(LoadedPlugin& plugin) {
   plugin.handle = nullptr;
 }
 
-int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reason, void* reserved) {
+int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reason,
+                       void* reserved) {
   OrvelEntryProc entry = plugin.ok() ? entryOf(plugin.handle) : nullptr;
   return entry != nullptr ? entry(instance, reason, reserved) : 0;
 }

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "plugin/entry.h"
-#include "standin/platform/host_module.h"
 #include "standin/loader.h"
+#include "standin/platform/host_module.h"
 
 namespace standin {
 namespace {
@@ -31,8 +31,8 @@ std::string windowsPath(std::string path) {
 std::string lastErrorText() {
   DWORD code = GetLastError();
   char text[512] = {};
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                           sizeof text, nullptr);
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           code, 0, text, sizeof text, nullptr);
   std::string message = "error " + std::to_string(code);
   if (n != 0) message += ": " + std::string(text, n);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
@@ -47,17 +47,19 @@ bool redirectImport(HMODULE module, const char* dll, const char* name, void* rep
   auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   if (dir.VirtualAddress == 0) return false;
-  for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); desc->Name != 0; ++desc) {
+  for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+       desc->Name != 0; ++desc) {
     if (lstrcmpiA(reinterpret_cast<const char*>(base + desc->Name), dll) != 0) continue;
-    auto* names = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + (desc->OriginalFirstThunk ? desc->OriginalFirstThunk
-                                                                                            : desc->FirstThunk));
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA32*>(
+        base + (desc->OriginalFirstThunk ? desc->OriginalFirstThunk : desc->FirstThunk));
     auto* slots = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + desc->FirstThunk);
     for (; names->u1.AddressOfData != 0; ++names, ++slots) {
       if (IMAGE_SNAP_BY_ORDINAL32(names->u1.Ordinal)) continue;
       auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
       if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) != 0) continue;
       DWORD old = 0;
-      if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old)) return false;
+      if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old))
+        return false;
       slots->u1.Function = reinterpret_cast<DWORD>(replacement);
       VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
       return true;
@@ -69,7 +71,8 @@ bool redirectImport(HMODULE module, const char* dll, const char* name, void* rep
 }  // namespace
 
 std::string defaultPluginPath() {
-  if (const char* env = std::getenv("ORVEL_PLUGIN"); env != nullptr && *env != '\0') return windowsPath(env);
+  if (const char* env = std::getenv("ORVEL_PLUGIN"); env != nullptr && *env != '\0')
+    return windowsPath(env);
   char exe[MAX_PATH] = {};
   DWORD n = GetModuleFileNameA(nullptr, exe, MAX_PATH);
   std::string dir(exe, n);
@@ -84,7 +87,8 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
     if (error) *error = "LoadLibraryA(" + windowsPath(path) + ") failed, " + lastErrorText();
     return {};
   }
-  if (!redirectImport(module, "KERNEL32.dll", "GetSystemTime", reinterpret_cast<void*>(&hostSystemTime))) {
+  if (!redirectImport(module, "KERNEL32.dll", "GetSystemTime",
+                      reinterpret_cast<void*>(&hostSystemTime))) {
     if (error) *error = "the plug-in's import of GetSystemTime was not found";
     FreeLibrary(module);
     return {};
@@ -104,7 +108,8 @@ void unloadPlugin(LoadedPlugin& plugin) {
 // at which the image is mapped, so the PE headers there give its address
 // (AddressOfEntryPoint, relative to that base). It is called as the system
 // calls it, stdcall with (instance, reason, reserved).
-int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reason, void* reserved) {
+int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reason,
+                       void* reserved) {
   if (!plugin.ok()) return 0;
   auto* base = static_cast<unsigned char*>(plugin.handle);
   auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);

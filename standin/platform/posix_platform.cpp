@@ -79,19 +79,36 @@ int XPCDECL wsprintfA(char* out, const char* format, ...) {
     char buf[1100];
     buf[0] = 0;
     switch (*p) {
-      case 'd': case 'i': std::snprintf(buf, sizeof buf, (conversion + "d").c_str(), va_arg(ap, int)); break;
-      case 'u': std::snprintf(buf, sizeof buf, (conversion + "u").c_str(), va_arg(ap, unsigned)); break;
-      case 'x': std::snprintf(buf, sizeof buf, (conversion + "x").c_str(), va_arg(ap, unsigned)); break;
-      case 'X': std::snprintf(buf, sizeof buf, (conversion + "X").c_str(), va_arg(ap, unsigned)); break;
-      case 'c': std::snprintf(buf, sizeof buf, (conversion + "c").c_str(), va_arg(ap, int)); break;
+      case 'd':
+      case 'i':
+        std::snprintf(buf, sizeof buf, (conversion + "d").c_str(), va_arg(ap, int));
+        break;
+      case 'u':
+        std::snprintf(buf, sizeof buf, (conversion + "u").c_str(), va_arg(ap, unsigned));
+        break;
+      case 'x':
+        std::snprintf(buf, sizeof buf, (conversion + "x").c_str(), va_arg(ap, unsigned));
+        break;
+      case 'X':
+        std::snprintf(buf, sizeof buf, (conversion + "X").c_str(), va_arg(ap, unsigned));
+        break;
+      case 'c':
+        std::snprintf(buf, sizeof buf, (conversion + "c").c_str(), va_arg(ap, int));
+        break;
       case 's': {
         const char* s = va_arg(ap, const char*);
         std::snprintf(buf, sizeof buf, (conversion + "s").c_str(), s != nullptr ? s : "(null)");
         break;
       }
-      case '%': std::strcpy(buf, "%"); break;
-      case 0: --p; break;  // a lone '%' at the end
-      default: buf[0] = *p, buf[1] = 0; break;
+      case '%':
+        std::strcpy(buf, "%");
+        break;
+      case 0:
+        --p;
+        break;  // a lone '%' at the end
+      default:
+        buf[0] = *p, buf[1] = 0;
+        break;
     }
     text += buf;
   }

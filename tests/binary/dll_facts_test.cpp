@@ -17,11 +17,11 @@ using Names = std::set<std::string>;
 
 // The host operations as dfx32.exe exports them.
 const Names kHostOperations = {
-    "__XPRegCmd@4",   "__XPUnregCmd@4", "__ReqData@4",      "__CmdEnd@0",       "__FormSt@8",
-    "__SetVar@8",     "__ErrorBox@4",   "_DLScan@20",       "__EUndraw@4",      "__EDraw@4",
-    "_DLSelect@4",    "_DLClone@4",     "_DLErase@4",       "_ClearSel@0",      "_MarkUndo@0",
-    "__GetHeaderAdr@0", "__GetLayerNr@4", "__AddLayer@4",   "_UpdScreenTools@0", "__GetIBlk@4",
-    "_IBlkSVC@0",     "__GetColorNr@0",
+    "__XPRegCmd@4",     "__XPUnregCmd@4", "__ReqData@4",  "__CmdEnd@0",        "__FormSt@8",
+    "__SetVar@8",       "__ErrorBox@4",   "_DLScan@20",   "__EUndraw@4",       "__EDraw@4",
+    "_DLSelect@4",      "_DLClone@4",     "_DLErase@4",   "_ClearSel@0",       "_MarkUndo@0",
+    "__GetHeaderAdr@0", "__GetLayerNr@4", "__AddLayer@4", "_UpdScreenTools@0", "__GetIBlk@4",
+    "_IBlkSVC@0",       "__GetColorNr@0",
 };
 const char* const kSetPickA = "_SetPickA@4";
 

@@ -18,7 +18,8 @@ struct Reader {
   bool has(uint64_t offset, uint64_t size) const { return offset + size <= bytes.size(); }
   uint32_t le(uint64_t offset, int width) {
     if (!has(offset, width)) {
-      if (error.empty()) error = "read past the end of the file at offset " + std::to_string(offset);
+      if (error.empty())
+        error = "read past the end of the file at offset " + std::to_string(offset);
       return 0;
     }
     uint32_t v = 0;
@@ -31,7 +32,7 @@ struct Reader {
 
 struct Layout {
   std::vector<Section> sections;
-  std::vector<uint32_t> rawOffsets;   // file offset of each section's data
+  std::vector<uint32_t> rawOffsets;  // file offset of each section's data
   std::vector<uint32_t> rawSizes;
 
   // The file offset of an address of the loaded image, if it lies in a section.
@@ -40,7 +41,7 @@ struct Layout {
       uint32_t span = std::max(sections[i].virtualSize, rawSizes[i]);
       if (rva >= sections[i].rva && rva - sections[i].rva < span) {
         uint32_t within = rva - sections[i].rva;
-        if (within >= rawSizes[i]) return std::nullopt;   // zero-filled, not in the file
+        if (within >= rawSizes[i]) return std::nullopt;  // zero-filled, not in the file
         return uint64_t{rawOffsets[i]} + within;
       }
     }
@@ -65,7 +66,8 @@ bool fail(std::string* error, const std::string& why) {
   return false;
 }
 
-bool readImports(Reader& r, const Layout& layout, uint32_t dirRva, PeImage& image, std::string* error) {
+bool readImports(Reader& r, const Layout& layout, uint32_t dirRva, PeImage& image,
+                 std::string* error) {
   auto dir = layout.fileOffset(dirRva);
   if (!dir) return fail(error, "the import directory lies outside every section");
   for (uint64_t desc = *dir;; desc += 20) {
@@ -81,7 +83,8 @@ bool readImports(Reader& r, const Layout& layout, uint32_t dirRva, PeImage& imag
     // The lookup table names the functions; the thunk table is the same
     // before binding, and the only one when the lookup table is missing.
     auto table = layout.fileOffset(lookupRva != 0 ? lookupRva : thunkRva);
-    if (!table) return fail(error, "the lookup table of " + dll.dll + " lies outside every section");
+    if (!table)
+      return fail(error, "the lookup table of " + dll.dll + " lies outside every section");
     for (uint64_t entry = *table;; entry += 4) {
       uint32_t v = r.u32(entry);
       if (!r.error.empty()) return fail(error, r.error);
@@ -93,14 +96,16 @@ bool readImports(Reader& r, const Layout& layout, uint32_t dirRva, PeImage& imag
         if (!fn) return fail(error, "an import name of " + dll.dll + " is unreadable");
         dll.names.push_back(*fn);
       }
-      if (dll.names.size() + dll.ordinals.size() > 100000) return fail(error, "an unending lookup table");
+      if (dll.names.size() + dll.ordinals.size() > 100000)
+        return fail(error, "an unending lookup table");
     }
     image.imports.push_back(std::move(dll));
     if (image.imports.size() > 10000) return fail(error, "an unending import directory");
   }
 }
 
-bool readExports(Reader& r, const Layout& layout, uint32_t dirRva, PeImage& image, std::string* error) {
+bool readExports(Reader& r, const Layout& layout, uint32_t dirRva, PeImage& image,
+                 std::string* error) {
   auto dir = layout.fileOffset(dirRva);
   if (!dir) return fail(error, "the export directory lies outside every section");
   uint32_t nameCount = r.u32(*dir + 24);
@@ -183,7 +188,8 @@ std::optional<PeImage> readPeImage(const std::vector<uint8_t>& bytes, std::strin
       return std::nullopt;
     }
     Section s;
-    s.name.assign(reinterpret_cast<const char*>(&bytes[h]), strnlen(reinterpret_cast<const char*>(&bytes[h]), 8));
+    s.name.assign(reinterpret_cast<const char*>(&bytes[h]),
+                  strnlen(reinterpret_cast<const char*>(&bytes[h]), 8));
     s.virtualSize = r.u32(h + 8);
     s.rva = r.u32(h + 12);
     s.characteristics = r.u32(h + 36);
@@ -197,7 +203,8 @@ std::optional<PeImage> readPeImage(const std::vector<uint8_t>& bytes, std::strin
   }
   image.sections = layout.sections;
   if (importRva != 0 && !readImports(r, layout, importRva, image, error)) return std::nullopt;
-  if (image.exportDirRva != 0 && !readExports(r, layout, image.exportDirRva, image, error)) return std::nullopt;
+  if (image.exportDirRva != 0 && !readExports(r, layout, image.exportDirRva, image, error))
+    return std::nullopt;
   return image;
 }
 
@@ -207,7 +214,8 @@ std::optional<PeImage> readPeFile(const std::string& path, std::string* error) {
     fail(error, "cannot open " + path);
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   return readPeImage(bytes, error);
 }
 

@@ -13,8 +13,8 @@ namespace pecheck {
 // The functions one import descriptor names, in table order.
 struct ImportedDll {
   std::string dll;
-  std::vector<std::string> names;     // imported by name
-  std::vector<uint16_t> ordinals;     // imported by ordinal only
+  std::vector<std::string> names;  // imported by name
+  std::vector<uint16_t> ordinals;  // imported by ordinal only
 };
 
 struct Section {
@@ -25,17 +25,17 @@ struct Section {
 };
 
 struct PeImage {
-  uint16_t machine = 0;            // 0x14c: i386
-  uint16_t characteristics = 0;    // file header flags; 0x2000: DLL
-  uint16_t optionalMagic = 0;      // 0x10b: PE32
-  uint32_t entryRva = 0;           // AddressOfEntryPoint
+  uint16_t machine = 0;          // 0x14c: i386
+  uint16_t characteristics = 0;  // file header flags; 0x2000: DLL
+  uint16_t optionalMagic = 0;    // 0x10b: PE32
+  uint32_t entryRva = 0;         // AddressOfEntryPoint
   uint32_t imageBase = 0;
-  uint32_t exportDirRva = 0, exportDirSize = 0;   // data directory 0
-  uint32_t relocDirRva = 0, relocDirSize = 0;     // data directory 5
-  uint32_t tlsDirRva = 0;                         // data directory 9
+  uint32_t exportDirRva = 0, exportDirSize = 0;  // data directory 0
+  uint32_t relocDirRva = 0, relocDirSize = 0;    // data directory 5
+  uint32_t tlsDirRva = 0;                        // data directory 9
   std::vector<Section> sections;
   std::vector<ImportedDll> imports;
-  std::vector<std::string> exportNames;           // when there is an export directory
+  std::vector<std::string> exportNames;  // when there is an export directory
 
   bool isDll() const { return (characteristics & 0x2000) != 0; }
   const ImportedDll* importsFrom(const std::string& dll) const;  // name compared without case

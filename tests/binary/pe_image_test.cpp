@@ -1,11 +1,11 @@
 // The PE reader on small images made here, so that the checks of the built
 // DLL rest on a reader that is itself known to read right and to refuse
 // broken files instead of reading past them.
+#include "pe_image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "pe_image.h"
 
 namespace {
 
@@ -22,23 +22,25 @@ struct ImageBuilder {
   std::vector<uint8_t> bytes = std::vector<uint8_t>(0x400, 0);
   void put16(size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); }
   void put32(size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); }
-  void putString(size_t at, const std::string& s) { std::memcpy(&bytes[at], s.c_str(), s.size() + 1); }
+  void putString(size_t at, const std::string& s) {
+    std::memcpy(&bytes[at], s.c_str(), s.size() + 1);
+  }
 
   std::vector<uint8_t> build() {
     bytes[0] = 'M';
     bytes[1] = 'Z';
     put32(0x3c, 0x40);
-    put32(0x40, 0x00004550);           // "PE\0\0"
-    put16(0x44, 0x14c);                // i386
-    put16(0x46, 1);                    // one section
-    put16(0x54, 224);                  // optional header size
-    put16(0x56, 0x2102);               // DLL, 32-bit, executable
+    put32(0x40, 0x00004550);  // "PE\0\0"
+    put16(0x44, 0x14c);       // i386
+    put16(0x46, 1);           // one section
+    put16(0x54, 224);         // optional header size
+    put16(0x56, 0x2102);      // DLL, 32-bit, executable
     const size_t opt = 0x58;
     put16(opt, 0x10b);
-    put32(opt + 16, 0x1100);           // entry point
-    put32(opt + 28, 0x10000000);       // image base
-    put32(opt + 92, 16);               // data directories
-    put32(opt + 96 + 8, 0x1000);       // import directory
+    put32(opt + 16, 0x1100);      // entry point
+    put32(opt + 28, 0x10000000);  // image base
+    put32(opt + 92, 16);          // data directories
+    put32(opt + 96 + 8, 0x1000);  // import directory
     put32(opt + 96 + 12, 40);
     if (withExports) {
       put32(opt + 96, 0x1180);
@@ -46,10 +48,10 @@ struct ImageBuilder {
     }
     const size_t sec = opt + 224;
     std::memcpy(&bytes[sec], ".idata", 6);
-    put32(sec + 8, 0x200);             // virtual size
-    put32(sec + 12, 0x1000);           // RVA
-    put32(sec + 16, 0x200);            // raw size
-    put32(sec + 20, 0x200);            // raw offset
+    put32(sec + 8, 0x200);    // virtual size
+    put32(sec + 12, 0x1000);  // RVA
+    put32(sec + 16, 0x200);   // raw size
+    put32(sec + 20, 0x200);   // raw offset
 
     auto file = [](uint32_t rva) { return rva - 0x1000 + 0x200; };
     // Descriptor 0, then the null descriptor; lookup table at 0x1040,
@@ -70,8 +72,8 @@ struct ImageBuilder {
       entry += 4;
     }
     if (withExports) {
-      put32(file(0x1180) + 24, 1);      // one name
-      put32(file(0x1180) + 32, 0x11b0); // name pointer table
+      put32(file(0x1180) + 24, 1);       // one name
+      put32(file(0x1180) + 32, 0x11b0);  // name pointer table
       put32(file(0x11b0), 0x11c0);
       putString(file(0x11c0), "_SetPickA@4");
     }
@@ -115,13 +117,23 @@ TEST(PeReader, RefusesBrokenFiles) {
   const Case cases[] = {
       {"no MZ", [](std::vector<uint8_t>& f) { f[0] = 'X'; }},
       {"no PE signature", [](std::vector<uint8_t>& f) { f[0x40] = 'N'; }},
-      {"a 64-bit optional header", [](std::vector<uint8_t>& f) { f[0x58] = 0x0b; f[0x59] = 0x02; }},
+      {"a 64-bit optional header",
+       [](std::vector<uint8_t>& f) {
+         f[0x58] = 0x0b;
+         f[0x59] = 0x02;
+       }},
       {"cut inside the section table", [](std::vector<uint8_t>& f) { f.resize(0x150); }},
       {"cut inside the import section", [](std::vector<uint8_t>& f) { f.resize(0x210); }},
       {"an import directory outside every section",
-       [](std::vector<uint8_t>& f) { uint32_t rva = 0x9000; std::memcpy(&f[0x58 + 104], &rva, 4); }},
+       [](std::vector<uint8_t>& f) {
+         uint32_t rva = 0x9000;
+         std::memcpy(&f[0x58 + 104], &rva, 4);
+       }},
       {"a name pointer outside the file",
-       [](std::vector<uint8_t>& f) { uint32_t rva = 0x7fffffff; std::memcpy(&f[0x200 + 0x40], &rva, 4); }},
+       [](std::vector<uint8_t>& f) {
+         uint32_t rva = 0x7fffffff;
+         std::memcpy(&f[0x200 + 0x40], &rva, 4);
+       }},
   };
   for (const auto& c : cases) {
     ImageBuilder b;

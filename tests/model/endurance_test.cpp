@@ -1,13 +1,12 @@
 // Endurance: one plug-in, loaded once, runs ORVEL_ENDURANCE_RUNS commands in
 // a row (100000 by default) on one drawing that holds every kind of entity
 // and gets new notes now and then once DELNOTES has taken them all. The
-// answer variables live through all of them, so any drift (an answer lost, reset, or leaked into another
-// command's variable; state carried over from one run to the next) shows as
-// a difference from the model, which keeps the answers exactly as the
-// sharing rules say. The stand-in runs lean (no trace, no screen checks)
-// except on every kFullCheckEvery-th run, which has all the host's checks
-// on; host and model are compared after every kCompareEvery runs (every run,
-// as it stands) and at the end.
+// answer variables live through all of them, so any drift (an answer lost, reset, or leaked into
+// another command's variable; state carried over from one run to the next) shows as a difference
+// from the model, which keeps the answers exactly as the sharing rules say. The stand-in runs lean
+// (no trace, no screen checks) except on every kFullCheckEvery-th run, which has all the host's
+// checks on; host and model are compared after every kCompareEvery runs (every run, as it stands)
+// and at the end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,7 +81,8 @@ TEST(Endurance, ManyRunsOnOneLoadedPluginKeepExactlyTheSharedAnswers) {
     if (command == "ADDLAYER" && script[0].kind == Answer::Kind::Text && rng.chance(15, 16))
       script[0].text = layerNames[rng.below(static_cast<uint32_t>(layerNames.size()))];
     std::string problems = session.step(command, script, compare ? &rng : nullptr, compare);
-    ASSERT_TRUE(problems.empty()) << "run " << i + 1 << " of " << runs << " (" << describeRun(command, script)
+    ASSERT_TRUE(problems.empty()) << "run " << i + 1 << " of " << runs << " ("
+                                  << describeRun(command, script)
                                   << ") disagrees with the model (compared every " << kCompareEvery
                                   << " runs):\n"
                                   << problems;

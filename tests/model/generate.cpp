@@ -6,10 +6,11 @@ namespace orvel_model {
 
 namespace {
 
-const std::vector<int32_t> kEdgeIntegers = {0,      -1,     1,          2,          5,         17,
-                                            129,    255,    256,        257,        0x7FFF,    0x8000,
-                                            -32768, 0xFFFF, 0x10000,    0x10001,    -65536,    0x7FFFFFFF,
-                                            INT32_MIN, -129, INT32_MIN + 5, 0x1FFFF};
+const std::vector<int32_t> kEdgeIntegers = {
+    0,       -1,      1,      2,          5,         17,     129,
+    255,     256,     257,    0x7FFF,     0x8000,    -32768, 0xFFFF,
+    0x10000, 0x10001, -65536, 0x7FFFFFFF, INT32_MIN, -129,   INT32_MIN + 5,
+    0x1FFFF};
 
 const std::vector<uint32_t> kEdgeFloats = {
     0x00000000,  // +0
@@ -43,7 +44,8 @@ std::string randomName(Rng& rng, size_t maxLen) {
 std::string caseVariant(Rng& rng, std::string name) {
   for (char& c : name)
     if (rng.chance(1, 2)) c = static_cast<char>(c - 'A' + 'a');
-  if (name == "MERGE" || name == "STANDARD") name[name.size() - 1] = static_cast<char>(name.back() - 'A' + 'a');
+  if (name == "MERGE" || name == "STANDARD")
+    name[name.size() - 1] = static_cast<char>(name.back() - 'A' + 'a');
   return name;
 }
 
@@ -72,13 +74,15 @@ int32_t randomInteger(Rng& rng, const Drawing& d, size_t fieldOffset, bool byteF
 }
 
 uint32_t randomFloatFrom(Rng& rng, const Drawing& d, size_t fieldOffset) {
-  if (!d.entities.empty() && rng.chance(1, 3)) return getU32(rng.pick(d.entities).second.data(), fieldOffset);
+  if (!d.entities.empty() && rng.chance(1, 3))
+    return getU32(rng.pick(d.entities).second.data(), fieldOffset);
   return randomFloatBits(rng);
 }
 
 Answer randomCancel(Rng& rng) {
   static const std::vector<int32_t> kFlags = {1, -1, 0x100, 2, INT32_MIN, 0x7FFFFFFF};
-  int32_t flag = rng.chance(1, 2) ? rng.pick(kFlags) : static_cast<int32_t>(rng.next32() | 1u << rng.below(32));
+  int32_t flag = rng.chance(1, 2) ? rng.pick(kFlags)
+                                  : static_cast<int32_t>(rng.next32() | 1u << rng.below(32));
   return Answer::cancel(flag);
 }
 
@@ -138,18 +142,32 @@ LayerTable randomLayerTable(Rng& rng) {
   LayerTable t;
   uint32_t count;
   switch (rng.below(10)) {
-    case 0: count = 0; break;
-    case 1: count = 100 + rng.below(201); break;  // up to 300 records
-    default: count = rng.below(12); break;
+    case 0:
+      count = 0;
+      break;
+    case 1:
+      count = 100 + rng.below(201);
+      break;  // up to 300 records
+    default:
+      count = rng.below(12);
+      break;
   }
   for (uint32_t i = 0; i < count; ++i) {
     standin::LayerSpec l;
     l.name = randomName(rng, 8);
     switch (rng.below(6)) {
-      case 0: l.number = static_cast<int16_t>(256 + rng.below(count + 2)); break;  // collides with new numbers
-      case 1: l.number = rng.pick(kEdgeShorts); break;
-      case 2: l.number = static_cast<int16_t>(256 + i); break;                     // already in place
-      default: l.number = static_cast<int16_t>(rng.range(2, 600)); break;
+      case 0:
+        l.number = static_cast<int16_t>(256 + rng.below(count + 2));
+        break;  // collides with new numbers
+      case 1:
+        l.number = rng.pick(kEdgeShorts);
+        break;
+      case 2:
+        l.number = static_cast<int16_t>(256 + i);
+        break;  // already in place
+      default:
+        l.number = static_cast<int16_t>(rng.range(2, 600));
+        break;
     }
     l.flags = static_cast<uint16_t>(rng.chance(1, 2) ? rng.next32() : 0);
     t.layers.push_back(l);
@@ -158,8 +176,10 @@ LayerTable randomLayerTable(Rng& rng) {
   for (const char* fixed : {"MERGE", "STANDARD"}) {
     uint32_t times = rng.below(3);
     for (uint32_t k = 0; k < times; ++k) {
-      standin::LayerSpec l{fixed, static_cast<int16_t>(rng.chance(1, 2) ? (fixed[0] == 'M' ? 0 : 1) : rng.range(0, 300)),
-                           static_cast<uint16_t>(rng.next32())};
+      standin::LayerSpec l{
+          fixed,
+          static_cast<int16_t>(rng.chance(1, 2) ? (fixed[0] == 'M' ? 0 : 1) : rng.range(0, 300)),
+          static_cast<uint16_t>(rng.next32())};
       t.layers.insert(t.layers.begin() + rng.below(static_cast<uint32_t>(t.layers.size() + 1)), l);
     }
     if (rng.chance(1, 4)) {
@@ -178,13 +198,15 @@ LayerTable randomLayerTable(Rng& rng) {
 }
 
 standin::EntityFields randomEntity(Rng& rng, const std::vector<int16_t>& layerPool) {
-  static const std::vector<uint8_t> kTypes = {5, 5, 5, 17, 17, 0x81, 0x81, 1, 0, 255, 4, 6, 16, 18, 0x80, 0x82, 0x85};
+  static const std::vector<uint8_t> kTypes = {5,   5, 5, 17, 17, 0x81, 0x81, 1,   0,
+                                              255, 4, 6, 16, 18, 0x80, 0x82, 0x85};
   static const std::vector<uint8_t> kColors = {0, 255, 1, 7, 0x7F, 0x80, 2};
   standin::EntityFields f;
   f.type = rng.chance(7, 8) ? rng.pick(kTypes) : static_cast<uint8_t>(rng.next32());
   f.color = rng.chance(3, 4) ? rng.pick(kColors) : static_cast<uint8_t>(rng.next32());
-  f.layer = !layerPool.empty() && rng.chance(3, 4) ? rng.pick(layerPool)
-                                                   : (rng.chance(1, 2) ? rng.pick(kEdgeShorts) : static_cast<int16_t>(rng.next32()));
+  f.layer = !layerPool.empty() && rng.chance(3, 4)
+                ? rng.pick(layerPool)
+                : (rng.chance(1, 2) ? rng.pick(kEdgeShorts) : static_cast<int16_t>(rng.next32()));
   f.lineStyle = rng.chance(3, 4) ? rng.pick(kEdgeShorts) : static_cast<int16_t>(rng.next32());
   f.fillStyle = rng.chance(3, 4) ? rng.pick(kEdgeShorts) : static_cast<int16_t>(rng.next32());
   f.lineWidthBits = randomFloatBits(rng);
@@ -196,7 +218,8 @@ standin::EntityFields randomEntity(Rng& rng, const std::vector<int16_t>& layerPo
 std::vector<standin::EntityFields> randomEntities(Rng& rng, const LayerTable& table) {
   std::vector<int16_t> pool;
   for (const auto& l : table.layers) pool.push_back(l.number);
-  for (int16_t n = 256; n < static_cast<int16_t>(256 + table.layers.size() + 1) && n < 600; ++n) pool.push_back(n);
+  for (int16_t n = 256; n < static_cast<int16_t>(256 + table.layers.size() + 1) && n < 600; ++n)
+    pool.push_back(n);
   pool.push_back(0);
   pool.push_back(1);
   uint32_t count = rng.chance(1, 12) ? 0 : rng.below(40);
@@ -239,14 +262,18 @@ std::vector<Answer> randomScript(Rng& rng, const std::string& command, const Dra
         // the field the answer is compared with, for the keys; any value for the rest
         size_t off = ent_off::fillStyle;
         bool byte = false;
-        if (command == "C2LW" || (command == "C2LS" && i == 0)) off = ent_off::color, byte = true;
-        else if (command == "LS2LW") off = ent_off::lineStyle;
-        else if (command == "L2LW" || command == "MPOLY2L" || (command == "FS2L" && i == 1)) off = ent_off::layer;
+        if (command == "C2LW" || (command == "C2LS" && i == 0))
+          off = ent_off::color, byte = true;
+        else if (command == "LS2LW")
+          off = ent_off::lineStyle;
+        else if (command == "L2LW" || command == "MPOLY2L" || (command == "FS2L" && i == 1))
+          off = ent_off::layer;
         script.push_back(Answer::integerValue(randomInteger(rng, d, off, byte)));
         break;
       }
       case Ask::Real:
-        script.push_back(Answer::realFromBits(randomFloatFrom(rng, d, command == "STRFACT" ? ent_off::stretch : ent_off::lineWidth)));
+        script.push_back(Answer::realFromBits(
+            randomFloatFrom(rng, d, command == "STRFACT" ? ent_off::stretch : ent_off::lineWidth)));
         break;
       case Ask::VarName:
         script.push_back(randomVarName(rng));
@@ -268,10 +295,12 @@ std::vector<Answer> randomScript(Rng& rng, const std::string& command, const Dra
           script.push_back(Answer::pickEntity(rng.pick(d.entities).first));
         break;
       case Ask::ColorChoice: {
-        static const std::vector<int32_t> kResults = {5, 0, 255, -1, INT32_MIN, 0x7FFFFFFF, 256, -2};
+        static const std::vector<int32_t> kResults = {5,         0,          255, -1,
+                                                      INT32_MIN, 0x7FFFFFFF, 256, -2};
         int32_t result = rng.chance(3, 4) ? rng.pick(kResults) : static_cast<int32_t>(rng.next32());
         std::optional<int16_t> after;
-        if (rng.chance(1, 2)) after = rng.chance(1, 3) ? int16_t(-1) : static_cast<int16_t>(rng.next32());
+        if (rng.chance(1, 2))
+          after = rng.chance(1, 3) ? int16_t(-1) : static_cast<int16_t>(rng.next32());
         script.push_back(Answer::color(result, after));
         break;
       }

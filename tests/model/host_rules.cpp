@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <limits>
 #include <cstring>
+#include <limits>
 
 #include "model/model.h"
 
@@ -24,11 +24,13 @@ std::string formatValue(uint32_t floatBits, uint8_t decimals) {
     return std::string(buf, r.ptr);
   }
   std::vector<char> buf(512);
-  int n = std::snprintf(buf.data(), buf.size(), "%.*f", static_cast<int>(decimals), static_cast<double>(f));
+  int n = std::snprintf(buf.data(), buf.size(), "%.*f", static_cast<int>(decimals),
+                        static_cast<double>(f));
   return std::string(buf.data(), static_cast<size_t>(n));
 }
 
-void storeTextAnswer(uint8_t* buffer, size_t bufferSize, size_t limit, const standin::Answer& answer) {
+void storeTextAnswer(uint8_t* buffer, size_t bufferSize, size_t limit,
+                     const standin::Answer& answer) {
   if (answer.kind == standin::Answer::Kind::RawBytes) {
     std::memcpy(buffer, answer.text.data(), std::min(answer.text.size(), bufferSize));
     return;
@@ -43,7 +45,8 @@ int32_t hostLayerNr(const std::vector<uint8_t>& block, const std::string& name) 
   while (pos + 4 <= block.size()) {
     int32_t len = getI32(block.data(), pos);
     if (len == 0) break;
-    if (std::strcmp(reinterpret_cast<const char*>(block.data() + pos + blk_off::name), name.c_str()) == 0)
+    if (std::strcmp(reinterpret_cast<const char*>(block.data() + pos + blk_off::name),
+                    name.c_str()) == 0)
       return getI16(block.data(), pos + blk_off::layerNr);
     pos += static_cast<size_t>(len);
   }
@@ -70,7 +73,8 @@ void hostAddLayer(Drawing& d, const std::string& name) {
   std::memcpy(out.data() + at + blk_off::name, name.data(), name.size());
   // The record's own host bytes hold whatever the host fills them with.
   for (size_t i = at + 8; i < at + blk_off::name; ++i) d.blockBytesFromHost.push_back(i);
-  for (size_t i = at + blk_off::name + name.size() + 1; i < at + len; ++i) d.blockBytesFromHost.push_back(i);
+  for (size_t i = at + blk_off::name + name.size() + 1; i < at + len; ++i)
+    d.blockBytesFromHost.push_back(i);
   out.resize(out.size() + 4, 0);  // the end marker
   block = std::move(out);
 }

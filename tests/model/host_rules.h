@@ -22,7 +22,8 @@ constexpr size_t kVarNameLimit = 127;
 constexpr size_t kLayerNameLimit = 255;
 
 // Stores a Text or RawBytes answer into a name buffer the way the host does.
-void storeTextAnswer(uint8_t* buffer, size_t bufferSize, size_t limit, const standin::Answer& answer);
+void storeTextAnswer(uint8_t* buffer, size_t bufferSize, size_t limit,
+                     const standin::Answer& answer);
 
 // GetLayerNr over a raw layer block: the number of the first layer of that
 // name, 0 when none.

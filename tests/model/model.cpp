@@ -59,7 +59,10 @@ const std::vector<CommandShape>& commandShapes() {
       {"FONTARIAL", {}, true, {}},
       {"SETUNITS", {Ask::Real}, false, {"unitsValue"}},
       {"STRFACT", {Ask::Real, Ask::Selection}, true, {"newStretch", ""}},
-      {"GVD", {Ask::VarName, Ask::Integer, Ask::Real}, false, {"macroVarName", "gvdDecimals", "gvdValue"}},
+      {"GVD",
+       {Ask::VarName, Ask::Integer, Ask::Real},
+       false,
+       {"macroVarName", "gvdDecimals", "gvdValue"}},
       {"GDATE", {Ask::VarName}, false, {"gdateVarName"}},
       {"DELNOTES", {}, true, {}},
       {"SETPICKA", {Ask::Integer}, false, {"pickAperture"}},
@@ -82,8 +85,12 @@ using Kind = Answer::Kind;
 // The low 16 bits of an answer, as a 16-bit field keeps them.
 uint16_t low16(int32_t v) { return static_cast<uint16_t>(static_cast<uint32_t>(v)); }
 
-int32_t fieldU8(const EntityBytes& e, size_t off) { return static_cast<int32_t>(getU8(e.data(), off)); }
-int32_t fieldI16(const EntityBytes& e, size_t off) { return static_cast<int32_t>(getI16(e.data(), off)); }
+int32_t fieldU8(const EntityBytes& e, size_t off) {
+  return static_cast<int32_t>(getU8(e.data(), off));
+}
+int32_t fieldI16(const EntityBytes& e, size_t off) {
+  return static_cast<int32_t>(getI16(e.data(), off));
+}
 
 // One attribute command's scan: where the compared field (widened as its
 // width says) equals the key, store the value into the written field.
@@ -140,7 +147,8 @@ void fixLayers(Drawing& d) {
     }
   }
   std::map<int32_t, int> firstWith;  // old number -> the first record that holds it
-  for (size_t i = 0; i < recs.size(); ++i) firstWith.emplace(recs[i].oldNumber, static_cast<int>(i));
+  for (size_t i = 0; i < recs.size(); ++i)
+    firstWith.emplace(recs[i].oldNumber, static_cast<int>(i));
   auto ownerOf = [&](int32_t oldNumber) -> int {
     auto it = firstWith.find(oldNumber);
     return it == firstWith.end() ? -1 : it->second;
@@ -160,7 +168,9 @@ void fixLayers(Drawing& d) {
   }
 }
 
-void erase(std::vector<EntityId>& ids, EntityId id) { ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end()); }
+void erase(std::vector<EntityId>& ids, EntityId id) {
+  ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+}
 
 std::string decimal(int32_t v) {
   char buf[16];
@@ -168,7 +178,9 @@ std::string decimal(int32_t v) {
   return buf;
 }
 
-void setVariable(Drawing& d, const std::string& name, const std::string& value) { d.variables[name] = value; }
+void setVariable(Drawing& d, const std::string& name, const std::string& value) {
+  d.variables[name] = value;
+}
 
 }  // namespace
 
@@ -179,7 +191,8 @@ Expectation apply(const std::string& command, const std::vector<Answer>& script,
 
   // SETUNITS loads its answer variable from the header before it asks.
   if (command == "SETUNITS") a.unitsValue = getU32(d.header.data(), hdr_off::inchesPerUnit);
-  if (command == "STRFACT") ex.stretchShown = "Stretch factor [" + formatValue(a.newStretch, 0xFF) + "]:";
+  if (command == "STRFACT")
+    ex.stretchShown = "Stretch factor [" + formatValue(a.newStretch, 0xFF) + "]:";
 
   // The requests, in order: each answer lands in its variable; a cancel ends
   // the run there.
@@ -197,23 +210,36 @@ Expectation apply(const std::string& command, const std::vector<Answer>& script,
     switch (ask) {
       case Ask::Integer: {
         int32_t v = ans.integer;
-        if (command == "FS2FS" || command == "FSN2FSN") (k == 1 ? a.fsFrom : a.fsTo) = v;
-        else if (command == "C2LW") a.c2lwColor = v;
-        else if (command == "C2LS") (k == 1 ? a.colorStyleKey : a.newLineStyle) = v;
-        else if (command == "FS2L") (k == 1 ? a.fs2lFillStyle : a.fs2lLayer) = v;
-        else if (command == "MPOLY2L") a.mpolyLayer = v;
-        else if (command == "LS2LW") a.colorStyleKey = v;
-        else if (command == "L2LW") a.l2lwLayer = v;
-        else if (command == "GVD") a.gvdDecimals = v;
-        else if (command == "SETPICKA") a.pickAperture = v;
+        if (command == "FS2FS" || command == "FSN2FSN")
+          (k == 1 ? a.fsFrom : a.fsTo) = v;
+        else if (command == "C2LW")
+          a.c2lwColor = v;
+        else if (command == "C2LS")
+          (k == 1 ? a.colorStyleKey : a.newLineStyle) = v;
+        else if (command == "FS2L")
+          (k == 1 ? a.fs2lFillStyle : a.fs2lLayer) = v;
+        else if (command == "MPOLY2L")
+          a.mpolyLayer = v;
+        else if (command == "LS2LW")
+          a.colorStyleKey = v;
+        else if (command == "L2LW")
+          a.l2lwLayer = v;
+        else if (command == "GVD")
+          a.gvdDecimals = v;
+        else if (command == "SETPICKA")
+          a.pickAperture = v;
         break;
       }
       case Ask::Real: {
         uint32_t v = ans.realBits;
-        if (command == "C2LW" || command == "LS2LW" || command == "L2LW") a.newLineWidth = v;
-        else if (command == "SETUNITS") a.unitsValue = v;
-        else if (command == "STRFACT") a.newStretch = v;
-        else if (command == "GVD") a.gvdValue = v;
+        if (command == "C2LW" || command == "LS2LW" || command == "L2LW")
+          a.newLineWidth = v;
+        else if (command == "SETUNITS")
+          a.unitsValue = v;
+        else if (command == "STRFACT")
+          a.newStretch = v;
+        else if (command == "GVD")
+          a.gvdValue = v;
         break;
       }
       case Ask::VarName:
@@ -229,7 +255,8 @@ Expectation apply(const std::string& command, const std::vector<Answer>& script,
         selectionAnswer = ans.selection;
         d.selection.clear();
         for (EntityId id : ans.selection)
-          if (d.find(id) && std::find(d.selection.begin(), d.selection.end(), id) == d.selection.end())
+          if (d.find(id) &&
+              std::find(d.selection.begin(), d.selection.end(), id) == d.selection.end())
             d.selection.push_back(id);
         break;
       case Ask::Pick:
@@ -242,9 +269,11 @@ Expectation apply(const std::string& command, const std::vector<Answer>& script,
   ex.reachedAction = true;
 
   if (command == "FS2FS" || command == "FSN2FSN") {
-    replaceWhere(d, ent_off::fillStyle, Width::I16, a.fsFrom, ent_off::fillStyle, false, static_cast<uint32_t>(a.fsTo));
+    replaceWhere(d, ent_off::fillStyle, Width::I16, a.fsFrom, ent_off::fillStyle, false,
+                 static_cast<uint32_t>(a.fsTo));
   } else if (command == "C2LW") {
-    replaceWhere(d, ent_off::color, Width::U8, a.c2lwColor, ent_off::lineWidth, true, a.newLineWidth);
+    replaceWhere(d, ent_off::color, Width::U8, a.c2lwColor, ent_off::lineWidth, true,
+                 a.newLineWidth);
   } else if (command == "C2LS") {
     replaceWhere(d, ent_off::color, Width::U8, a.colorStyleKey, ent_off::lineStyle, false,
                  static_cast<uint32_t>(a.newLineStyle));
@@ -252,11 +281,14 @@ Expectation apply(const std::string& command, const std::vector<Answer>& script,
     replaceWhere(d, ent_off::fillStyle, Width::I16, a.fs2lFillStyle, ent_off::layer, false,
                  static_cast<uint32_t>(a.fs2lLayer));
   } else if (command == "MPOLY2L") {
-    replaceWhere(d, ent_off::type, Width::U8, 17, ent_off::layer, false, static_cast<uint32_t>(a.mpolyLayer));
+    replaceWhere(d, ent_off::type, Width::U8, 17, ent_off::layer, false,
+                 static_cast<uint32_t>(a.mpolyLayer));
   } else if (command == "LS2LW") {
-    replaceWhere(d, ent_off::lineStyle, Width::I16, a.colorStyleKey, ent_off::lineWidth, true, a.newLineWidth);
+    replaceWhere(d, ent_off::lineStyle, Width::I16, a.colorStyleKey, ent_off::lineWidth, true,
+                 a.newLineWidth);
   } else if (command == "L2LW") {
-    replaceWhere(d, ent_off::layer, Width::I16, a.l2lwLayer, ent_off::lineWidth, true, a.newLineWidth);
+    replaceWhere(d, ent_off::layer, Width::I16, a.l2lwLayer, ent_off::lineWidth, true,
+                 a.newLineWidth);
   } else if (command == "ADDLAYER") {
     std::string name = bufferText(a.newLayerName);
     if (static_cast<int16_t>(hostLayerNr(d.layerBlock, name)) == 0 && name != "MERGE") {
@@ -288,7 +320,8 @@ Expectation apply(const std::string& command, const std::vector<Answer>& script,
     }
   } else if (command == "GVD") {
     // FormSt fills GVD's 64-byte buffer: the text, cut to 63 characters, and the NUL.
-    std::string value = formatValue(a.gvdValue, static_cast<uint8_t>(static_cast<uint32_t>(a.gvdDecimals)));
+    std::string value =
+        formatValue(a.gvdValue, static_cast<uint8_t>(static_cast<uint32_t>(a.gvdDecimals)));
     setVariable(d, bufferText(a.macroVarName), value.substr(0, 63));
   } else if (command == "GDATE") {
     char buf[64];
@@ -310,12 +343,14 @@ Expectation apply(const std::string& command, const std::vector<Answer>& script,
   } else if (command == "GCOL") {
     int32_t saved = getI16(d.header.data(), hdr_off::curColor);
     int32_t chosen = colorChoice.integer;
-    if (chosen < 0) chosen = colorChoice.curColorAfter ? static_cast<int32_t>(*colorChoice.curColorAfter) : saved;
+    if (chosen < 0)
+      chosen = colorChoice.curColorAfter ? static_cast<int32_t>(*colorChoice.curColorAfter) : saved;
     setVariable(d, bufferText(a.macroVarName), decimal(chosen));
   } else if (command == "GCOLE") {
     if (a.gcoleEntity) {
       EntityBytes* e = d.find(*a.gcoleEntity);
-      setVariable(d, bufferText(a.macroVarName), decimal(e ? getU8(e->data(), ent_off::color) : -1));
+      setVariable(d, bufferText(a.macroVarName),
+                  decimal(e ? getU8(e->data(), ent_off::color) : -1));
     }
   }
   return ex;

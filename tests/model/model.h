@@ -39,7 +39,7 @@ constexpr size_t curColor = 0x12, curLayer = 0x14, inchesPerUnit = 0x3c;
 namespace blk_off {
 constexpr size_t nextLayerNr = 14, firstRecord = 16;
 constexpr size_t recLen = 0, layerNr = 4, layerFlags = 6, name = 10;
-}
+}  // namespace blk_off
 
 // Little-endian field access on byte arrays.
 uint8_t getU8(const uint8_t* p, size_t off);
@@ -116,9 +116,9 @@ const CommandShape& shapeOf(const std::string& name);
 
 // What one run is expected to do besides changing the drawing.
 struct Expectation {
-  bool reachedAction = false;   // no cancel before the action
-  bool opensUndoStep = false;   // a MarkUndo step that undo must take back
-  std::string stretchShown;     // STRFACT: the text its first prompt must show
+  bool reachedAction = false;  // no cancel before the action
+  bool opensUndoStep = false;  // a MarkUndo step that undo must take back
+  std::string stretchShown;    // STRFACT: the text its first prompt must show
 };
 
 // Applies one run of `command`, answered by `script` as it is handed to the

@@ -48,23 +48,27 @@ std::vector<LayerSeen> layersOf(const std::vector<uint8_t>& b) {
   std::vector<LayerSeen> out;
   size_t pos = 16;
   while (int32_t len = getI32(b.data(), pos)) {
-    out.push_back({reinterpret_cast<const char*>(b.data() + pos + blk_off::name), getI16(b.data(), pos + 4),
-                   getU16(b.data(), pos + 6)});
+    out.push_back({reinterpret_cast<const char*>(b.data() + pos + blk_off::name),
+                   getI16(b.data(), pos + 4), getU16(b.data(), pos + 6)});
     pos += static_cast<size_t>(len);
   }
   return out;
 }
 
-int16_t layerOf(const Drawing& d, size_t i) { return getI16(d.entities[i].second.data(), ent_off::layer); }
+int16_t layerOf(const Drawing& d, size_t i) {
+  return getI16(d.entities[i].second.data(), ent_off::layer);
+}
 
 TEST(Model, FixlayerRenumbersInTableOrder) {
   Drawing d;
   d.layerBlock = block({{"A", 300}, {"MERGE", 0}, {"B", 258}, {"STANDARD", 1}});
-  for (int16_t l : {300, 258, 0, 1, 999}) d.entities.emplace_back(d.entities.size() + 1, entity(1, 0, l, 0, 0));
+  for (int16_t l : {300, 258, 0, 1, 999})
+    d.entities.emplace_back(d.entities.size() + 1, entity(1, 0, l, 0, 0));
   Answers a;
   apply("FIXLAYER", {}, World{}, a, d);
-  EXPECT_EQ(layersOf(d.layerBlock), (std::vector<LayerSeen>{{"A", 256, 0x80}, {"MERGE", 0, 0}, {"B", 257, 0x80},
-                                                             {"STANDARD", 1, 0}}));
+  EXPECT_EQ(layersOf(d.layerBlock),
+            (std::vector<LayerSeen>{
+                {"A", 256, 0x80}, {"MERGE", 0, 0}, {"B", 257, 0x80}, {"STANDARD", 1, 0}}));
   EXPECT_EQ(getI16(d.layerBlock.data(), blk_off::nextLayerNr), 258);
   EXPECT_EQ(layerOf(d, 0), 256);
   EXPECT_EQ(layerOf(d, 1), 257);
@@ -76,14 +80,16 @@ TEST(Model, FixlayerRenumbersInTableOrder) {
 TEST(Model, FixlayerKeepsEachLayersEntitiesApartWhenNumbersCollide) {
   Drawing d;
   d.layerBlock = block({{"A", 257}, {"B", 256}, {"C", 300}, {"D", 300}});
-  for (int16_t l : {257, 256, 300}) d.entities.emplace_back(d.entities.size() + 1, entity(1, 0, l, 0, 0));
+  for (int16_t l : {257, 256, 300})
+    d.entities.emplace_back(d.entities.size() + 1, entity(1, 0, l, 0, 0));
   Answers a;
   apply("FIXLAYER", {}, World{}, a, d);
   EXPECT_EQ(layerOf(d, 0), 256);
   EXPECT_EQ(layerOf(d, 1), 257);
   EXPECT_EQ(layerOf(d, 2), 258);  // the first record of old number 300 takes its entities
   EXPECT_EQ(layersOf(d.layerBlock),
-            (std::vector<LayerSeen>{{"A", 256, 0x80}, {"B", 257, 0x80}, {"C", 258, 0x80}, {"D", 259, 0}}));
+            (std::vector<LayerSeen>{
+                {"A", 256, 0x80}, {"B", 257, 0x80}, {"C", 258, 0x80}, {"D", 259, 0}}));
 }
 
 TEST(Model, FieldsWidenBySizeAndStoreTheirLowBits) {
@@ -106,8 +112,10 @@ TEST(Model, StretchComparesAsFloats) {
   d.entities.emplace_back(2, entity(5, 0, 0, 0, 0, 0x7fc00000));  // NaN
   Answers a;
   apply("STRFACT", {Answer::realFromBits(0x80000000), Answer::select({1, 2})}, World{}, a, d);
-  EXPECT_EQ(getU32(d.entities[0].second.data(), ent_off::stretch), 0x00000000u);  // -0 == +0: left alone
-  EXPECT_EQ(getU32(d.entities[1].second.data(), ent_off::stretch), 0x80000000u);  // NaN equals nothing
+  EXPECT_EQ(getU32(d.entities[0].second.data(), ent_off::stretch),
+            0x00000000u);  // -0 == +0: left alone
+  EXPECT_EQ(getU32(d.entities[1].second.data(), ent_off::stretch),
+            0x80000000u);  // NaN equals nothing
 }
 
 TEST(Model, SharedAnswersOutliveCancelledRuns) {

@@ -29,8 +29,9 @@ bool runCase(uint64_t seed) {
     return false;
   }
   session.randomize(rng);
-  std::string history = std::string("timing ") +
-                        (timing == standin::NextTiming::AfterReturn ? "AfterReturn" : "FromInsideReqData") + "\n";
+  std::string history =
+      std::string("timing ") +
+      (timing == standin::NextTiming::AfterReturn ? "AfterReturn" : "FromInsideReqData") + "\n";
   uint32_t runs = 1 + rng.below(12);
   for (uint32_t r = 0; r < runs; ++r) {
     std::string command = randomCommand(rng);
@@ -38,7 +39,8 @@ bool runCase(uint64_t seed) {
     history += describeRun(command, script) + "\n";
     std::string problems = session.step(command, script, &rng);
     if (!problems.empty()) {
-      ADD_FAILURE() << "run " << r + 1 << " of the case disagrees with the model.\nRuns:\n" << history << problems;
+      ADD_FAILURE() << "run " << r + 1 << " of the case disagrees with the model.\nRuns:\n"
+                    << history << problems;
       return false;
     }
   }

@@ -25,13 +25,16 @@ class Rng {
   uint32_t below(uint32_t bound) { return static_cast<uint32_t>((next64() >> 32) % bound); }
   // lo <= result <= hi
   int32_t range(int32_t lo, int32_t hi) {
-    return static_cast<int32_t>(static_cast<int64_t>(lo) + below(static_cast<uint32_t>(static_cast<int64_t>(hi) - lo + 1)));
+    return static_cast<int32_t>(static_cast<int64_t>(lo) +
+                                below(static_cast<uint32_t>(static_cast<int64_t>(hi) - lo + 1)));
   }
   // true with probability num/den
   bool chance(uint32_t num, uint32_t den) { return below(den) < num; }
 
   template <typename T>
-  const T& pick(const std::vector<T>& from) { return from[below(static_cast<uint32_t>(from.size()))]; }
+  const T& pick(const std::vector<T>& from) {
+    return from[below(static_cast<uint32_t>(from.size()))];
+  }
 
  private:
   uint64_t state_;

@@ -31,18 +31,33 @@ std::string describeAnswer(const Answer& a) {
   using K = Answer::Kind;
   std::ostringstream o;
   switch (a.kind) {
-    case K::Integer: o << "int " << a.integer; break;
-    case K::Real: o << "real " << hex(a.realBits); break;
-    case K::Text: o << "text \"" << (a.text.size() > 40 ? a.text.substr(0, 40) + "...(" + std::to_string(a.text.size()) + ")" : a.text) << "\""; break;
-    case K::RawBytes: o << "raw \"" << a.text << "\""; break;
-    case K::Pick: o << "pick " << (a.pick ? std::to_string(*a.pick) : "nothing"); break;
+    case K::Integer:
+      o << "int " << a.integer;
+      break;
+    case K::Real:
+      o << "real " << hex(a.realBits);
+      break;
+    case K::Text:
+      o << "text \""
+        << (a.text.size() > 40 ? a.text.substr(0, 40) + "...(" + std::to_string(a.text.size()) + ")"
+                               : a.text)
+        << "\"";
+      break;
+    case K::RawBytes:
+      o << "raw \"" << a.text << "\"";
+      break;
+    case K::Pick:
+      o << "pick " << (a.pick ? std::to_string(*a.pick) : "nothing");
+      break;
     case K::Selection: {
       o << "select {";
       for (EntityId id : a.selection) o << id << " ";
       o << "}";
       break;
     }
-    case K::Cancel: o << "cancel " << a.integer; break;
+    case K::Cancel:
+      o << "cancel " << a.integer;
+      break;
     case K::Color:
       o << "colour " << a.integer;
       if (a.curColorAfter) o << " leaving curColor " << *a.curColorAfter;
@@ -96,7 +111,8 @@ void Session::randomize(Rng& rng) {
   std::vector<EntityId> ids;
   for (const auto& f : randomEntities(rng, table)) ids.push_back(host_->addEntity(f));
   host_->setHeaderBits(static_cast<int16_t>(rng.chance(1, 2) ? rng.range(-1, 255) : rng.next32()),
-                       static_cast<int16_t>(rng.chance(1, 2) ? rng.range(0, 300) : rng.next32()), randomFloatBits(rng));
+                       static_cast<int16_t>(rng.chance(1, 2) ? rng.range(0, 300) : rng.next32()),
+                       randomFloatBits(rng));
   std::vector<EntityId> sel;
   for (EntityId id : ids)
     if (rng.chance(1, 4)) sel.push_back(id);
@@ -115,16 +131,21 @@ std::string Session::compareAll(bool variablesToo) {
     for (size_t i = 0; i < s.entities.size(); ++i) {
       const auto& [mid, mb] = model_.entities[i];
       const auto& [hid, hb] = s.entities[i];
-      if (mid != hid) o << "entity " << i << ": model id " << mid << " host id " << hid << "\n";
-      else if (mb != hb) o << "entity " << mid << ":" << bytesDiff(mb.data(), hb.data(), mb.size()) << "\n";
+      if (mid != hid)
+        o << "entity " << i << ": model id " << mid << " host id " << hid << "\n";
+      else if (mb != hb)
+        o << "entity " << mid << ":" << bytesDiff(mb.data(), hb.data(), mb.size()) << "\n";
     }
   }
-  if (s.header != model_.header) o << "header:" << bytesDiff(model_.header.data(), s.header.data(), s.header.size()) << "\n";
+  if (s.header != model_.header)
+    o << "header:" << bytesDiff(model_.header.data(), s.header.data(), s.header.size()) << "\n";
   if (s.layerBlock != model_.layerBlock) {
     if (s.layerBlock.size() != model_.layerBlock.size())
-      o << "layer block size: model " << model_.layerBlock.size() << " host " << s.layerBlock.size() << "\n";
+      o << "layer block size: model " << model_.layerBlock.size() << " host " << s.layerBlock.size()
+        << "\n";
     else
-      o << "layer block:" << bytesDiff(model_.layerBlock.data(), s.layerBlock.data(), s.layerBlock.size()) << "\n";
+      o << "layer block:"
+        << bytesDiff(model_.layerBlock.data(), s.layerBlock.data(), s.layerBlock.size()) << "\n";
   }
   if (host_->selection() != model_.selection) {
     o << "selection: model {";
@@ -142,13 +163,16 @@ std::string Session::compareAll(bool variablesToo) {
     o << "}\n";
   }
   if (host_->pickAperture() != model_.pickAperture)
-    o << "pick aperture: model " << model_.pickAperture << " host " << host_->pickAperture() << "\n";
+    o << "pick aperture: model " << model_.pickAperture << " host " << host_->pickAperture()
+      << "\n";
   if (host_->messages() != model_.messages)
-    o << "messages: model " << model_.messages.size() << " host " << host_->messages().size() << "\n";
+    o << "messages: model " << model_.messages.size() << " host " << host_->messages().size()
+      << "\n";
   return o.str();
 }
 
-std::string Session::step(const std::string& command, const std::vector<Answer>& script, Rng* undoRng, bool compare) {
+std::string Session::step(const std::string& command, const std::vector<Answer>& script,
+                          Rng* undoRng, bool compare) {
   // What undo must bring back; copied only where a step may be undone.
   Drawing before;
   if (undoRng && compare && shapeOf(command).undoable) {
@@ -163,7 +187,8 @@ std::string Session::step(const std::string& command, const std::vector<Answer>&
     // The host bytes of a record AddLayer made are the host's to choose.
     standin::DrawingState s = host_->snapshot();
     for (size_t at : model_.blockBytesFromHost)
-      if (at < s.layerBlock.size() && at < model_.layerBlock.size()) model_.layerBlock[at] = s.layerBlock[at];
+      if (at < s.layerBlock.size() && at < model_.layerBlock.size())
+        model_.layerBlock[at] = s.layerBlock[at];
     model_.blockBytesFromHost.clear();
   }
   if (!compare) return {};
@@ -175,17 +200,21 @@ std::string Session::step(const std::string& command, const std::vector<Answer>&
   bool macro = command == "GVD" || command == "GDATE" || command == "GCOL" || command == "GCOLE";
   problems += compareAll(macro || !host_->options.lean);
   problems += checkDestinations(command, report);
-  if (!ex.stretchShown.empty() && !report.requests.empty() && report.requests[0].shown != ex.stretchShown)
-    problems += "STRFACT showed \"" + report.requests[0].shown + "\", model \"" + ex.stretchShown + "\"\n";
+  if (!ex.stretchShown.empty() && !report.requests.empty() &&
+      report.requests[0].shown != ex.stretchShown)
+    problems +=
+        "STRFACT showed \"" + report.requests[0].shown + "\", model \"" + ex.stretchShown + "\"\n";
   size_t wantSteps = undoBefore + (ex.reachedAction && ex.opensUndoStep ? 1 : 0);
   if (host_->undoSteps() != wantSteps)
-    problems += "undo steps: model " + std::to_string(wantSteps) + " host " + std::to_string(host_->undoSteps()) + "\n";
+    problems += "undo steps: model " + std::to_string(wantSteps) + " host " +
+                std::to_string(host_->undoSteps()) + "\n";
   if (problems.empty() && undoRng && ex.reachedAction && ex.opensUndoStep && undoRng->chance(1, 2))
     problems += checkUndo(before, command, script, *undoRng);
   return problems;
 }
 
-std::string Session::checkDestinations(const std::string& command, const standin::RunReport& report) {
+std::string Session::checkDestinations(const std::string& command,
+                                       const standin::RunReport& report) {
   const CommandShape& shape = shapeOf(command);
   std::string problems;
   for (size_t i = 0; i < report.requests.size() && i < shape.vars.size(); ++i) {
@@ -195,7 +224,8 @@ std::string Session::checkDestinations(const std::string& command, const standin
     if (var.empty()) continue;
     auto [it, fresh] = destOf_.emplace(var, dest);
     if (!fresh && it->second != dest)
-      problems += command + " request " + std::to_string(i + 1) + " stores " + var + " elsewhere than before\n";
+      problems += command + " request " + std::to_string(i + 1) + " stores " + var +
+                  " elsewhere than before\n";
     if (fresh)
       for (const auto& [other, at] : destOf_)
         if (other != var && at == dest) problems += var + " and " + other + " share one address\n";
@@ -203,12 +233,13 @@ std::string Session::checkDestinations(const std::string& command, const standin
   return problems;
 }
 
-std::string Session::checkUndo(const Drawing& before, const std::string& command, const std::vector<Answer>& script,
-                               Rng& rng) {
+std::string Session::checkUndo(const Drawing& before, const std::string& command,
+                               const std::vector<Answer>& script, Rng& rng) {
   if (!host_->undo()) return "undo: no step to undo\n";
   standin::DrawingState s = host_->snapshot();
   std::string problems;
-  if (s.entities != before.entities || s.header != before.header || s.layerBlock != before.layerBlock) {
+  if (s.entities != before.entities || s.header != before.header ||
+      s.layerBlock != before.layerBlock) {
     Drawing afterRun = model_;
     model_.entities = before.entities;
     model_.header = before.header;

@@ -38,8 +38,8 @@ class Session {
   // With checkUndo, an undo step the run opened is undone, checked, and
   // then either redone by running the command again or left undone, as rng
   // decides.
-  std::string step(const std::string& command, const std::vector<Answer>& script, Rng* undoRng = nullptr,
-                   bool compare = true);
+  std::string step(const std::string& command, const std::vector<Answer>& script,
+                   Rng* undoRng = nullptr, bool compare = true);
   // What differs between the host and the model now; the macro variables
   // by their count alone unless variablesToo.
   std::string compareAll(bool variablesToo = true);
@@ -48,8 +48,8 @@ class Session {
   // Requests for one answer variable name one address, and two variables
   // never share one: the sharing rules as the host sees them.
   std::string checkDestinations(const std::string& command, const standin::RunReport& report);
-  std::string checkUndo(const Drawing& before, const std::string& command, const std::vector<Answer>& script,
-                        Rng& rng);
+  std::string checkUndo(const Drawing& before, const std::string& command,
+                        const std::vector<Answer>& script, Rng& rng);
 
   std::unique_ptr<standin::Host> host_;
   standin::LoadedPlugin plugin_;

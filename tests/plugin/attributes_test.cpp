@@ -48,29 +48,46 @@ const Rule& ruleOf(const std::string& command) {
 
 int32_t widened(const EntityFields& f, Field field) {
   switch (field) {
-    case Field::Type: return f.type;
-    case Field::Color: return f.color;
-    case Field::Layer: return f.layer;
-    case Field::LineStyle: return f.lineStyle;
-    case Field::FillStyle: return f.fillStyle;
-    case Field::LineWidth: break;
+    case Field::Type:
+      return f.type;
+    case Field::Color:
+      return f.color;
+    case Field::Layer:
+      return f.layer;
+    case Field::LineStyle:
+      return f.lineStyle;
+    case Field::FillStyle:
+      return f.fillStyle;
+    case Field::LineWidth:
+      break;
   }
   throw std::logic_error("not an integer field");
 }
 
 void store(EntityFields& f, Field field, const Answer& value) {
-  const int16_t low = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value.integer)));
+  const int16_t low =
+      static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value.integer)));
   switch (field) {
-    case Field::Layer: f.layer = low; break;
-    case Field::LineStyle: f.lineStyle = low; break;
-    case Field::FillStyle: f.fillStyle = low; break;
-    case Field::LineWidth: f.lineWidthBits = value.realBits; break;
-    default: throw std::logic_error("not a written field");
+    case Field::Layer:
+      f.layer = low;
+      break;
+    case Field::LineStyle:
+      f.lineStyle = low;
+      break;
+    case Field::FillStyle:
+      f.fillStyle = low;
+      break;
+    case Field::LineWidth:
+      f.lineWidthBits = value.realBits;
+      break;
+    default:
+      throw std::logic_error("not a written field");
   }
 }
 
 // Applies one run to the model; returns how many entities it changed.
-size_t applyRun(const std::string& command, const std::vector<Answer>& answers, std::vector<EntityFields>& model) {
+size_t applyRun(const std::string& command, const std::vector<Answer>& answers,
+                std::vector<EntityFields>& model) {
   const Rule& rule = ruleOf(command);
   const int32_t key = command == "MPOLY2L" ? ENT_MPOLY : answers.at(0).integer;
   const Answer& value = command == "MPOLY2L" ? answers.at(0) : answers.at(1);
@@ -105,7 +122,8 @@ EntityFields ofType(uint8_t type) {
 }
 
 const std::vector<EntityFields> kFills = {fill(-1), fill(0), fill(1), fill(2), fill(-2)};
-const std::vector<EntityFields> kColors = {colored(0), colored(1), colored(3), colored(255), colored(254)};
+const std::vector<EntityFields> kColors = {colored(0), colored(1), colored(3), colored(255),
+                                           colored(254)};
 
 std::vector<Case> cases() {
   using ans::bits;
@@ -115,15 +133,27 @@ std::vector<Case> cases() {
       {"fill style 0xFFFF matches -1", kFills, {{"FS2FS", {integer(-1), integer(9)}}}},
       {"fill style 0xFFFF never matches 65535", kFills, {{"FS2FS", {integer(65535), integer(9)}}}},
       {"fill style number 0xFFFF matches -1", kFills, {{"FSN2FSN", {integer(-1), integer(9)}}}},
-      {"fill style number 0xFFFF never matches 65535", kFills, {{"FSN2FSN", {integer(65535), integer(9)}}}},
+      {"fill style number 0xFFFF never matches 65535",
+       kFills,
+       {{"FSN2FSN", {integer(65535), integer(9)}}}},
       {"FS2L 0xFFFF matches -1", kFills, {{"FS2L", {integer(-1), integer(7)}}}},
       {"FS2L 0xFFFF never matches 65535", kFills, {{"FS2L", {integer(65535), integer(7)}}}},
-      {"line style 0xFFFF matches -1", {styled(-1), styled(1)}, {{"LS2LW", {integer(-1), real(2.5f)}}}},
-      {"line style 0xFFFF never matches 65535", {styled(-1), styled(1)}, {{"LS2LW", {integer(65535), real(2.5f)}}}},
+      {"line style 0xFFFF matches -1",
+       {styled(-1), styled(1)},
+       {{"LS2LW", {integer(-1), real(2.5f)}}}},
+      {"line style 0xFFFF never matches 65535",
+       {styled(-1), styled(1)},
+       {{"LS2LW", {integer(65535), real(2.5f)}}}},
       {"layer 0xFFFF matches -1", {onLayer(-1), onLayer(1)}, {{"L2LW", {integer(-1), real(2.5f)}}}},
-      {"layer 0xFFFF never matches 65535", {onLayer(-1), onLayer(1)}, {{"L2LW", {integer(65535), real(2.5f)}}}},
-      {"colour 255 matches 255", kColors, {{"C2LW", {integer(255), real(2.5f)}}, {"C2LS", {integer(255), integer(4)}}}},
-      {"colour 255 never matches -1", kColors, {{"C2LW", {integer(-1), real(2.5f)}}, {"C2LS", {integer(-1), integer(4)}}}},
+      {"layer 0xFFFF never matches 65535",
+       {onLayer(-1), onLayer(1)},
+       {{"L2LW", {integer(65535), real(2.5f)}}}},
+      {"colour 255 matches 255",
+       kColors,
+       {{"C2LW", {integer(255), real(2.5f)}}, {"C2LS", {integer(255), integer(4)}}}},
+      {"colour 255 never matches -1",
+       kColors,
+       {{"C2LW", {integer(-1), real(2.5f)}}, {"C2LS", {integer(-1), integer(4)}}}},
       {"colour answers outside 0..255 match nothing",
        kColors,
        {{"C2LW", {integer(256), real(2.5f)}},
@@ -137,32 +167,49 @@ std::vector<Case> cases() {
         {"C2LS", {integer(3), integer(65537)}},
         {"FS2L", {integer(1), integer(65537)}},
         {"MPOLY2L", {integer(65537)}}}},
-      {"stores keep the low 16 bits", {line(3, 0, 0, 2)},
-       {{"FS2FS", {integer(2), integer(-1)}}, {"FS2FS", {integer(-1), integer(0x12345)}}, {"C2LS", {integer(3), integer(-70000)}}}},
+      {"stores keep the low 16 bits",
+       {line(3, 0, 0, 2)},
+       {{"FS2FS", {integer(2), integer(-1)}},
+        {"FS2FS", {integer(-1), integer(0x12345)}},
+        {"C2LS", {integer(3), integer(-70000)}}}},
       {"MPOLY2L moves only type 17",
-       {ofType(1), ofType(ENT_TEXT), ofType(16), ofType(ENT_MPOLY), ofType(18), ofType(ENT_NOTE), ofType(0x91), ofType(ENT_MPOLY)},
+       {ofType(1), ofType(ENT_TEXT), ofType(16), ofType(ENT_MPOLY), ofType(18), ofType(ENT_NOTE),
+        ofType(0x91), ofType(ENT_MPOLY)},
        {{"MPOLY2L", {integer(40)}}}},
       {"FS2L moves without touching style or width",
-       {[] { EntityFields f = line(3, 2, 4, 6); f.lineWidthBits = bitsOf(1.5f); return f; }(), fill(5)},
+       {[] {
+          EntityFields f = line(3, 2, 4, 6);
+          f.lineWidthBits = bitsOf(1.5f);
+          return f;
+        }(),
+        fill(5)},
        {{"FS2L", {integer(6), integer(300)}}}},
-      {"the same fill style twice leaves the drawing as it was", kFills, {{"FS2FS", {integer(1), integer(1)}}}},
-      {"FSN2FSN after FS2FS uses its own answers", kFills,
+      {"the same fill style twice leaves the drawing as it was",
+       kFills,
+       {{"FS2FS", {integer(1), integer(1)}}}},
+      {"FSN2FSN after FS2FS uses its own answers",
+       kFills,
        {{"FS2FS", {integer(1), integer(2)}}, {"FSN2FSN", {integer(2), integer(-2)}}}},
       {"LS2LW after C2LS uses its own line style",
        {line(3, 0, 0, 0), line(0, 0, 3, 0), line(0, 0, 4, 0)},
        {{"C2LS", {integer(3), integer(4)}}, {"LS2LW", {integer(4), real(0.25f)}}}},
-      {"L2LW on a layer no entity has", {onLayer(1), onLayer(2)}, {{"L2LW", {integer(77), real(2.5f)}}}},
+      {"L2LW on a layer no entity has",
+       {onLayer(1), onLayer(2)},
+       {{"L2LW", {integer(77), real(2.5f)}}}},
   };
   // Line widths move as their bits: NaN payloads, -0, infinities, denormals,
   // zero and negative widths, for each of the three line width commands.
-  const uint32_t widths[] = {0x7fa00001u, 0xffc12345u, 0x80000000u, 0x7f800000u, 0xff800000u,
-                             0x00000001u, 0x00000000u, bitsOf(-3.5f)};
+  const uint32_t widths[] = {0x7fa00001u, 0xffc12345u, 0x80000000u, 0x7f800000u,
+                             0xff800000u, 0x00000001u, 0x00000000u, bitsOf(-3.5f)};
   for (uint32_t w : widths) {
     char name[64];
-    std::snprintf(name, sizeof name, "line width 0x%08x stored bit for bit", static_cast<unsigned>(w));
+    std::snprintf(name, sizeof name, "line width 0x%08x stored bit for bit",
+                  static_cast<unsigned>(w));
     c.push_back({name,
                  {line(3, 0, 0, 0), line(0, 0, 4, 0), line(0, 5, 0, 0), line(1, 1, 1, 0)},
-                 {{"C2LW", {integer(3), bits(w)}}, {"LS2LW", {integer(4), bits(w ^ 1)}}, {"L2LW", {integer(5), bits(w)}}}});
+                 {{"C2LW", {integer(3), bits(w)}},
+                  {"LS2LW", {integer(4), bits(w ^ 1)}},
+                  {"L2LW", {integer(5), bits(w)}}}});
   }
   return c;
 }
@@ -204,7 +251,8 @@ TEST_P(AttributesTest, AnEmptyDrawingScansOnceAndEnds) {
   for (const Rule& rule : kRules) {
     SCOPED_TRACE(rule.command);
     std::vector<Answer> answers = {ans::integer(1)};
-    if (rule.command != "MPOLY2L") answers.push_back(rule.written == Field::LineWidth ? ans::real(1.0f) : ans::integer(2));
+    if (rule.command != "MPOLY2L")
+      answers.push_back(rule.written == Field::LineWidth ? ans::real(1.0f) : ans::integer(2));
     standin::RunReport report = run(rule.command, answers);
     EXPECT_EQ(report.count("DLScan"), 1u);
     EXPECT_EQ(report.opNames(1), std::vector<std::string>{});

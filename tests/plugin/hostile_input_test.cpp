@@ -45,7 +45,7 @@ TEST_P(HostileInputTest, TextAnswersPastTheHostLimitGiveTheCutName) {
     const char* receiver;  // the host call that is handed the name
   };
   const std::vector<Row> rows = {
-      {"GVD", 127, "SetVar"},   {"GDATE", 127, "SetVar"},   {"GCOL", 127, "SetVar"},
+      {"GVD", 127, "SetVar"},   {"GDATE", 127, "SetVar"},      {"GCOL", 127, "SetVar"},
       {"GCOLE", 127, "SetVar"}, {"ADDLAYER", 255, "AddLayer"},
   };
   for (const Row& row : rows) {
@@ -53,8 +53,9 @@ TEST_P(HostileInputTest, TextAnswersPastTheHostLimitGiveTheCutName) {
       SCOPED_TRACE(row.command + ", " + std::to_string(length) + " characters");
       reload();
       const std::string cut(row.limit, 'N');
-      standin::RunReport report =
-          run(row.command, withName(row.command, ans::text(std::string(length, 'N')), host().addEntity(line(6))));
+      standin::RunReport report = run(
+          row.command,
+          withName(row.command, ans::text(std::string(length, 'N')), host().addEntity(line(6))));
       if (row.command == "ADDLAYER") {
         ASSERT_FALSE(host().layers().empty());
         EXPECT_EQ(host().layers().back().name, cut);
@@ -75,11 +76,12 @@ TEST_P(HostileInputTest, TextAnswersPastTheHostLimitGiveTheCutName) {
 // meets values whose renderings are longest, shortest and not numbers.
 TEST_P(HostileInputTest, GvdValueTextStaysWithinItsBufferForEveryDecimalsByte) {
   const float inf = std::numeric_limits<float>::infinity();
-  const std::vector<float> values = {FLT_MAX, -FLT_MAX, 1e-45f, -1e-45f, std::nanf(""), inf, -inf,
-                                     0.0f,    -0.0f,    123456.789f, FLT_MIN};
+  const std::vector<float> values = {FLT_MAX, -FLT_MAX, 1e-45f, -1e-45f,     std::nanf(""), inf,
+                                     -inf,    0.0f,     -0.0f,  123456.789f, FLT_MIN};
   std::vector<int32_t> decimals;
   for (int32_t d = 0; d <= 255; ++d) decimals.push_back(d);
-  for (int32_t d : {256, 256 + 2, 256 + 255, 0x10003, -1, -2, -256, INT32_MIN, INT32_MAX}) decimals.push_back(d);
+  for (int32_t d : {256, 256 + 2, 256 + 255, 0x10003, -1, -2, -256, INT32_MIN, INT32_MAX})
+    decimals.push_back(d);
 
   for (float value : values) {
     const uint32_t bits = bitsOf(value);
@@ -88,7 +90,8 @@ TEST_P(HostileInputTest, GvdValueTextStaysWithinItsBufferForEveryDecimalsByte) {
       const std::string& stored = host().variables().at("V");
       const uint8_t byte = static_cast<uint8_t>(static_cast<uint32_t>(d));
       const std::string expected = standin::formatFloat(bits, byte).substr(0, 63);
-      ASSERT_EQ(stored, expected) << "value bits 0x" << std::hex << bits << std::dec << ", decimals " << d;
+      ASSERT_EQ(stored, expected) << "value bits 0x" << std::hex << bits << std::dec
+                                  << ", decimals " << d;
       ASSERT_LE(stored.size(), 63u);
     }
   }
@@ -115,12 +118,14 @@ TEST_P(HostileInputTest, FailedClonesLeaveTheirTextsAloneAndUndoRestores) {
     std::string name;
     std::set<size_t> failing;  // indices into the texts below
   };
-  const std::vector<Row> rows = {{"the first", {0}}, {"the last", {2}}, {"all", {0, 1, 2}}, {"none", {}}};
+  const std::vector<Row> rows = {
+      {"the first", {0}}, {"the last", {2}}, {"all", {0, 1, 2}}, {"none", {}}};
   for (const std::string command : {"FONTARIAL", "STRFACT"}) {
     for (const Row& row : rows) {
       SCOPED_TRACE(command + ": " + row.name + " fails");
       reload();
-      const std::vector<EntityFields> drawing = {text(3), line(1), text(4), note(), text(5, bitsOf(0.5f))};
+      const std::vector<EntityFields> drawing = {text(3), line(1), text(4), note(),
+                                                 text(5, bitsOf(0.5f))};
       const std::vector<EntityId> ids = addEntities(host(), drawing);
       const std::vector<size_t> texts = {0, 2, 4};
       for (size_t t : row.failing) host().options.cloneFails.insert(ids[texts[t]]);
@@ -133,10 +138,13 @@ TEST_P(HostileInputTest, FailedClonesLeaveTheirTextsAloneAndUndoRestores) {
       run(command, answers);
       for (size_t i = 0; i < ids.size(); ++i) {
         EntityFields expected = drawing[i];
-        const size_t t = static_cast<size_t>(std::find(texts.begin(), texts.end(), i) - texts.begin());
+        const size_t t =
+            static_cast<size_t>(std::find(texts.begin(), texts.end(), i) - texts.begin());
         if (t < texts.size() && row.failing.count(t) == 0) {
-          if (command == "FONTARIAL") expected.font = 0;
-          else expected.stretchBits = bitsOf(2.0f);
+          if (command == "FONTARIAL")
+            expected.font = 0;
+          else
+            expected.stretchBits = bitsOf(2.0f);
         }
         EXPECT_EQ(host().recordBytes(ids[i]), withFields(bytes[i], expected)) << "entity " << i;
       }
@@ -174,7 +182,8 @@ TEST_P(HostileInputTest, FixlayerRenumbersA65536RecordTable) {
   // Entities on the layers of every 13th record, and on numbers no record holds.
   std::vector<int16_t> entityLayers;
   for (size_t i = 0; i < kRecords; i += 13) entityLayers.push_back(table[i].number);
-  for (int16_t free : {int16_t{25000}, int16_t{-32768}, int16_t{32767}, int16_t{-25000}}) entityLayers.push_back(free);
+  for (int16_t free : {int16_t{25000}, int16_t{-32768}, int16_t{32767}, int16_t{-25000}})
+    entityLayers.push_back(free);
   std::vector<EntityId> ids;
   std::vector<EntityBytes> bytes;
   for (size_t i = 0; i < entityLayers.size(); ++i) {
@@ -189,7 +198,9 @@ TEST_P(HostileInputTest, FixlayerRenumbersA65536RecordTable) {
   uint16_t next = 256;
   for (size_t i = 0; i < kRecords; ++i) {
     const std::string& name = table[i].name;
-    expected[i].number = name == "MERGE" ? 0 : name == "STANDARD" ? 1 : static_cast<int16_t>(next++);
+    expected[i].number = name == "MERGE"      ? 0
+                         : name == "STANDARD" ? 1
+                                              : static_cast<int16_t>(next++);
     expected[i].flags = 0;
     owner.emplace(table[i].number, i);
   }
@@ -205,7 +216,8 @@ TEST_P(HostileInputTest, FixlayerRenumbersA65536RecordTable) {
 
   standin::RunReport report = run("FIXLAYER");
   EXPECT_LE(report.count("DLScan"), 1u);
-  EXPECT_EQ(report.opNames(0), (std::vector<std::string>{"GetIBlk", "DLScan", "IBlkSVC", "CmdEnd"}));
+  EXPECT_EQ(report.opNames(0),
+            (std::vector<std::string>{"GetIBlk", "DLScan", "IBlkSVC", "CmdEnd"}));
   EXPECT_EQ(host().nextLayerNr(), static_cast<int16_t>(next));
   const std::vector<LayerSpec> after = host().layers();
   ASSERT_EQ(after.size(), kRecords);

@@ -52,15 +52,21 @@ struct FixCase {
 };
 
 const std::vector<FixCase> kFixCases = {
-    {"worked example", {{"A", 300}, {"MERGE", 0}, {"B", 258}, {"STANDARD", 1}}, {300, 258, 0, 1, 999, 300}},
-    {"worked example, B without entities", {{"A", 300}, {"MERGE", 0}, {"B", 258}, {"STANDARD", 1}}, {300, 0, 1}},
+    {"worked example",
+     {{"A", 300}, {"MERGE", 0}, {"B", 258}, {"STANDARD", 1}},
+     {300, 258, 0, 1, 999, 300}},
+    {"worked example, B without entities",
+     {{"A", 300}, {"MERGE", 0}, {"B", 258}, {"STANDARD", 1}},
+     {300, 0, 1}},
     {"A numbered 257 before B numbered 256", {{"A", 257}, {"B", 256}}, {257, 257, 256}},
     {"A numbered 257 before an empty B numbered 256", {{"A", 257}, {"B", 256}}, {257}},
     {"an empty A numbered 257 before B numbered 256", {{"A", 257}, {"B", 256}}, {256, 256}},
     {"a ring of three", {{"A", 258}, {"B", 256}, {"C", 257}}, {256, 257, 258, 258}},
     {"two STANDARD", {{"STANDARD", 5}, {"X", 300}, {"STANDARD", 7}}, {5, 7, 300}},
     {"two MERGE", {{"MERGE", 3}, {"MERGE", 0}}, {3, 0}},
-    {"two records of one number: the first takes the entities", {{"X", 300}, {"Y", 300}}, {300, 300}},
+    {"two records of one number: the first takes the entities",
+     {{"X", 300}, {"Y", 300}},
+     {300, 300}},
     {"STANDARD keeps 1 although a later record held 1 too", {{"STANDARD", 1}, {"X", 1}}, {1}},
     {"names are case-sensitive", {{"merge", 0}, {"Standard", 1}, {"MERGE", 5}}, {0, 1, 5}},
     {"a negative number is 0xFFFF on the entities", {{"A", -1}, {"B", -2}}, {-1, -2}},
@@ -111,7 +117,8 @@ TEST_P(LayersTest, FixlayerRenumbersAndMovesEntitiesAsTheModelSays) {
     ASSERT_EQ(svc.size(), 1u);
     EXPECT_EQ(blk[0].args, std::vector<uint32_t>{3});
     EXPECT_EQ(svc[0].args, (std::vector<uint32_t>{3, 3, blk[0].result}));
-    for (const std::string& op : report.opNames(1)) EXPECT_TRUE(op != "EUndraw" && op != "EDraw") << op;
+    for (const std::string& op : report.opNames(1))
+      EXPECT_TRUE(op != "EUndraw" && op != "EDraw") << op;
     EXPECT_EQ(host().undoSteps(), 0u);
 
     // A second run finds every number in place.
@@ -132,7 +139,8 @@ TEST_P(LayersTest, FixlayerWorkedExample) {
   const std::vector<EntityId> ids = addEntities(host(), {line(1, 300), line(1, 258)});
   run("FIXLAYER");
   EXPECT_EQ(host().layers(),
-            (std::vector<LayerSpec>{{"A", 256, 0x80}, {"MERGE", 0, 0}, {"B", 257, 0x80}, {"STANDARD", 1, 0}}));
+            (std::vector<LayerSpec>{
+                {"A", 256, 0x80}, {"MERGE", 0, 0}, {"B", 257, 0x80}, {"STANDARD", 1, 0}}));
   EXPECT_EQ(host().nextLayerNr(), 258);
   EXPECT_EQ(host().fields(ids[0]).layer, 256);
   EXPECT_EQ(host().fields(ids[1]).layer, 257);
@@ -180,17 +188,20 @@ TEST_P(LayersTest, AddlayerAddsANewNameAndKeepsTheCurrentLayer) {
     ASSERT_EQ(lookups.size(), 1u);
     EXPECT_EQ(lookups[0].args, std::vector<uint32_t>{dest});
     if (!c.added) {
-      EXPECT_EQ(opsAfterLast(report, "ReqData"), (std::vector<std::string>{"GetLayerNr", "CmdEnd"}));
+      EXPECT_EQ(opsAfterLast(report, "ReqData"),
+                (std::vector<std::string>{"GetLayerNr", "CmdEnd"}));
       EXPECT_TRUE(host().snapshot() == before);
       continue;
     }
     EXPECT_EQ(opsAfterLast(report, "ReqData"),
-              (std::vector<std::string>{"GetLayerNr", "GetHeaderAdr", "AddLayer", "GetHeaderAdr", "UpdScreenTools",
-                                        "CmdEnd"}));
+              (std::vector<std::string>{"GetLayerNr", "GetHeaderAdr", "AddLayer", "GetHeaderAdr",
+                                        "UpdScreenTools", "CmdEnd"}));
     EXPECT_EQ(calls(report, "AddLayer").at(0).args, std::vector<uint32_t>{dest});
     std::vector<LayerSpec> after = host().layers();
     ASSERT_EQ(after.size(), c.table.size() + 1);
-    EXPECT_EQ(std::count_if(after.begin(), after.end(), [&](const LayerSpec& l) { return l.name == c.answer; }), 1);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                            [&](const LayerSpec& l) { return l.name == c.answer; }),
+              1);
     EXPECT_EQ(host().curLayer(), 256);
     EXPECT_EQ(host().curColor(), 4);
   }
@@ -210,7 +221,8 @@ TEST_P(LayersTest, AddlayerBoundsANameThatFillsTheBuffer) {
   for (const char* op : {"GetLayerNr", "AddLayer"}) {
     std::vector<standin::TraceCall> handed = calls(report, op);
     ASSERT_EQ(handed.size(), 1u);
-    EXPECT_EQ(readUnbounded(handed[0].args.at(0)), name) << op << ": the name handed over ends within its buffer";
+    EXPECT_EQ(readUnbounded(handed[0].args.at(0)), name)
+        << op << ": the name handed over ends within its buffer";
   }
   // A shorter name answered later is the name, not the rest of the earlier one.
   run("ADDLAYER", {ans::text("AB")});

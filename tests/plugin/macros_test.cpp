@@ -21,7 +21,8 @@ class MacrosTest : public PluginTest {};
 ORVEL_BOTH_TIMINGS(MacrosTest);
 
 // The calls of a run among `wanted`, in order.
-std::vector<std::string> only(const standin::RunReport& report, const std::vector<std::string>& wanted) {
+std::vector<std::string> only(const standin::RunReport& report,
+                              const std::vector<std::string>& wanted) {
   std::vector<std::string> out;
   for (const std::string& op : report.opNames(0))
     if (std::find(wanted.begin(), wanted.end(), op) != wanted.end()) out.push_back(op);
@@ -78,11 +79,13 @@ TEST_P(MacrosTest, GcolStoresTheChosenColourAndRestoresTheCurrentOne) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.expected);
     host().setHeader(row.curColor, 256, 1.0f);
-    standin::RunReport report = run("GCOL", {ans::text("C"), ans::color(row.result, row.curColorAfter)});
+    standin::RunReport report =
+        run("GCOL", {ans::text("C"), ans::color(row.result, row.curColorAfter)});
     EXPECT_EQ(host().variables().at("C"), row.expected);
     EXPECT_EQ(host().curColor(), row.curColor);
     EXPECT_EQ(only(report, {"GetHeaderAdr", "GetColorNr", "UpdScreenTools", "SetVar", "CmdEnd"}),
-              (std::vector<std::string>{"GetHeaderAdr", "GetColorNr", "UpdScreenTools", "SetVar", "CmdEnd"}));
+              (std::vector<std::string>{"GetHeaderAdr", "GetColorNr", "UpdScreenTools", "SetVar",
+                                        "CmdEnd"}));
   }
 }
 
@@ -120,7 +123,8 @@ TEST_P(MacrosTest, GvdFormatsWithTheLow8BitsOfTheDecimals) {
   EXPECT_EQ(gvd("E", 0x1FF), gvd("D", 255));
   EXPECT_NE(gvd("F", 2), gvd("G", 3));
   standin::RunReport report = run("GVD", {ans::text("H"), ans::integer(2), ans::real(3.14159f)});
-  EXPECT_EQ(only(report, {"FormSt", "SetVar", "CmdEnd"}), (std::vector<std::string>{"FormSt", "SetVar", "CmdEnd"}));
+  EXPECT_EQ(only(report, {"FormSt", "SetVar", "CmdEnd"}),
+            (std::vector<std::string>{"FormSt", "SetVar", "CmdEnd"}));
 }
 
 TEST_P(MacrosTest, GvdCancelledAtTheValueSetsNothingAndKeepsItsAnswers) {
@@ -145,7 +149,8 @@ TEST_P(MacrosTest, GdateKeepsItsOwnVariableName) {
 // with no NUL: the variable gets the name, or a bounded one, and nothing
 // past the buffer is read.
 TEST_P(MacrosTest, VariableNamesAtTheBufferLimits) {
-  auto answersFor = [](const std::string& command, Answer name, EntityId picked) -> std::vector<Answer> {
+  auto answersFor = [](const std::string& command, Answer name,
+                       EntityId picked) -> std::vector<Answer> {
     if (command == "GVD") return {name, ans::integer(2), ans::real(1.5f)};
     if (command == "GCOL") return {name, ans::color(5)};
     if (command == "GCOLE") return {name, ans::pick(picked)};
@@ -159,14 +164,16 @@ TEST_P(MacrosTest, VariableNamesAtTheBufferLimits) {
     EXPECT_EQ(host().variables().count(longest), 1u);
 
     reload();
-    standin::RunReport report = run(command, answersFor(command, ans::raw(std::string(128, 'W')), host().addEntity(line(6))));
+    standin::RunReport report = run(
+        command, answersFor(command, ans::raw(std::string(128, 'W')), host().addEntity(line(6))));
     ASSERT_EQ(host().variables().size(), 1u);
     const std::string& name = host().variables().begin()->first;
     EXPECT_LE(name.size(), 128u) << "bounded by the buffer";
     EXPECT_EQ(name, std::string(name.size(), 'W'));
     std::vector<standin::TraceCall> setVar = calls(report, "SetVar");
     ASSERT_EQ(setVar.size(), 1u);
-    EXPECT_EQ(readUnbounded(setVar[0].args.at(0)), name) << "the name handed over ends within its buffer";
+    EXPECT_EQ(readUnbounded(setVar[0].args.at(0)), name)
+        << "the name handed over ends within its buffer";
   }
 }
 

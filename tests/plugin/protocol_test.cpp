@@ -106,7 +106,9 @@ const std::vector<RequestRow> kRequests = {
     {"GCOLE", 2, "Entity:", 4, 0, 6, "gcoleEntity"},
 };
 
-std::string key(const std::string& command, int step) { return command + "/" + std::to_string(step); }
+std::string key(const std::string& command, int step) {
+  return command + "/" + std::to_string(step);
+}
 
 TEST_P(ProtocolTest, EveryRequestHasItsBytes) {
   std::map<std::string, standin::RequestSeen> seen;
@@ -115,12 +117,13 @@ TEST_P(ProtocolTest, EveryRequestHasItsBytes) {
     answers.insert(answers.end(), chain.after.begin(), chain.after.end());
     standin::RunReport report = run(chain.command, answers);
     ASSERT_EQ(report.requests.size(), chain.answers.size()) << chain.command;
-    for (size_t i = 0; i < report.requests.size(); ++i) seen[key(chain.command, int(i) + 1)] = report.requests[i];
+    for (size_t i = 0; i < report.requests.size(); ++i)
+      seen[key(chain.command, int(i) + 1)] = report.requests[i];
   }
   ASSERT_EQ(seen.size(), kRequests.size());
 
-  std::map<std::string, uint32_t> destOf;      // variable name -> address
-  std::map<uint32_t, std::string> nameAt;      // address -> variable name
+  std::map<std::string, uint32_t> destOf;  // variable name -> address
+  std::map<uint32_t, std::string> nameAt;  // address -> variable name
   for (const RequestRow& row : kRequests) {
     const std::string k = key(row.command, row.step);
     SCOPED_TRACE(k);
@@ -135,7 +138,8 @@ TEST_P(ProtocolTest, EveryRequestHasItsBytes) {
     EXPECT_TRUE(r.reservedZero);
     EXPECT_NE(r.next, 0u);
     EXPECT_EQ(s.promptText, row.prompt);
-    EXPECT_EQ(readText(readAt<uint32_t>(r.prompt), 64), row.prompt) << "the list's first word is the text";
+    EXPECT_EQ(readText(readAt<uint32_t>(r.prompt), 64), row.prompt)
+        << "the list's first word is the text";
     if (row.fmtCode) {
       ASSERT_TRUE(s.arg.has_value());
       EXPECT_EQ(addressOf(s.arg->valueAdr), r.dest) << "the prompt shows the answer's own variable";
@@ -161,12 +165,15 @@ TEST_P(ProtocolTest, EveryRequestHasItsBytes) {
     nameAt[r.dest] = row.dest;
   }
 
-  auto prompt = [&](const char* command, int step) { return decode(seen[key(command, step)]).prompt; };
+  auto prompt = [&](const char* command, int step) {
+    return decode(seen[key(command, step)]).prompt;
+  };
   EXPECT_EQ(prompt("C2LW", 1), prompt("C2LS", 1)) << "one \"Color [dialog]: \" list";
   EXPECT_EQ(prompt("C2LW", 2), prompt("LS2LW", 2)) << "one \"New line width: \" list";
   EXPECT_EQ(prompt("C2LW", 2), prompt("L2LW", 2)) << "one \"New line width: \" list";
   EXPECT_EQ(prompt("GCOL", 1), prompt("GCOLE", 1)) << "one \"Variable:\" list";
-  EXPECT_EQ(decode(seen["FS2FS/2"]).next, decode(seen["FSN2FSN/2"]).next) << "one final step for both";
+  EXPECT_EQ(decode(seen["FS2FS/2"]).next, decode(seen["FSN2FSN/2"]).next)
+      << "one final step for both";
   EXPECT_NE(decode(seen["GCOL/1"]).next, decode(seen["GCOLE/1"]).next);
 }
 
@@ -198,8 +205,8 @@ TEST_P(ProtocolTest, CancelAtEveryRequestEndsTheRunAndChangesNothing) {
   for (const Chain& chain : chains(ids)) {
     for (size_t at = 0; at < chain.answers.size(); ++at) {
       for (int32_t flag : {1, -1, 0x100}) {
-        SCOPED_TRACE(chain.command + " cancelled at request " + std::to_string(at + 1) + " with flag " +
-                     std::to_string(flag));
+        SCOPED_TRACE(chain.command + " cancelled at request " + std::to_string(at + 1) +
+                     " with flag " + std::to_string(flag));
         std::vector<Answer> answers(chain.answers.begin(), chain.answers.begin() + at);
         answers.push_back(ans::cancel(flag));
         const standin::DrawingState before = host().snapshot();

@@ -18,9 +18,10 @@ using namespace orvel_test;
 class RegistrationTest : public PluginTest {};
 ORVEL_BOTH_TIMINGS(RegistrationTest);
 
-const std::vector<std::string> kNames = {
-    "FS2FS", "FSN2FSN", "C2LW",  "C2LS",  "FS2L",     "ADDLAYER", "FIXLAYER", "MPOLY2L",  "LS2LW", "L2LW",
-    "FONTARIAL", "SETUNITS", "STRFACT", "GVD", "GDATE", "DELNOTES", "SETPICKA", "GCOL", "GCOLE"};
+const std::vector<std::string> kNames = {"FS2FS",     "FSN2FSN",  "C2LW",    "C2LS",  "FS2L",
+                                         "ADDLAYER",  "FIXLAYER", "MPOLY2L", "LS2LW", "L2LW",
+                                         "FONTARIAL", "SETUNITS", "STRFACT", "GVD",   "GDATE",
+                                         "DELNOTES",  "SETPICKA", "GCOL",    "GCOLE"};
 
 TEST_P(RegistrationTest, NameListIs19NamesIn133BytesEndedByTwoNuls) {
   const XPRegBlock* block = host().block();
@@ -42,7 +43,8 @@ TEST_P(RegistrationTest, HandlerTableHas20EntriesAndANullWord) {
   for (int i = 0; i < 20; ++i) EXPECT_NE(words[i], 0u) << "entry " << i;
   std::vector<uint32_t> sorted(words.begin(), words.begin() + 20);
   std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "every entry its own handler";
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+      << "every entry its own handler";
 }
 
 // The block as built, after attach: only selfModule has changed, and the
@@ -57,13 +59,27 @@ TEST_P(RegistrationTest, BlockHoldsItsBuiltWordsAndTheInstanceAfterAttach) {
   for (int i = 0; i < 21; ++i) {
     SCOPED_TRACE("word " + std::to_string(i));
     switch (i) {
-      case 1: EXPECT_EQ(words[i], addressOf(block->cmdNames)); break;
-      case 2: EXPECT_EQ(words[i], addressOf(block->cmdProcs)); break;
-      case 6: EXPECT_EQ(words[i], 0x0000F000u); break;
-      case 7: EXPECT_EQ(words[i], addressOf(plugin.handle)); break;
-      case 8: case 11: EXPECT_EQ(words[i], 500u); break;
-      case 14: EXPECT_EQ(words[i], addressOf(host().hostModule())); break;
-      default: EXPECT_EQ(words[i], 0u);
+      case 1:
+        EXPECT_EQ(words[i], addressOf(block->cmdNames));
+        break;
+      case 2:
+        EXPECT_EQ(words[i], addressOf(block->cmdProcs));
+        break;
+      case 6:
+        EXPECT_EQ(words[i], 0x0000F000u);
+        break;
+      case 7:
+        EXPECT_EQ(words[i], addressOf(plugin.handle));
+        break;
+      case 8:
+      case 11:
+        EXPECT_EQ(words[i], 500u);
+        break;
+      case 14:
+        EXPECT_EQ(words[i], addressOf(host().hostModule()));
+        break;
+      default:
+        EXPECT_EQ(words[i], 0u);
     }
   }
 }
@@ -119,7 +135,8 @@ TEST_P(RegistrationTest, OtherReasonsReturnOneAndChangeNothing) {
     std::memcpy(&before, host().block(), sizeof before);
     host().clearTrace();
     void* otherInstance = reinterpret_cast<void*>(0x00BADBAD);
-    EXPECT_EQ(standin::callEntryPoint(plugin, otherInstance, reason, reinterpret_cast<void*>(1)), 1);
+    EXPECT_EQ(standin::callEntryPoint(plugin, otherInstance, reason, reinterpret_cast<void*>(1)),
+              1);
     EXPECT_TRUE(host().trace().empty());
     EXPECT_EQ(host().regCalls(), 1);
     EXPECT_EQ(host().unregCalls(), 0);

@@ -23,13 +23,14 @@ const char* const kNoSetPickA = "You need to update your CAD_program to use this
 
 TEST_P(SettingsTest, SetunitsStoresTheAnswerBitForBit) {
   const uint32_t values[] = {bitsOf(25.4f), 0x7fa00001u, 0xffc12345u, 0x80000000u,
-                             0x7f800000u, 0xff800000u,  0x00000001u, bitsOf(-1.0f)};
+                             0x7f800000u,   0xff800000u, 0x00000001u, bitsOf(-1.0f)};
   host().setHeaderBits(3, 256, bitsOf(1.0f));
   for (uint32_t v : values) {
     SCOPED_TRACE(v);
     const standin::HeaderBytes header = host().snapshot().header;
     standin::RunReport report = run("SETUNITS", {ans::bits(v)});
-    EXPECT_EQ(report.opNames(0), (std::vector<std::string>{"GetHeaderAdr", "ReqData", "GetHeaderAdr", "CmdEnd"}));
+    EXPECT_EQ(report.opNames(0),
+              (std::vector<std::string>{"GetHeaderAdr", "ReqData", "GetHeaderAdr", "CmdEnd"}));
     EXPECT_EQ(host().inchesPerUnitBits(), v);
     standin::HeaderBytes expected = header;
     std::memcpy(expected.data() + offsetof(HeaderRec, inchesPerUnit), &v, 4);
@@ -75,7 +76,8 @@ TEST_P(SettingsTest, SetpickaWithoutSetPickAAsksThenTellsTheUserEveryRun) {
     std::vector<std::string> after = opsAfterLast(report, "ReqData");
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.back(), "CmdEnd");
-    EXPECT_EQ(std::count(after.begin(), after.end(), "ErrorBox"), 1) << "the message comes after the answer";
+    EXPECT_EQ(std::count(after.begin(), after.end(), "ErrorBox"), 1)
+        << "the message comes after the answer";
     EXPECT_EQ(host().messages(), std::vector<std::string>(run_, kNoSetPickA));
     EXPECT_EQ(report.count("SetPickA"), 0u);
     EXPECT_EQ(host().pickAperture(), 0);

@@ -83,7 +83,8 @@ TEST_P(TextsTest, FontArialSelectsClonesAndRedrawsEveryTextAsOneUndoStep) {
   const std::vector<uint32_t> at = addresses(ids);
 
   standin::RunReport report = run("FONTARIAL");
-  EXPECT_EQ(report.opNames(0), (std::vector<std::string>{"ClearSel", "MarkUndo", "DLScan", "CmdEnd"}));
+  EXPECT_EQ(report.opNames(0),
+            (std::vector<std::string>{"ClearSel", "MarkUndo", "DLScan", "CmdEnd"}));
   expectScan(report, 0x2800);
   std::vector<Handled> handled = handledInScan(report, "DLSelect");
   ASSERT_EQ(handled.size(), texts.size());
@@ -103,7 +104,8 @@ TEST_P(TextsTest, FontArialSelectsClonesAndRedrawsEveryTextAsOneUndoStep) {
     EXPECT_EQ(host().recordBytes(ids[i]), withFields(bytes[i], expected)) << "entity " << i;
   }
   std::vector<EntityId> selection = host().selection();
-  EXPECT_EQ(std::set<EntityId>(selection.begin(), selection.end()), (std::set<EntityId>{ids[0], ids[2], ids[4]}))
+  EXPECT_EQ(std::set<EntityId>(selection.begin(), selection.end()),
+            (std::set<EntityId>{ids[0], ids[2], ids[4]}))
       << "the selection was emptied, then holds the texts";
   expectUndoRestores(before, 0);
 }
@@ -115,16 +117,19 @@ TEST_P(TextsTest, StrfactClonesTheSelectedTextsWithAnotherFactor) {
   const uint32_t factor = decode(first.requests[0]).dest;
   EXPECT_EQ(readAt<uint32_t>(factor), bitsOf(1.0f));
 
-  const std::vector<EntityFields> drawing = {text(3, bitsOf(1.0f)), text(3, bitsOf(2.0f)), note(), line(2),
-                                             text(3, bitsOf(1.0f)), text(5, bitsOf(0.5f))};
+  const std::vector<EntityFields> drawing = {
+      text(3, bitsOf(1.0f)), text(3, bitsOf(2.0f)), note(), line(2),
+      text(3, bitsOf(1.0f)), text(5, bitsOf(0.5f))};
   const std::vector<EntityId> ids = addEntities(host(), drawing);
   const standin::DrawingState before = host().snapshot();
   const std::vector<EntityBytes> bytes = records(ids);
   const std::vector<uint32_t> at = addresses(ids);
 
   // The fourth text is not selected: the scan visits the selection only.
-  standin::RunReport report = run("STRFACT", {ans::real(2.0f), ans::select({ids[0], ids[1], ids[2], ids[3], ids[5]})});
-  EXPECT_EQ(opsAfterLast(report, "ReqData"), (std::vector<std::string>{"MarkUndo", "DLScan", "CmdEnd"}));
+  standin::RunReport report =
+      run("STRFACT", {ans::real(2.0f), ans::select({ids[0], ids[1], ids[2], ids[3], ids[5]})});
+  EXPECT_EQ(opsAfterLast(report, "ReqData"),
+            (std::vector<std::string>{"MarkUndo", "DLScan", "CmdEnd"}));
   expectScan(report, 0x11000);
   EXPECT_EQ(report.count("ClearSel"), 0u);
   std::vector<Handled> handled = handledInScan(report, "EUndraw");
@@ -195,7 +200,8 @@ TEST_P(TextsTest, DelnotesErasesEveryNoteAndNothingElseAsOneUndoStep) {
   const std::vector<uint32_t> at = addresses(ids);
 
   standin::RunReport report = run("DELNOTES");
-  EXPECT_EQ(report.opNames(0), (std::vector<std::string>{"ClearSel", "MarkUndo", "DLScan", "CmdEnd"}));
+  EXPECT_EQ(report.opNames(0),
+            (std::vector<std::string>{"ClearSel", "MarkUndo", "DLScan", "CmdEnd"}));
   expectScan(report, 0);
   EXPECT_EQ(report.opNames(1), (std::vector<std::string>{"DLErase", "DLErase", "DLErase"}));
   std::set<uint32_t> erased;
@@ -221,7 +227,8 @@ TEST_P(TextsTest, NothingToHandleStillMakesTheUndoStepAndEnds) {
     SCOPED_TRACE(command);
     const standin::DrawingState before = host().snapshot();
     standin::RunReport report = run(command);
-    EXPECT_EQ(report.opNames(0), (std::vector<std::string>{"ClearSel", "MarkUndo", "DLScan", "CmdEnd"}));
+    EXPECT_EQ(report.opNames(0),
+              (std::vector<std::string>{"ClearSel", "MarkUndo", "DLScan", "CmdEnd"}));
     EXPECT_EQ(report.opNames(1), std::vector<std::string>{});
     EXPECT_TRUE(host().snapshot() == before);
   }
@@ -242,8 +249,10 @@ TEST_P(TextsTest, AFailedCloneLeavesThatEntityAloneAndTheScanGoesOn) {
     EXPECT_EQ(host().recordBytes(ids[1]), bytes[1]);
     for (size_t i : {0u, 2u}) {
       EntityFields expected = text(static_cast<uint16_t>(3 + i));
-      if (command == "FONTARIAL") expected.font = 0;
-      else expected.stretchBits = bitsOf(2.0f);
+      if (command == "FONTARIAL")
+        expected.font = 0;
+      else
+        expected.stretchBits = bitsOf(2.0f);
       EXPECT_EQ(host().recordBytes(ids[i]), withFields(bytes[i], expected)) << "entity " << i;
     }
   }

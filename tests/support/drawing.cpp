@@ -83,7 +83,9 @@ Answer pick(EntityId id) { return Answer::pickEntity(id); }
 Answer pickNothing() { return Answer::pickNothing(); }
 Answer select(std::vector<EntityId> ids) { return Answer::select(std::move(ids)); }
 Answer cancel(int32_t flag) { return Answer::cancel(flag); }
-Answer color(int32_t result, std::optional<int16_t> curColorAfter) { return Answer::color(result, curColorAfter); }
+Answer color(int32_t result, std::optional<int16_t> curColorAfter) {
+  return Answer::color(result, curColorAfter);
+}
 }  // namespace ans
 
 }  // namespace orvel_test
@@ -92,12 +94,15 @@ namespace standin {
 void PrintTo(const EntityFields& f, std::ostream* os) {
   char buf[160];
   std::snprintf(buf, sizeof buf,
-                "{type %u color %u layer %d lineStyle %d fillStyle %d lineWidth 0x%08x font %u stretch 0x%08x}",
-                unsigned(f.type), unsigned(f.color), int(f.layer), int(f.lineStyle), int(f.fillStyle),
-                unsigned(f.lineWidthBits), unsigned(f.font), unsigned(f.stretchBits));
+                "{type %u color %u layer %d lineStyle %d fillStyle %d lineWidth 0x%08x font %u "
+                "stretch 0x%08x}",
+                unsigned(f.type), unsigned(f.color), int(f.layer), int(f.lineStyle),
+                int(f.fillStyle), unsigned(f.lineWidthBits), unsigned(f.font),
+                unsigned(f.stretchBits));
   *os << buf;
 }
 void PrintTo(const LayerSpec& l, std::ostream* os) {
-  *os << "{\"" << l.name << "\" " << l.number << " flags 0x" << std::hex << l.flags << std::dec << "}";
+  *os << "{\"" << l.name << "\" " << l.number << " flags 0x" << std::hex << l.flags << std::dec
+      << "}";
 }
 }  // namespace standin

@@ -26,7 +26,8 @@ float floatOf(uint32_t bits);
 EntityFields text(uint16_t font = 3, uint32_t stretchBits = 0x3f800000);
 EntityFields note();
 EntityFields mpoly(int16_t layer = 0);
-EntityFields line(uint8_t color = 0, int16_t layer = 0, int16_t lineStyle = 0, int16_t fillStyle = 0);
+EntityFields line(uint8_t color = 0, int16_t layer = 0, int16_t lineStyle = 0,
+                  int16_t fillStyle = 0);
 
 // Adds the entities in order and returns their ids.
 std::vector<EntityId> addEntities(standin::Host& host, const std::vector<EntityFields>& entities);

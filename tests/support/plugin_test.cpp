@@ -28,7 +28,8 @@ static void failOnViolations(const standin::RunReport& report) {
   if (!report.ok()) ADD_FAILURE() << report.command << " broke a host rule:\n" << report.describe();
 }
 
-standin::RunReport PluginTest::run(const std::string& command, const std::vector<standin::Answer>& answers) {
+standin::RunReport PluginTest::run(const std::string& command,
+                                   const std::vector<standin::Answer>& answers) {
   standin::RunReport report = host_->run(command, answers);
   failOnViolations(report);
   return report;
@@ -48,6 +49,7 @@ std::string timingName(const ::testing::TestParamInfo<standin::NextTiming>& info
 
 namespace standin {
 void PrintTo(NextTiming timing, std::ostream* os) {
-  *os << (timing == NextTiming::AfterReturn ? "next step after return" : "next step from inside ReqData");
+  *os << (timing == NextTiming::AfterReturn ? "next step after return"
+                                            : "next step from inside ReqData");
 }
 }  // namespace standin

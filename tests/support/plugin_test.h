@@ -25,7 +25,8 @@ class PluginTest : public ::testing::TestWithParam<standin::NextTiming> {
 
   // Runs a command with its answers; a broken host rule (the stand-in checks
   // them on every run) fails the test with the report's own words.
-  standin::RunReport run(const std::string& command, const std::vector<standin::Answer>& answers = {});
+  standin::RunReport run(const std::string& command,
+                         const std::vector<standin::Answer>& answers = {});
   standin::RunReport runAbout();
 
   // Detaches the plug-in now (for the tests of unloading).
@@ -48,8 +49,8 @@ void PrintTo(NextTiming timing, std::ostream* os);
 }  // namespace standin
 
 // Instantiates a suite of PluginTest for both step timings.
-#define ORVEL_BOTH_TIMINGS(Suite)                                                     \
-  INSTANTIATE_TEST_SUITE_P(Timing, Suite,                                             \
-                           ::testing::Values(standin::NextTiming::AfterReturn,        \
-                                             standin::NextTiming::FromInsideReqData), \
-                           orvel_test::timingName)
+#define ORVEL_BOTH_TIMINGS(Suite)                                                                  \
+  INSTANTIATE_TEST_SUITE_P(                                                                        \
+      Timing, Suite,                                                                               \
+      ::testing::Values(standin::NextTiming::AfterReturn, standin::NextTiming::FromInsideReqData), \
+      orvel_test::timingName)

@@ -20,7 +20,8 @@ Request decode(const standin::RequestSeen& seen) {
   r.mode = at<int32_t>(seen, 21);
   r.next = at<uint32_t>(seen, 25);
   r.reservedZero = true;
-  for (size_t i = 29; i < seen.bytes.size(); ++i) r.reservedZero = r.reservedZero && seen.bytes[i] == 0;
+  for (size_t i = 29; i < seen.bytes.size(); ++i)
+    r.reservedZero = r.reservedZero && seen.bytes[i] == 0;
   return r;
 }
 
@@ -35,7 +36,9 @@ std::string readUnbounded(uint32_t address) {
   return std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(address)));
 }
 
-std::vector<std::string> ops(const standin::RunReport& report, int depth) { return report.opNames(depth); }
+std::vector<std::string> ops(const standin::RunReport& report, int depth) {
+  return report.opNames(depth);
+}
 
 std::vector<std::string> opsAfterLast(const standin::RunReport& report, const std::string& op) {
   std::vector<std::string> names = report.opNames(0);

@@ -38,7 +38,9 @@ std::string readText(uint32_t address, size_t limit);
 // far that is. The sanitizer build sees a text that runs past its buffer.
 std::string readUnbounded(uint32_t address);
 
-inline uint32_t addressOf(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+inline uint32_t addressOf(const void* p) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
 
 // The host calls of a run at depth 0 (handlers and steps) or 1 (inside scans).
 std::vector<std::string> ops(const standin::RunReport& report, int depth);

@@ -27,12 +27,14 @@ void showEntities(LineContext& c, const std::vector<Token>& tokens) {
 void showLayers(LineContext& c) {
   std::vector<standin::LayerSpec> layers = c.host.layers();
   for (size_t i = 0; i < layers.size(); ++i)
-    c.out << "  " << (i + 1) << ": " << showText(layers[i].name) << " number=" << layers[i].number << " flags=" << hex(layers[i].flags) << "\n";
+    c.out << "  " << (i + 1) << ": " << showText(layers[i].name) << " number=" << layers[i].number
+          << " flags=" << hex(layers[i].flags) << "\n";
   c.out << "  nextLayerNr=" << c.host.nextLayerNr() << "\n";
 }
 
 void showVariables(LineContext& c) {
-  for (const auto& [name, value] : c.host.variables()) c.out << "  " << showText(name) << " = " << showText(value) << "\n";
+  for (const auto& [name, value] : c.host.variables())
+    c.out << "  " << showText(name) << " = " << showText(value) << "\n";
   c.out << "  (" << c.host.variables().size() << " variables)\n";
 }
 
@@ -60,7 +62,8 @@ void show(LineContext& c, const std::vector<Token>& tokens) {
     showLayers(c);
     showVariables(c);
     showSelection(c);
-    c.out << "  (" << c.host.liveEntities().size() << " entities, " << c.host.undoSteps() << " undo steps)\n";
+    c.out << "  (" << c.host.liveEntities().size() << " entities, " << c.host.undoSteps()
+          << " undo steps)\n";
     return;
   }
   throw BadLine{"show what? entities [FILTER], layers, variables, header, selection or all"};
@@ -79,10 +82,11 @@ void parseDate(const Token& date, const Token& time, int* y, int* mo, int* d, in
     return true;
   };
   const std::string &ds = date.text, &ts = time.text;
-  if (ds.size() != 10 || ds[4] != '-' || ds[7] != '-' || !digits(ds, 0, 4, y) || !digits(ds, 5, 2, mo) || !digits(ds, 8, 2, d) ||
-      *mo < 1 || *mo > 12 || *d < 1 || *d > 31)
+  if (ds.size() != 10 || ds[4] != '-' || ds[7] != '-' || !digits(ds, 0, 4, y) ||
+      !digits(ds, 5, 2, mo) || !digits(ds, 8, 2, d) || *mo < 1 || *mo > 12 || *d < 1 || *d > 31)
     throw BadLine{"a date is written YYYY-MM-DD, not " + ds};
-  if (ts.size() != 5 || ts[2] != ':' || !digits(ts, 0, 2, h) || !digits(ts, 3, 2, mi) || *h > 23 || *mi > 59)
+  if (ts.size() != 5 || ts[2] != ':' || !digits(ts, 0, 2, h) || !digits(ts, 3, 2, mi) || *h > 23 ||
+      *mi > 59)
     throw BadLine{"a time is written HH:MM, not " + ts};
 }
 
@@ -97,10 +101,17 @@ uint16_t dayOfWeek(int y, int m, int d) {
 // clock DATE TIME +HH:MM   local time, that far ahead of UTC
 void clock(LineContext& c, const std::vector<Token>& tokens) {
   int y, mo, d, h, mi;
-  parseDate(tokenAt(tokens, 1, "a date YYYY-MM-DD"), tokenAt(tokens, 2, "a time HH:MM"), &y, &mo, &d, &h, &mi);
+  parseDate(tokenAt(tokens, 1, "a date YYYY-MM-DD"), tokenAt(tokens, 2, "a time HH:MM"), &y, &mo,
+            &d, &h, &mi);
   if (tokens.size() == 3) {
-    SystemTime utc{static_cast<uint16_t>(y), static_cast<uint16_t>(mo), dayOfWeek(y, mo, d), static_cast<uint16_t>(d),
-                   static_cast<uint16_t>(h), static_cast<uint16_t>(mi), 0, 0};
+    SystemTime utc{static_cast<uint16_t>(y),
+                   static_cast<uint16_t>(mo),
+                   dayOfWeek(y, mo, d),
+                   static_cast<uint16_t>(d),
+                   static_cast<uint16_t>(h),
+                   static_cast<uint16_t>(mi),
+                   0,
+                   0};
     c.host.setClockUtc(utc);
     c.out << "  clock: " << tokens[1].text << " " << tokens[2].text << " UTC\n";
     return;
@@ -108,8 +119,10 @@ void clock(LineContext& c, const std::vector<Token>& tokens) {
   const std::string& zone = tokens[3].text;
   int zh = 0, zm = 0;
   if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':' ||
-      !std::isdigit(static_cast<unsigned char>(zone[1])) || !std::isdigit(static_cast<unsigned char>(zone[2])) ||
-      !std::isdigit(static_cast<unsigned char>(zone[4])) || !std::isdigit(static_cast<unsigned char>(zone[5])))
+      !std::isdigit(static_cast<unsigned char>(zone[1])) ||
+      !std::isdigit(static_cast<unsigned char>(zone[2])) ||
+      !std::isdigit(static_cast<unsigned char>(zone[4])) ||
+      !std::isdigit(static_cast<unsigned char>(zone[5])))
     throw BadLine{"a zone is written +HH:MM or -HH:MM, not " + zone};
   zh = (zone[1] - '0') * 10 + (zone[2] - '0');
   zm = (zone[4] - '0') * 10 + (zone[5] - '0');
@@ -127,8 +140,10 @@ void hostSetting(LineContext& c, const std::vector<Token>& tokens) {
     c.host.options.hasSetPickA = value == "on";
     c.out << "  the host " << (value == "on" ? "has" : "lacks") << " SetPickA\n";
   } else if (what == "timing" && (value == "after-return" || value == "inside")) {
-    c.host.options.timing = value == "inside" ? standin::NextTiming::FromInsideReqData : standin::NextTiming::AfterReturn;
-    c.out << "  next steps are called " << (value == "inside" ? "from inside ReqData" : "after the procedure returns") << "\n";
+    c.host.options.timing = value == "inside" ? standin::NextTiming::FromInsideReqData
+                                              : standin::NextTiming::AfterReturn;
+    c.out << "  next steps are called "
+          << (value == "inside" ? "from inside ReqData" : "after the procedure returns") << "\n";
   } else {
     throw BadLine{"host takes setpicka on|off or timing after-return|inside"};
   }
@@ -146,7 +161,8 @@ void runAction(LineContext& c, const std::vector<Token>& tokens) {
       c.out << "  nothing to undo\n";
       return;
     }
-    for (const std::string& line : describeChanges(before, captureState(c.host), c.host)) c.out << line << "\n";
+    for (const std::string& line : describeChanges(before, captureState(c.host), c.host))
+      c.out << line << "\n";
     return;
   }
   if (word == "save") {
@@ -158,7 +174,9 @@ void runAction(LineContext& c, const std::vector<Token>& tokens) {
   }
   if (word == "clock") return clock(c, tokens);
   if (word == "host") return hostSetting(c, tokens);
-  throw BadLine{"unknown word \"" + word + "\": a line is a command (upper case), about, undo, show, save, clock, host or expect"};
+  throw BadLine{
+      "unknown word \"" + word +
+      "\": a line is a command (upper case), about, undo, show, save, clock, host or expect"};
 }
 
 }  // namespace orvel_cli

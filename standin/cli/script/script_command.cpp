@@ -21,7 +21,8 @@ struct ScriptedAnswer {
 
 bool looksLikeNumber(const std::string& word) {
   char c = word.empty() ? '\0' : word[0];
-  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || word == "inf" || word == "nan" || word.rfind("nan:", 0) == 0;
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || word == "inf" ||
+         word == "nan" || word.rfind("nan:", 0) == 0;
 }
 
 // Reads one answer starting at tokens[i]; advances i past it.
@@ -38,7 +39,8 @@ ScriptedAnswer readAnswer(standin::Host& host, const std::vector<Token>& tokens,
       const Token& flag = tokens[i++];
       int64_t value = integerWord(flag, INT32_MIN, UINT32_MAX, "a cancel flag");
       if (value == 0) throw BadLine{"a cancel flag is not 0: 0 means answered"};
-      return {Answer::cancel(static_cast<int32_t>(static_cast<uint32_t>(value))), "cancel " + flag.text};
+      return {Answer::cancel(static_cast<int32_t>(static_cast<uint32_t>(value))),
+              "cancel " + flag.text};
     }
     return {Answer::cancel(), "cancel"};
   }
@@ -65,7 +67,8 @@ ScriptedAnswer readAnswer(standin::Host& host, const std::vector<Token>& tokens,
         start = end + 1;
       }
     }
-    return {Answer::select(ids), "select " + what.text + " (" + std::to_string(ids.size()) + " entities)"};
+    return {Answer::select(ids),
+            "select " + what.text + " (" + std::to_string(ids.size()) + " entities)"};
   }
   if (t.text == "color") {
     const Token& result = tokenAt(tokens, i++, "GetColorNr's result after color");
@@ -82,7 +85,8 @@ ScriptedAnswer readAnswer(standin::Host& host, const std::vector<Token>& tokens,
   // A number goes to the host as typed; the host reads it as its request
   // asks, an integer or a real, and refuses what does not read.
   if (looksLikeNumber(t.text)) return {Answer::typed(t.text), t.text};
-  throw BadLine{"\"" + t.text + "\" is no answer: write a number, a \"text\", raw \"bytes\", pick ID|none, "
+  throw BadLine{"\"" + t.text +
+                "\" is no answer: write a number, a \"text\", raw \"bytes\", pick ID|none, "
                 "select IDS|FILTER|all|none, color N [curColor=N] or cancel [FLAG]"};
 }
 
@@ -94,16 +98,27 @@ int32_t requestKind(const standin::RequestSeen& request) {
 
 const char* kindWords(int32_t kind) {
   switch (kind) {
-    case REQ_REAL: case REQ_DISTANCE: return "a real number";
-    case REQ_TEXT: return "a \"text\"";
-    case REQ_SELECTION: return "a selection: select IDS|FILTER|all|none";
-    case REQ_PICK: return "a pick: pick ID|none";
-    case REQ_INTEGER: return "an integer";
-    case REQ_COLOR: return "a colour number";
-    case REQ_LAYER: return "a layer number";
-    case REQ_LINE_STYLE: return "a line style number";
-    case REQ_FILL_STYLE: return "a fill style number";
-    default: return "an answer of its own kind";
+    case REQ_REAL:
+    case REQ_DISTANCE:
+      return "a real number";
+    case REQ_TEXT:
+      return "a \"text\"";
+    case REQ_SELECTION:
+      return "a selection: select IDS|FILTER|all|none";
+    case REQ_PICK:
+      return "a pick: pick ID|none";
+    case REQ_INTEGER:
+      return "an integer";
+    case REQ_COLOR:
+      return "a colour number";
+    case REQ_LAYER:
+      return "a layer number";
+    case REQ_LINE_STYLE:
+      return "a line style number";
+    case REQ_FILL_STYLE:
+      return "a fill style number";
+    default:
+      return "an answer of its own kind";
   }
 }
 
@@ -112,25 +127,40 @@ const char* kindWords(int32_t kind) {
 bool suits(int32_t kind, const standin::Answer& answer, std::string* why) {
   using K = standin::Answer::Kind;
   K a = answer.kind;
-  if (a == K::Typed) return standin::requestTakesNumber(kind) && standin::readTypedFor(kind, answer.text, why).has_value();
+  if (a == K::Typed)
+    return standin::requestTakesNumber(kind) &&
+           standin::readTypedFor(kind, answer.text, why).has_value();
   switch (kind) {
-    case REQ_INTEGER: case REQ_COLOR: case REQ_LAYER: case REQ_LINE_STYLE: case REQ_FILL_STYLE: return a == K::Integer;
-    case REQ_REAL: case REQ_DISTANCE: return a == K::Real;
-    case REQ_TEXT: return a == K::Text || a == K::RawBytes;
-    case REQ_SELECTION: return a == K::Selection;
-    case REQ_PICK: return a == K::Pick;
-    default: return false;
+    case REQ_INTEGER:
+    case REQ_COLOR:
+    case REQ_LAYER:
+    case REQ_LINE_STYLE:
+    case REQ_FILL_STYLE:
+      return a == K::Integer;
+    case REQ_REAL:
+    case REQ_DISTANCE:
+      return a == K::Real;
+    case REQ_TEXT:
+      return a == K::Text || a == K::RawBytes;
+    case REQ_SELECTION:
+      return a == K::Selection;
+    case REQ_PICK:
+      return a == K::Pick;
+    default:
+      return false;
   }
 }
 
 // Faults of the line rather than of the plug-in: the host reports them as
 // broken rules of its script, the tool as a bad line.
 bool isScriptFault(const std::string& rule) {
-  return rule == "a scripted answer does not suit its request" || rule == "the command asked for more answers than the script has" ||
+  return rule == "a scripted answer does not suit its request" ||
+         rule == "the command asked for more answers than the script has" ||
          rule == "the script has answers the command never asked for";
 }
 
-std::string describeScriptFault(const std::string& name, const std::vector<ScriptedAnswer>& answers, const standin::RunReport& report) {
+std::string describeScriptFault(const std::string& name, const std::vector<ScriptedAnswer>& answers,
+                                const standin::RunReport& report) {
   size_t request = 0, asked = 0;
   for (size_t k = 0; k < answers.size(); ++k) {
     const standin::Answer& a = answers[k].answer;
@@ -141,14 +171,17 @@ std::string describeScriptFault(const std::string& name, const std::vector<Scrip
     int32_t kind = requestKind(seen);
     std::string why;
     if (a.kind != standin::Answer::Kind::Cancel && !suits(kind, a, &why))
-      return "answer " + std::to_string(k + 1) + " (" + answers[k].shown + ") does not suit the request " + showText(seen.shown) +
-             ", which asks for " + kindWords(kind) + (why.empty() ? "" : " (" + answers[k].shown + ": " + why + ")");
+      return "answer " + std::to_string(k + 1) + " (" + answers[k].shown +
+             ") does not suit the request " + showText(seen.shown) + ", which asks for " +
+             kindWords(kind) + (why.empty() ? "" : " (" + answers[k].shown + ": " + why + ")");
     if (a.kind == standin::Answer::Kind::Cancel) break;
   }
   for (const standin::Violation& v : report.violations)
     if (v.rule == "the command asked for more answers than the script has")
-      return name + " asked for more than the " + std::to_string(answers.size()) + " answers of the line";
-  return name + " asked for " + std::to_string(report.requests.size()) + " answers, the line gives " + std::to_string(answers.size()) +
+      return name + " asked for more than the " + std::to_string(answers.size()) +
+             " answers of the line";
+  return name + " asked for " + std::to_string(report.requests.size()) +
+         " answers, the line gives " + std::to_string(answers.size()) +
          (asked < report.requests.size() ? "" : " (nothing may follow a cancel)");
 }
 
@@ -162,7 +195,8 @@ void printTrace(std::ostream& out, const std::vector<standin::TraceCall>& trace)
 
 }  // namespace
 
-RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens, std::string* violation) {
+RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
+                      std::string* violation) {
   const std::string& name = tokens[0].text;
   std::vector<ScriptedAnswer> answers;
   for (size_t i = 1; i < tokens.size();) answers.push_back(readAnswer(context.host, tokens, i));
@@ -171,7 +205,8 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens, st
 
   HostState before = captureState(context.host);
   // The about entry is no command, but it runs like one and keeps the same rules.
-  standin::RunReport report = name == "about" ? context.host.runAbout() : context.host.run(name, plain);
+  standin::RunReport report =
+      name == "about" ? context.host.runAbout() : context.host.run(name, plain);
   HostState after = captureState(context.host);
 
   // Each prompt with the answer given to it; GetColorNr's answers are no requests.
@@ -183,20 +218,24 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens, st
     }
     if (request >= report.requests.size()) break;
     const standin::RequestSeen& seen = report.requests[request++];
-    std::string prompt = requestKind(seen) == REQ_SELECTION && seen.shown.empty() ? "[selection] " : seen.shown;
+    std::string prompt =
+        requestKind(seen) == REQ_SELECTION && seen.shown.empty() ? "[selection] " : seen.shown;
     context.out << "  " << prompt << a.shown << "\n";
   }
-  for (; request < report.requests.size(); ++request) context.out << "  " << report.requests[request].shown << "(no answer)\n";
+  for (; request < report.requests.size(); ++request)
+    context.out << "  " << report.requests[request].shown << "(no answer)\n";
   if (context.trace) printTrace(context.out, report.trace);
   if (!report.ok()) {
     bool scriptFault = true;
-    for (const standin::Violation& v : report.violations) scriptFault = scriptFault && isScriptFault(v.rule);
+    for (const standin::Violation& v : report.violations)
+      scriptFault = scriptFault && isScriptFault(v.rule);
     if (scriptFault) throw BadLine{describeScriptFault(name, answers, report)};
     *violation = report.describe();
     while (!violation->empty() && violation->back() == '\n') violation->pop_back();
     return RunOutcome::HostRuleBroken;
   }
-  for (const std::string& line : describeChanges(before, after, context.host)) context.out << line << "\n";
+  for (const std::string& line : describeChanges(before, after, context.host))
+    context.out << line << "\n";
   return RunOutcome::Done;
 }
 

@@ -31,9 +31,11 @@ std::string entity(LineContext& c, const std::vector<Token>& tokens) {
   std::string failures;
   for (const FieldTest& t : filter.tests) {
     if (fieldValue(f, t.field) == t.value) continue;
-    std::string wanted = isFloatField(t.field) ? formatFloatBits(static_cast<uint32_t>(t.value)) : std::to_string(t.value);
-    failures += (failures.empty() ? "entity " + idWord.text + " " : ", ") + std::string(fieldName(t.field)) + " is " +
-                fieldText(f, t.field) + ", expected " + wanted;
+    std::string wanted = isFloatField(t.field) ? formatFloatBits(static_cast<uint32_t>(t.value))
+                                               : std::to_string(t.value);
+    failures += (failures.empty() ? "entity " + idWord.text + " " : ", ") +
+                std::string(fieldName(t.field)) + " is " + fieldText(f, t.field) + ", expected " +
+                wanted;
   }
   return failures;
 }
@@ -45,7 +47,8 @@ std::string count(LineContext& c, const std::vector<Token>& tokens) {
   int64_t found = 0;
   for (standin::EntityId id : c.host.liveEntities()) found += filter.matches(c.host.fields(id));
   if (found == wanted) return "";
-  return std::to_string(found) + " entities match " + tokens[3].text + ", expected " + tokens[2].text;
+  return std::to_string(found) + " entities match " + tokens[3].text + ", expected " +
+         tokens[2].text;
 }
 
 std::string variable(LineContext& c, const std::vector<Token>& tokens) {
@@ -55,14 +58,20 @@ std::string variable(LineContext& c, const std::vector<Token>& tokens) {
   const auto& vars = c.host.variables();
   auto it = vars.find(nameWord.text);
   std::string name = showText(nameWord.text);
-  if (!value.quoted && value.text == "unset") return it == vars.end() ? "" : "variable " + name + " is " + showText(it->second) + ", expected unset";
+  if (!value.quoted && value.text == "unset")
+    return it == vars.end()
+               ? ""
+               : "variable " + name + " is " + showText(it->second) + ", expected unset";
   std::string wanted = textWord(value, "the expected value");
   if (it == vars.end()) return "variable " + name + " is unset, expected " + showText(wanted);
-  return it->second == wanted ? "" : "variable " + name + " is " + showText(it->second) + ", expected " + showText(wanted);
+  return it->second == wanted ? ""
+                              : "variable " + name + " is " + showText(it->second) + ", expected " +
+                                    showText(wanted);
 }
 
 std::string header(LineContext& c, const std::vector<Token>& tokens) {
-  if (tokens.size() < 3) throw BadLine{"expect header needs curColor=, curLayer= or inchesPerUnit= terms"};
+  if (tokens.size() < 3)
+    throw BadLine{"expect header needs curColor=, curLayer= or inchesPerUnit= terms"};
   std::string failures;
   for (size_t i = 2; i < tokens.size(); ++i) {
     const std::string& term = tokens[i].text;
@@ -82,7 +91,9 @@ std::string header(LineContext& c, const std::vector<Token>& tokens) {
     } else {
       throw BadLine{"the header has curColor, curLayer and inchesPerUnit, not \"" + key + "\""};
     }
-    if (found != wanted) failures += (failures.empty() ? "header " : ", ") + key + " is " + found + ", expected " + wanted;
+    if (found != wanted)
+      failures +=
+          (failures.empty() ? "header " : ", ") + key + " is " + found + ", expected " + wanted;
   }
   return failures;
 }
@@ -96,7 +107,8 @@ std::string layer(LineContext& c, const std::vector<Token>& tokens) {
       found = &l;
       break;
     }
-  if (tokens.size() == 4 && tokens[3].text == "gone") return found ? "layer " + showText(name) + " is in the table, expected gone" : "";
+  if (tokens.size() == 4 && tokens[3].text == "gone")
+    return found ? "layer " + showText(name) + " is in the table, expected gone" : "";
   if (!found) return "no layer " + showText(name) + " in the table";
   std::string failures;
   for (size_t i = 3; i < tokens.size(); ++i) {
@@ -105,27 +117,35 @@ std::string layer(LineContext& c, const std::vector<Token>& tokens) {
     std::string key = eq == std::string::npos ? term : term.substr(0, eq);
     Token value{eq == std::string::npos ? "" : term.substr(eq + 1), false};
     int64_t have;
-    if (key == "number") have = found->number;
-    else if (key == "flags") have = found->flags;
-    else throw BadLine{"a layer has number= and flags=, not \"" + key + "\""};
+    if (key == "number")
+      have = found->number;
+    else if (key == "flags")
+      have = found->flags;
+    else
+      throw BadLine{"a layer has number= and flags=, not \"" + key + "\""};
     int64_t wanted = integerWord(value, -32768, 65535, key);
     if (have != wanted)
-      failures += (failures.empty() ? "layer " + showText(name) + " " : ", ") + key + " is " + std::to_string(have) + ", expected " + value.text;
+      failures += (failures.empty() ? "layer " + showText(name) + " " : ", ") + key + " is " +
+                  std::to_string(have) + ", expected " + value.text;
   }
   return failures;
 }
 
-std::string number(const std::vector<Token>& tokens, const char* what, int64_t have, int64_t min, int64_t max) {
+std::string number(const std::vector<Token>& tokens, const char* what, int64_t have, int64_t min,
+                   int64_t max) {
   int64_t wanted = integerWord(tokenAt(tokens, 2, "the expected number"), min, max, what);
   noMoreWords(tokens, 3);
-  return have == wanted ? "" : std::string(what) + " is " + std::to_string(have) + ", expected " + tokens[2].text;
+  return have == wanted
+             ? ""
+             : std::string(what) + " is " + std::to_string(have) + ", expected " + tokens[2].text;
 }
 
 std::string selection(LineContext& c, const std::vector<Token>& tokens) {
   const Token& list = tokenAt(tokens, 2, "ids or none");
   noMoreWords(tokens, 3);
   std::string have;
-  for (standin::EntityId id : c.host.selection()) have += (have.empty() ? "" : ",") + std::to_string(id);
+  for (standin::EntityId id : c.host.selection())
+    have += (have.empty() ? "" : ",") + std::to_string(id);
   if (have.empty()) have = "none";
   return have == list.text ? "" : "the selection is " + have + ", expected " + list.text;
 }
@@ -135,7 +155,9 @@ std::string message(LineContext& c, const std::vector<Token>& tokens) {
   noMoreWords(tokens, 3);
   std::vector<std::string> messages = c.host.messages();
   if (messages.empty()) return "no message was shown, expected " + showText(wanted);
-  return messages.back() == wanted ? "" : "the last message is " + showText(messages.back()) + ", expected " + showText(wanted);
+  return messages.back() == wanted ? ""
+                                   : "the last message is " + showText(messages.back()) +
+                                         ", expected " + showText(wanted);
 }
 
 }  // namespace
@@ -147,14 +169,24 @@ std::string checkExpect(LineContext& c, const std::vector<Token>& tokens) {
   if (what == "var") return variable(c, tokens);
   if (what == "header") return header(c, tokens);
   if (what == "layer") return layer(c, tokens);
-  if (what == "layers") return number(tokens, "the layer count", static_cast<int64_t>(c.host.layers().size()), 0, INT32_MAX);
-  if (what == "nextLayerNr") return number(tokens, "nextLayerNr", c.host.nextLayerNr(), -32768, 32767);
+  if (what == "layers")
+    return number(tokens, "the layer count", static_cast<int64_t>(c.host.layers().size()), 0,
+                  INT32_MAX);
+  if (what == "nextLayerNr")
+    return number(tokens, "nextLayerNr", c.host.nextLayerNr(), -32768, 32767);
   if (what == "selection") return selection(c, tokens);
-  if (what == "undo") return number(tokens, "the undo step count", static_cast<int64_t>(c.host.undoSteps()), 0, INT32_MAX);
+  if (what == "undo")
+    return number(tokens, "the undo step count", static_cast<int64_t>(c.host.undoSteps()), 0,
+                  INT32_MAX);
   if (what == "message") return message(c, tokens);
-  if (what == "messages") return number(tokens, "the message count", static_cast<int64_t>(c.host.messages().size()), 0, INT32_MAX);
-  if (what == "pickaperture") return number(tokens, "the pick aperture", c.host.pickAperture(), INT32_MIN, INT32_MAX);
-  throw BadLine{"expect what? entity, count, var, header, layer, layers, nextLayerNr, selection, undo, message, messages or pickaperture"};
+  if (what == "messages")
+    return number(tokens, "the message count", static_cast<int64_t>(c.host.messages().size()), 0,
+                  INT32_MAX);
+  if (what == "pickaperture")
+    return number(tokens, "the pick aperture", c.host.pickAperture(), INT32_MIN, INT32_MAX);
+  throw BadLine{
+      "expect what? entity, count, var, header, layer, layers, nextLayerNr, selection, undo, "
+      "message, messages or pickaperture"};
 }
 
 }  // namespace orvel_cli

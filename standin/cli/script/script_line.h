@@ -37,7 +37,8 @@ void noMoreWords(const std::vector<Token>& tokens, size_t used);
 
 // The line kinds.
 enum class RunOutcome { Done, HostRuleBroken };
-RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens, std::string* violation);
+RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
+                      std::string* violation);
 void runAction(LineContext& context, const std::vector<Token>& tokens);
 // Returns the failure, empty when the expectation holds.
 std::string checkExpect(LineContext& context, const std::vector<Token>& tokens);

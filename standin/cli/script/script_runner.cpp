@@ -6,12 +6,15 @@
 
 namespace orvel_cli {
 
-ScriptRunner::ScriptRunner(standin::Host& host, std::string scriptName, std::ostream& out, std::ostream& err, bool trace)
+ScriptRunner::ScriptRunner(standin::Host& host, std::string scriptName, std::ostream& out,
+                           std::ostream& err, bool trace)
     : host_(host), scriptName_(std::move(scriptName)), out_(out), err_(err), trace_(trace) {}
 
 namespace {
 bool isCommandName(const std::string& word) {
-  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
 }
 }  // namespace
 
@@ -44,7 +47,8 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
     if (isCommandName(word) || word == "about") {
       if (word != "about") {
         std::vector<std::string> names = host_.commandNames();
-        if (std::find(names.begin(), names.end(), word) == names.end()) throw BadLine{"the plug-in has no command " + word};
+        if (std::find(names.begin(), names.end(), word) == names.end())
+          throw BadLine{"the plug-in has no command " + word};
       }
       std::string violation;
       if (runCommand(context, tokens, &violation) == RunOutcome::HostRuleBroken) {

@@ -23,7 +23,8 @@ enum ExitCode : int {
 
 class ScriptRunner {
  public:
-  ScriptRunner(standin::Host& host, std::string scriptName, std::ostream& out, std::ostream& err, bool trace);
+  ScriptRunner(standin::Host& host, std::string scriptName, std::ostream& out, std::ostream& err,
+               bool trace);
 
   // Runs one line (numbered from 1); false when the script must stop there.
   bool runLine(const std::string& line, size_t number);

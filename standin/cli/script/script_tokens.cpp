@@ -35,10 +35,14 @@ bool tokenizeLine(const std::string& line, TokenizedLine* out, std::string* erro
           continue;
         }
         char e = i < line.size() ? line[i++] : '\0';
-        if (e == '"' || e == '\\') token.text += e;
-        else if (e == 'n') token.text += '\n';
-        else if (e == 't') token.text += '\t';
-        else if (e == 'x' && i + 1 < line.size() + 0 && hexDigit(line[i]) >= 0 && hexDigit(line[i + 1]) >= 0) {
+        if (e == '"' || e == '\\')
+          token.text += e;
+        else if (e == 'n')
+          token.text += '\n';
+        else if (e == 't')
+          token.text += '\t';
+        else if (e == 'x' && i + 1 < line.size() + 0 && hexDigit(line[i]) >= 0 &&
+                 hexDigit(line[i + 1]) >= 0) {
           token.text += static_cast<char>(hexDigit(line[i]) * 16 + hexDigit(line[i + 1]));
           i += 2;
         } else {

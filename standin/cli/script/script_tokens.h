@@ -8,13 +8,13 @@
 namespace orvel_cli {
 
 struct Token {
-  std::string text;     // a quoted token without its quotes, escapes decoded
+  std::string text;  // a quoted token without its quotes, escapes decoded
   bool quoted = false;
 };
 
 struct TokenizedLine {
   std::vector<Token> tokens;
-  std::string code;     // the line without comment and outer blanks, to echo
+  std::string code;  // the line without comment and outer blanks, to echo
 };
 
 // Splits a line; false with *error set on an unterminated text or a bad escape.

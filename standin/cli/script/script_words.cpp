@@ -12,7 +12,8 @@ int64_t integerWord(const Token& token, int64_t min, int64_t max, const std::str
   std::optional<int64_t> value = token.quoted ? std::nullopt : parseIntegerText(token.text);
   if (!value) throw BadLine{what + " must be an integer, not \"" + token.text + "\""};
   if (*value < min || *value > max)
-    throw BadLine{what + " " + token.text + " is out of range " + std::to_string(min) + ".." + std::to_string(max)};
+    throw BadLine{what + " " + token.text + " is out of range " + std::to_string(min) + ".." +
+                  std::to_string(max)};
   return *value;
 }
 
@@ -31,7 +32,8 @@ std::string textWord(const Token& token, const std::string& what) {
 EntityFilter filterWord(const Token& token) {
   EntityFilter filter;
   std::string error;
-  if (token.quoted || !parseFilter(token.text, &filter, &error)) throw BadLine{error.empty() ? "bad filter: " + token.text : error};
+  if (token.quoted || !parseFilter(token.text, &filter, &error))
+    throw BadLine{error.empty() ? "bad filter: " + token.text : error};
   return filter;
 }
 
@@ -42,7 +44,8 @@ standin::EntityId liveEntityWord(standin::Host& host, const Token& token) {
 }
 
 void noMoreWords(const std::vector<Token>& tokens, size_t used) {
-  if (used < tokens.size()) throw BadLine{"unexpected \"" + tokens[used].text + "\" at the end of the line"};
+  if (used < tokens.size())
+    throw BadLine{"unexpected \"" + tokens[used].text + "\" at the end of the line"};
 }
 
 }  // namespace orvel_cli
