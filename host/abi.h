@@ -17,6 +17,17 @@
 #define XPCDECL __attribute__((cdecl))
 #endif
 
+// The plug-in's Windows build declares what it imports (the host operations
+// and the system calls) as imported from a DLL: each call then goes through
+// the import table at once (call *__imp_X) instead of to a jump stub that
+// the linker adds for a plain declaration. The stand-in host, which defines
+// these operations, and every non-Windows build declare them plainly.
+#if defined(_WIN32) && defined(ORVEL_PLUGIN_IMPORTS)
+#define XPIMPORT __declspec(dllimport)
+#else
+#define XPIMPORT
+#endif
+
 #define XPPACKED __attribute__((packed))
 
 static_assert(sizeof(void*) == 4, "the host is a 32-bit program: build with -m32 or for i686");

@@ -6,6 +6,9 @@
 // three arguments. A stdcall declaration with three parameters would leave
 // the stack 12 bytes off after each call.
 //
+// XPIMPORT (host/abi.h): in the plug-in's Windows build they are imported
+// from the host executable and called through the import table.
+//
 // SetPickA is not declared here: older hosts lack it, so it is looked up at
 // run time (see the SETPICKA command).
 #pragma once
@@ -16,31 +19,32 @@
 
 extern "C" {
 
-int32_t XPCALL XPRegCmd(XPRegBlock* block);
-int32_t XPCALL XPUnregCmd(XPRegBlock* block);
+XPIMPORT int32_t XPCALL XPRegCmd(XPRegBlock* block);
+XPIMPORT int32_t XPCALL XPUnregCmd(XPRegBlock* block);
 
-int32_t XPCALL ReqData(const ReqDesc* request);
-int32_t XPCALL CmdEnd();
-int32_t XPCALL FormSt(const PromptList* prompt, char* output);
-int32_t XPCALL SetVar(const char* name, const char* value);
-int32_t XPCALL ErrorBox(const char* message);
+XPIMPORT int32_t XPCALL ReqData(const ReqDesc* request);
+XPIMPORT int32_t XPCALL CmdEnd();
+XPIMPORT int32_t XPCALL FormSt(const PromptList* prompt, char* output);
+XPIMPORT int32_t XPCALL SetVar(const char* name, const char* value);
+XPIMPORT int32_t XPCALL ErrorBox(const char* message);
 
-int32_t XPCALL DLScan(int32_t zero, ScanProc proc, uint32_t scanFlags, int32_t p1, int32_t p2);
-int32_t XPCALL EUndraw(void* entity);
-int32_t XPCALL EDraw(void* entity);
-int32_t XPCALL DLSelect(void* entity);
-void* XPCALL DLClone(void* entity);
-int32_t XPCALL DLErase(void* entity);
-int32_t XPCALL ClearSel();
-int32_t XPCALL MarkUndo();
+XPIMPORT int32_t XPCALL DLScan(int32_t zero, ScanProc proc, uint32_t scanFlags, int32_t p1,
+                               int32_t p2);
+XPIMPORT int32_t XPCALL EUndraw(void* entity);
+XPIMPORT int32_t XPCALL EDraw(void* entity);
+XPIMPORT int32_t XPCALL DLSelect(void* entity);
+XPIMPORT void* XPCALL DLClone(void* entity);
+XPIMPORT int32_t XPCALL DLErase(void* entity);
+XPIMPORT int32_t XPCALL ClearSel();
+XPIMPORT int32_t XPCALL MarkUndo();
 
-void* XPCALL GetHeaderAdr();
-int32_t XPCALL GetLayerNr(const char* name);
-int32_t XPCALL AddLayer(const char* name);
-int32_t XPCALL UpdScreenTools();
-void* XPCALL GetIBlk(int32_t blockNr);
-int32_t XPCDECL IBlkSVC(int32_t a, int32_t b, void* block);
-int32_t XPCALL GetColorNr();
+XPIMPORT void* XPCALL GetHeaderAdr();
+XPIMPORT int32_t XPCALL GetLayerNr(const char* name);
+XPIMPORT int32_t XPCALL AddLayer(const char* name);
+XPIMPORT int32_t XPCALL UpdScreenTools();
+XPIMPORT void* XPCALL GetIBlk(int32_t blockNr);
+XPIMPORT int32_t XPCDECL IBlkSVC(int32_t a, int32_t b, void* block);
+XPIMPORT int32_t XPCALL GetColorNr();
 
 }  // extern "C"
 

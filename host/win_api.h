@@ -1,6 +1,7 @@
 // The four operating-system calls the plug-in makes, declared by hand with
 // the calling conventions of the Windows API. On Windows they come from
-// KERNEL32.dll and USER32.dll; elsewhere the stand-in host supplies them.
+// KERNEL32.dll and USER32.dll, called through the import table (XPIMPORT);
+// elsewhere the stand-in host supplies them.
 #pragma once
 
 #include <stdint.h>
@@ -21,8 +22,8 @@ struct SystemTime {
 static_assert(sizeof(SystemTime) == 16, "SystemTime");
 
 extern "C" {
-void* XPCALL GetProcAddress(void* module, const char* name);
-int XPCALL lstrcmpA(const char* a, const char* b);
-void XPCALL GetSystemTime(SystemTime* now);
-int XPCDECL wsprintfA(char* out, const char* format, ...);
+XPIMPORT void* XPCALL GetProcAddress(void* module, const char* name);
+XPIMPORT int XPCALL lstrcmpA(const char* a, const char* b);
+XPIMPORT void XPCALL GetSystemTime(SystemTime* now);
+XPIMPORT int XPCDECL wsprintfA(char* out, const char* format, ...);
 }

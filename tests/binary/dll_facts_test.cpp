@@ -99,6 +99,16 @@ TEST(BuiltDll, ImportsExactlyTheHostOperationsAndFourSystemCalls) {
   EXPECT_EQ(asSet(user->names), (Names{"wsprintfA"}));
 }
 
+// Every import is called through its import table slot (`call *slot`, or a
+// tail `jmp *slot`), never through a jump stub that the linker adds for an
+// operation not declared as imported.
+TEST(BuiltDll, CallsItsImportsWithoutStubs) {
+  PeImage dll = readOrFail(ORVEL_DLL_PATH);
+  std::vector<uint32_t> stubs = dll.importStubs();
+  EXPECT_TRUE(stubs.empty()) << stubs.size() << " import stubs, the first at RVA 0x" << std::hex
+                             << (stubs.empty() ? 0 : stubs[0]);
+}
+
 // The stand-in host programs the plug-in is loaded into.
 TEST(BuiltHost, ExportsTheHostOperationsAndSetPickA) {
   PeImage host = readOrFail(ORVEL_HOST_EXE_PATH);

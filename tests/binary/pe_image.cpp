@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace pecheck {
 namespace {
@@ -80,6 +81,7 @@ bool readImports(Reader& r, const Layout& layout, uint32_t dirRva, PeImage& imag
     auto name = cString(r, layout, nameRva);
     if (!name) return fail(error, "an import descriptor's DLL name is unreadable");
     dll.dll = *name;
+    dll.thunkRva = thunkRva;
     // The lookup table names the functions; the thunk table is the same
     // before binding, and the only one when the lookup table is missing.
     auto table = layout.fileOffset(lookupRva != 0 ? lookupRva : thunkRva);
@@ -141,6 +143,32 @@ const Section* PeImage::sectionAt(uint32_t rva) const {
   return nullptr;
 }
 
+std::vector<uint32_t> PeImage::importStubs() const {
+  std::set<uint32_t> slots;  // the address of every import slot, as the code names it
+  for (const auto& d : imports) {
+    size_t count = d.names.size() + d.ordinals.size();
+    for (size_t k = 0; k < count; ++k) slots.insert(imageBase + d.thunkRva + 4 * uint32_t(k));
+  }
+  auto word = [](const std::vector<uint8_t>& c, size_t at) {
+    return uint32_t(c[at]) | uint32_t(c[at + 1]) << 8 | uint32_t(c[at + 2]) << 16 |
+           uint32_t(c[at + 3]) << 24;
+  };
+  std::set<uint32_t> stubs;
+  for (const auto& s : sections) {
+    const std::vector<uint8_t>& c = s.code;
+    // Every E8 byte read as a call rel32: only a target that is itself a
+    // jump through an import slot counts, which stray bytes do not make.
+    for (size_t at = 0; at + 5 <= c.size(); ++at) {
+      if (c[at] != 0xe8) continue;
+      uint64_t target = uint64_t(at) + 5 + int64_t(int32_t(word(c, at + 1)));
+      if (target + 6 > c.size()) continue;
+      if (c[target] == 0xff && c[target + 1] == 0x25 && slots.count(word(c, target + 2)))
+        stubs.insert(s.rva + uint32_t(target));
+    }
+  }
+  return {stubs.begin(), stubs.end()};
+}
+
 std::optional<PeImage> readPeImage(const std::vector<uint8_t>& bytes, std::string* error) {
   Reader r{bytes, {}};
   if (!r.has(0, 64) || bytes[0] != 'M' || bytes[1] != 'Z') {
@@ -200,6 +228,14 @@ std::optional<PeImage> readPeImage(const std::vector<uint8_t>& bytes, std::strin
   if (!r.error.empty()) {
     fail(error, r.error);
     return std::nullopt;
+  }
+  constexpr uint32_t kExecutable = 0x20000000;
+  for (size_t i = 0; i < layout.sections.size(); ++i) {
+    Section& s = layout.sections[i];
+    uint32_t size = std::min(layout.rawSizes[i], s.virtualSize);
+    if (!(s.characteristics & kExecutable) || !r.has(layout.rawOffsets[i], size)) continue;
+    s.code.assign(bytes.begin() + layout.rawOffsets[i],
+                  bytes.begin() + layout.rawOffsets[i] + size);
   }
   image.sections = layout.sections;
   if (importRva != 0 && !readImports(r, layout, importRva, image, error)) return std::nullopt;

@@ -15,6 +15,7 @@ struct ImportedDll {
   std::string dll;
   std::vector<std::string> names;  // imported by name
   std::vector<uint16_t> ordinals;  // imported by ordinal only
+  uint32_t thunkRva = 0;           // its import address table: one slot per function
 };
 
 struct Section {
@@ -22,6 +23,7 @@ struct Section {
   uint32_t rva = 0;
   uint32_t virtualSize = 0;
   uint32_t characteristics = 0;
+  std::vector<uint8_t> code;  // the bytes in the file, for an executable section
 };
 
 struct PeImage {
@@ -40,6 +42,10 @@ struct PeImage {
   bool isDll() const { return (characteristics & 0x2000) != 0; }
   const ImportedDll* importsFrom(const std::string& dll) const;  // name compared without case
   const Section* sectionAt(uint32_t rva) const;
+  // Import stubs: `jmp *slot` instructions on an import address table slot
+  // that some `call` in the code reaches (a call made through a stub rather
+  // than through the table itself). Their addresses, in code order.
+  std::vector<uint32_t> importStubs() const;
 };
 
 // Reads the image; nullopt and a reason when the bytes are no sound PE32 file.

@@ -18,6 +18,7 @@ struct ImageBuilder {
   std::vector<std::string> names = {"__ReqData@4", "_IBlkSVC@0"};
   bool withOrdinal = false;
   bool withExports = false;
+  bool withCode = false;  // the section is code too: calls at the entry point (see build)
 
   std::vector<uint8_t> bytes = std::vector<uint8_t>(0x400, 0);
   void put16(size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); }
@@ -71,6 +72,18 @@ struct ImageBuilder {
       put32(file(entry), 0x80000007);
       entry += 4;
     }
+    if (withCode) {
+      // At the entry point: a call to a stub at 0x1110 (jmp through the
+      // first import slot), a call through the slot itself, and a tail jump
+      // through the slot at 0x1120 that no call reaches.
+      put32(sec + 36, 0x60000020);
+      const uint8_t code[] = {0xe8, 0x0b, 0x00, 0x00, 0x00,         // call 0x1110
+                              0xff, 0x15, 0x40, 0x10, 0x00, 0x10};  // call *slot
+      std::memcpy(&bytes[file(0x1100)], code, sizeof code);
+      const uint8_t stub[] = {0xff, 0x25, 0x40, 0x10, 0x00, 0x10};  // jmp *slot
+      std::memcpy(&bytes[file(0x1110)], stub, sizeof stub);
+      std::memcpy(&bytes[file(0x1120)], stub, sizeof stub);
+    }
     if (withExports) {
       put32(file(0x1180) + 24, 1);       // one name
       put32(file(0x1180) + 32, 0x11b0);  // name pointer table
@@ -98,6 +111,16 @@ TEST(PeReader, ReadsHeadersAndImports) {
   EXPECT_EQ(dfx->ordinals, (std::vector<uint16_t>{7}));
   ASSERT_NE(image->sectionAt(0x1100), nullptr);
   EXPECT_EQ(image->sectionAt(0x1100)->name, ".idata");
+}
+
+TEST(PeReader, FindsCallsThroughImportStubs) {
+  ImageBuilder b;
+  EXPECT_TRUE(readPeImage(b.build())->importStubs().empty()) << "no code section";
+  ImageBuilder withCode;
+  withCode.withCode = true;
+  auto image = readPeImage(withCode.build());
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->importStubs(), (std::vector<uint32_t>{0x1110}));
 }
 
 TEST(PeReader, ReadsExportNames) {
