@@ -142,7 +142,10 @@ struct HostOptions {
   bool layerBlockMissing = false;  // GetIBlk(3) returns no block
   std::set<EntityId> cloneFails;   // DLClone returns no record for these entities
   bool lean = false;               // no trace, no screen, no checks: for benchmarks
-  int32_t regResult = 1;           // what XPRegCmd and XPUnregCmd return (given a block)
+  // Lean runs only: DLScan calls this procedure in place of the one it is
+  // given (the benchmark's hand-written limits, run in a command's place).
+  ScanProc scanInstead = nullptr;
+  int32_t regResult = 1;  // what XPRegCmd and XPUnregCmd return (given a block)
 };
 
 class Host {

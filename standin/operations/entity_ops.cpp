@@ -1,6 +1,6 @@
 // The entity operations: the scan, redraw, selection, clone, erase and the
-// undo step. The scan loop stays tight: lean runs (benchmarks) go through it
-// with no trace and no checks.
+// undo step. The scan loop stays tight: lean runs (benchmarks) go through
+// the same loop with no trace and no checks (Host::Impl::checked).
 #include <algorithm>
 #include <cstring>
 
@@ -10,21 +10,15 @@
 namespace standin {
 
 std::optional<uint32_t> Host::Impl::resolveOther(const void* record, const char* op) {
-  if (options.lean) {
-    if (record == nullptr || !drawing.store.contains(record)) return std::nullopt;
-    std::optional<uint32_t> slot = drawing.presentSlot(record);
-    if (slot && drawing.slots[*slot].live) return slot;
-    return std::nullopt;
-  }
+  const bool known = record != nullptr && drawing.store.contains(record);
+  std::optional<uint32_t> slot = known ? drawing.presentSlot(record) : std::nullopt;
+  if (slot && drawing.slots[*slot].live) return slot;
+  if (!checked()) return std::nullopt;
   std::string what = std::string(op) + " on ";
-  if (record == nullptr || !drawing.store.contains(record)) {
+  if (!known) {
     violate("an entity operation on an address that is no entity record",
             what + "an unknown address");
-    return std::nullopt;
-  }
-  std::optional<uint32_t> slot = drawing.presentSlot(record);
-  if (slot && drawing.slots[*slot].live) return slot;
-  if (slot) {
+  } else if (slot) {
     violate("an entity operation on an erased entity",
             what + "entity " + std::to_string(drawing.slots[*slot].id) + " after DLErase");
   } else if (undo.isKept(record)) {
@@ -58,63 +52,54 @@ int32_t Host::Impl::dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t 
     violate("DLScan needs a scan procedure", "it was given 0");
     return call.ret(0);
   }
-  if (zero != 0 && !options.lean)
+  const bool checks = checked();
+  if (zero != 0 && checks)
     violate("DLScan's first argument is 0", "it was " + std::to_string(zero));
-  const bool lean = options.lean;
+  if (!checks && options.scanInstead != nullptr) proc = options.scanInstead;
+
+  // The slots to visit: a selection scan's in selection order, as the
+  // selection stands now (copied into a buffer the host keeps, so a scan
+  // of a large selection allocates nothing); any other scan's in slot
+  // order, up to the count at the start. A clone takes its entity's slot,
+  // so no clone is handed out and no slot is visited twice; no slot is
+  // added during a scan. Entities erased meanwhile are skipped.
+  uint32_t n = static_cast<uint32_t>(drawing.slots.size());
+  const uint32_t* order = nullptr;
+  if (flags & 0x10000) {
+    scanOrder.clear();
+    for (EntityId id : drawing.selection.ids())
+      if (std::optional<uint32_t> slot = drawing.slotOf(id)) scanOrder.push_back(*slot);
+    order = scanOrder.data();
+    n = static_cast<uint32_t>(scanOrder.size());
+  }
+  // The records lie one to a cache line in chunks, in slot order, so the
+  // processor's own prefetch keeps up with this walk; fetching ahead by
+  // hand measured no faster.
+  Slot* const slots = drawing.slots.data();
   scan.active = true;
-  auto visit = [&](uint32_t i) {
-    Slot& s = drawing.slots[i];
-    scan.visited = s.record;
+  for (uint32_t k = 0; k < n; ++k) {
+    const uint32_t i = order != nullptr ? order[k] : k;
+    if (!slots[i].live) continue;
+    scan.visited = slots[i].record;
     scan.clone = nullptr;
     scan.slot = i;
-    int32_t r = proc(static_cast<int32_t>(0x4b1d0000u + i), s.record, p1, p2);
-    if (r != 0 && !lean) nonZeroScanResult(*this, r);
-  };
-  if (flags & 0x10000) {
-    // The selection as it stands now; entities erased meanwhile are skipped.
-    // Copied into a buffer the host keeps (scans do not nest), so a scan of
-    // a large selection allocates nothing.
-    scanSelection.assign(drawing.selection.ids().begin(), drawing.selection.ids().end());
-    for (EntityId id : scanSelection) {
-      std::optional<uint32_t> slot = drawing.slotOf(id);
-      if (slot && drawing.slots[*slot].live) visit(*slot);
-    }
-  } else if (lean) {
-    // The same walk with nothing but the call. The records lie one to a
-    // cache line in chunks, in slot order, so the processor's own prefetch
-    // keeps up with it; fetching ahead by hand measured no faster.
-    const uint32_t n = static_cast<uint32_t>(drawing.slots.size());
-    const Slot* slots = drawing.slots.data();  // no slot is added during a scan
-    for (uint32_t i = 0; i < n; ++i) {
-      if (!slots[i].live) continue;
-      scan.visited = slots[i].record;
-      scan.clone = nullptr;
-      scan.slot = i;
-      proc(static_cast<int32_t>(0x4b1d0000u + i), slots[i].record, p1, p2);
-    }
-  } else {
-    // By slot index up to the count at the start: a clone takes its
-    // entity's slot, so no clone is handed out and no slot is visited twice.
-    const uint32_t n = static_cast<uint32_t>(drawing.slots.size());
-    for (uint32_t i = 0; i < n; ++i)
-      if (drawing.slots[i].live) visit(i);
+    int32_t r = proc(static_cast<int32_t>(0x4b1d0000u + i), slots[i].record, p1, p2);
+    if (r != 0 && checks) nonZeroScanResult(*this, r);
   }
   scan = ScanState{};
   return call.ret(0);
 }
 
-int32_t Host::Impl::eUndraw(void* e) {
+int32_t Host::Impl::eUndrawChecked(void* e) {
   HostCall call(*this, "EUndraw", {word(e)});
-  if (options.lean) return 1;  // no screen to keep
   requireScanRecord(e, "EUndraw", true);
   std::optional<uint32_t> slot = resolve(e, "EUndraw");
   if (slot) screen.undraw(drawing.slots[*slot].id, drawing.slots[*slot].record);
   return call.ret(1);
 }
 
-int32_t Host::Impl::eDraw(void* e) {
+int32_t Host::Impl::eDrawChecked(void* e) {
   HostCall call(*this, "EDraw", {word(e)});
-  if (options.lean) return 1;
   requireScanRecord(e, "EDraw", true);
   std::optional<uint32_t> slot = resolve(e, "EDraw");
   if (slot) screen.draw(drawing.slots[*slot].id, drawing.slots[*slot].record);
@@ -142,10 +127,10 @@ void* Host::Impl::dlClone(void* e) {
   std::memcpy(copy, original, kEntitySize);
   s.record = copy;
   if (undo.isOpen()) {
-    undo.keep({UndoAction::Kind::Clone, *slot, original}, !options.lean);
+    undo.keep({UndoAction::Kind::Clone, *slot, original}, checked());
   } else {
     undo.keepStray(original);
-    if (!options.lean) violate("DLClone outside an undo step", "no MarkUndo in this run before it");
+    if (checked()) violate("DLClone outside an undo step", "no MarkUndo in this run before it");
   }
   if (scan.active && scan.slot == *slot) scan.clone = copy;
   return call.ret<void*>(copy);
@@ -158,11 +143,11 @@ int32_t Host::Impl::dlErase(void* e) {
   if (!slot) return call.ret(0);
   Slot& s = drawing.slots[*slot];
   s.live = false;
-  if (!options.lean) screen.erase(s.id);
+  if (checked()) screen.erase(s.id);
   if (!drawing.selection.empty()) drawing.selection.remove(s.id);
   // Kept in the open step (the record stays where it is, in its dead slot);
   // without a step the erase cannot be undone.
-  if (undo.isOpen()) undo.keep({UndoAction::Kind::Erase, *slot, s.record}, !options.lean);
+  if (undo.isOpen()) undo.keep({UndoAction::Kind::Erase, *slot, s.record}, checked());
   return call.ret(1);
 }
 

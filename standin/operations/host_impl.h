@@ -91,6 +91,10 @@ struct Host::Impl {
 
   static constexpr int kFrameCap = 16;
 
+  // False in a lean run (HostOptions::lean, for benchmarks): no trace, no
+  // screen, no rule checked. Entity operations decide by this alone.
+  bool checked() const { return !options.lean; }
+
   // ---- protocol (protocol.cpp) -------------------------------------------
   void violate(std::string rule, std::string detail = {});
   size_t beginCall(const char* op, std::initializer_list<uint32_t> args);
@@ -118,16 +122,19 @@ struct Host::Impl {
   }
   std::optional<uint32_t> resolveOther(const void* record, const char* op);
   void requireScanRecord(const void* record, const char* op, bool cloneToo) {
-    if (options.lean || !scan.active) return;
+    if (!checked() || !scan.active) return;
     if (record == scan.visited || (cloneToo && scan.clone != nullptr && record == scan.clone))
       return;
     outOfScanRecord(op);
   }
   void outOfScanRecord(const char* op);
-  std::vector<EntityId> scanSelection;  // the selection a scan walks, copied as it began
+  std::vector<uint32_t> scanOrder;  // the slots a selection scan walks, as it began
   int32_t dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t p1, int32_t p2);
-  int32_t eUndraw(void* e);
-  int32_t eDraw(void* e);
+  // A lean host keeps no screen: its redraws end here, inline, at one test.
+  int32_t eUndraw(void* e) { return checked() ? eUndrawChecked(e) : 1; }
+  int32_t eDraw(void* e) { return checked() ? eDrawChecked(e) : 1; }
+  int32_t eUndrawChecked(void* e);
+  int32_t eDrawChecked(void* e);
   int32_t dlSelect(void* e);
   void* dlClone(void* e);
   int32_t dlErase(void* e);
@@ -163,7 +170,7 @@ SystemTime utcFromLocal(int year, int month, int day, int hour, int minute, int 
 class HostCall {
  public:
   HostCall(Host::Impl& h, const char* op, std::initializer_list<uint32_t> args)
-      : h_(h), index_(h.options.lean ? kNone : h.beginCall(op, args)) {}
+      : h_(h), index_(h.checked() ? h.beginCall(op, args) : kNone) {}
   template <typename T>
   T ret(T v) {
     if (index_ != kNone) h_.trace.setResult(index_, word(v));

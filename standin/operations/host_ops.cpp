@@ -32,15 +32,8 @@ int32_t XPCALL ErrorBox(const char* message) { FORWARD(errorBox(message)); }
 int32_t XPCALL DLScan(int32_t zero, ScanProc proc, uint32_t scanFlags, int32_t p1, int32_t p2) {
   FORWARD(dlScan(zero, proc, scanFlags, p1, p2));
 }
-// A lean host keeps no screen, so its redraws end here, at one test.
-int32_t XPCALL EUndraw(void* entity) {
-  if (Host* h = Host::current(); h != nullptr && h->options.lean) return 1;
-  FORWARD(eUndraw(entity));
-}
-int32_t XPCALL EDraw(void* entity) {
-  if (Host* h = Host::current(); h != nullptr && h->options.lean) return 1;
-  FORWARD(eDraw(entity));
-}
+int32_t XPCALL EUndraw(void* entity) { FORWARD(eUndraw(entity)); }
+int32_t XPCALL EDraw(void* entity) { FORWARD(eDraw(entity)); }
 int32_t XPCALL DLSelect(void* entity) { FORWARD(dlSelect(entity)); }
 void* XPCALL DLClone(void* entity) { FORWARD(dlClone(entity)); }
 int32_t XPCALL DLErase(void* entity) { FORWARD(dlErase(entity)); }
