@@ -12,8 +12,8 @@ void registerGrowthBenchmarks(size_t entities, const std::vector<int>& layerCoun
   for (int layers : layerCounts) {
     DrawingKind kind{entities, layers, false};
     std::string suffix = "/layers:" + std::to_string(layers) + "/" + std::to_string(entities);
-    registerCommandOn("growth/FIXLAYER" + suffix, "FIXLAYER", false, kind);
-    registerCommandOn("growth/C2LW" + suffix, "C2LW", false, kind);
+    registerCommandOn("growth/FIXLAYER" + suffix, "FIXLAYER", Runner::Command, kind);
+    registerCommandOn("growth/C2LW" + suffix, "C2LW", Runner::Command, kind);
   }
 }
 
