@@ -1,17 +1,11 @@
 #include "cases.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "drawing_mix.h"
 #include "host/fields.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "limits_module.h"
 
 namespace bench {
 
@@ -141,25 +135,6 @@ standin::EntityFields fieldsOf(const standin::EntityBytes& rec) {
   return f;
 }
 
-const Limits* loadLimits() {
-  std::string path;
-#if defined(_WIN32)
-  path = "orvel_limits.dll";  // beside the program, where the build puts it
-  HMODULE module = LoadLibraryA(path.c_str());
-  if (module == nullptr) throw std::runtime_error("cannot load " + path);
-  auto entry = reinterpret_cast<LimitsProc>(
-      reinterpret_cast<void*>(GetProcAddress(module, LIMITS_EXPORT_NAME)));
-#else
-  if (const char* env = std::getenv("ORVEL_LIMITS"); env != nullptr && *env != '\0') path = env;
-  if (path.empty()) path = ORVEL_BUILT_LIMITS;
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) throw std::runtime_error("cannot load " + path + ": " + dlerror());
-  auto entry = reinterpret_cast<LimitsProc>(dlsym(module, LIMITS_EXPORT_NAME));
-#endif
-  if (entry == nullptr) throw std::runtime_error(path + " has no " LIMITS_EXPORT_NAME);
-  return entry();
-}
-
 LimitScanProc limitFor(const char* command) {
   const Limits& l = limits();
   for (int i = 0; i < l.count; ++i)
@@ -201,7 +176,7 @@ const CommandCase& caseOf(const std::string& command) {
 }
 
 const Limits& limits() {
-  static const Limits* loaded = loadLimits();
+  static const Limits* loaded = loadLimitsModule();
   return *loaded;
 }
 

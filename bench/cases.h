@@ -40,9 +40,7 @@ struct CommandCase {
 const std::vector<CommandCase>& commandCases();
 const CommandCase& caseOf(const std::string& command);  // throws when there is none
 
-// The limits module (bench/limits), loaded once: under Windows the DLL
-// beside the program; elsewhere from ORVEL_LIMITS when that is set, else
-// from where this build put it.
+// The limits module (bench/limits), loaded once (limits_module.h).
 const Limits& limits();
 
 // One case on one stage, run by one runner. A run uses the answers of
