@@ -1,22 +1,27 @@
 #!/usr/bin/env python3
-"""Turns the suite's JSON output into the tables of docs/performance.md.
+"""Turns the suite's results into the tables of docs/performance.md.
 
-For every command: nanoseconds per visited entity at each drawing size and
-the ratio to its floor (the plain loop making the same change), then the
-FIXLAYER growth against one C2LW run, then whether each goal is met. Reads
-the median of repeated runs when there are repetitions.
+For every scan command and each drawing size: nanoseconds per visited
+entity, the ratio to its hand-written limit and the ratio to its floor;
+once for the native suite (Google Benchmark, the non-PIC build of the
+plug-in) and once for the Windows harness under Wine (the real orvel.dll)
+when given; the instructions per visited entity from callgrind when given;
+FIXLAYER's growth against one C2LW run; then whether each goal is met.
+Reads the median of repeated runs when there are repetitions.
 
-usage: table.py results.json
+usage: table.py native.json [--wine wine.json] [--instructions instructions.json]
 """
+import argparse
 import json
 import sys
 
 SIZES = [1000, 10000, 100000, 1000000]
 COMMANDS = ["FS2FS", "FSN2FSN", "C2LW", "C2LS", "FS2L", "MPOLY2L", "LS2LW", "L2LW",
             "FIXLAYER", "FONTARIAL", "STRFACT", "DELNOTES"]
-SCAN_GOAL = 1.5      # each command against its floor, at 10^6 entities
-GROWTH_GOAL = 2.0    # FIXLAYER, 1,000 renumbered layers, against one C2LW run
-FLAT_SLACK = 1.15    # a command's 10^4 -> 10^6 step against its floor's
+LIMIT_GOAL = 1.10         # each command against its limit, at 10^4 and 10^6 entities
+LIMIT_GOAL_SIZES = [10000, 1000000]
+INSTRUCTION_SLACK = 4     # instructions per visited entity over the limit's
+GROWTH_GOAL = 1.0         # FIXLAYER against one C2LW run, for every table size
 
 
 def load(path):
@@ -61,53 +66,84 @@ def ratio(a, b):
     return None if a is None or b is None or b == 0 else a / b
 
 
-def main(path):
-    context, runs, errors = load(path)
-    goals = []
-
-    print("Scan commands: ns per visited entity, command (ratio to floor)\n")
-    head = "| Command | " + " | ".join(f"{n:,} entities" for n in SIZES) + " | 10^4 -> 10^6 step, command / floor |"
-    print(head)
-    print("|---" * (len(SIZES) + 2) + "|")
-    for c in COMMANDS:
-        cells, flat_note = [], "-"
-        for n in SIZES:
-            s, f = per_entity(runs, f"scan/{c}/{n}"), per_entity(runs, f"floor/{c}/{n}")
-            r = ratio(s, f)
-            cells.append(f"{fmt(s, '.2f')} ({fmt(r, '.2f')}x)")
-            if n == SIZES[-1] and r is not None:
-                goals.append((f"{c} within {SCAN_GOAL}x of its floor at 10^6", r <= SCAN_GOAL, f"{r:.2f}x"))
-        s4, s6 = per_entity(runs, f"scan/{c}/10000"), per_entity(runs, f"scan/{c}/1000000")
-        f4, f6 = per_entity(runs, f"floor/{c}/10000"), per_entity(runs, f"floor/{c}/1000000")
-        step_s, step_f = ratio(s6, s4), ratio(f6, f4)
-        if step_s is not None and step_f is not None:
-            flat_note = f"{step_s:.2f} / {step_f:.2f}"
-            ok = step_s <= max(step_f, 1.0) * FLAT_SLACK
-            goals.append((f"{c} per-entity cost flat from 10^4 to 10^6", ok, flat_note))
-        print(f"| {c} | " + " | ".join(cells) + f" | {flat_note} |")
-
-    print("\nFloors alone: ns per entity\n")
+def scan_table(title, runs, goals, where):
+    print(f"{title}: ns per visited entity (command / its limit, command / its floor)\n")
     print("| Command | " + " | ".join(f"{n:,}" for n in SIZES) + " |")
     print("|---" * (len(SIZES) + 1) + "|")
+    print("| host loop, empty scan | " +
+          " | ".join(fmt(per_entity(runs, f"empty/{n}"), ".2f") for n in SIZES) + " |")
     for c in COMMANDS:
-        print(f"| {c} | " + " | ".join(fmt(per_entity(runs, f"floor/{c}/{n}"), ".2f") for n in SIZES) + " |")
+        cells = []
+        for n in SIZES:
+            s = per_entity(runs, f"scan/{c}/{n}")
+            l, f = per_entity(runs, f"limit/{c}/{n}"), per_entity(runs, f"floor/{c}/{n}")
+            rl, rf = ratio(s, l), ratio(s, f)
+            cells.append(f"{fmt(s, '.2f')} ({fmt(rl, '.2f')}x / {fmt(rf, '.2f')}x)")
+            if n in LIMIT_GOAL_SIZES and rl is not None:
+                goals.append((f"{where}: {c} within {LIMIT_GOAL:.2f}x of its limit at {n:,}",
+                              rl <= LIMIT_GOAL, f"{rl:.2f}x"))
+        print(f"| {c} | " + " | ".join(cells) + " |")
+    print()
 
+
+def growth_table(title, runs, goals, where):
     growth = sorted({int(k.split("/")[2].split(":")[1]) for k in runs if k.startswith("growth/FIXLAYER/")})
-    if growth:
-        print("\nFIXLAYER growth, every layer renumbered: one run, against one C2LW run on the same drawing\n")
-        print("| Layers | Entities | FIXLAYER ms | C2LW ms | FIXLAYER / C2LW |")
-        print("|---|---|---|---|---|")
-        for layers in growth:
-            fx = next(k for k in runs if k.startswith(f"growth/FIXLAYER/layers:{layers}/"))
-            entities = int(fx.rsplit("/", 1)[1])
-            a, b = millis(runs, fx), millis(runs, f"growth/C2LW/layers:{layers}/{entities}")
-            r = ratio(a, b)
-            print(f"| {layers:,} | {entities:,} | {fmt(a, '.2f')} | {fmt(b, '.2f')} | {fmt(r, '.2f')}x |")
-            if layers == 1000 and r is not None:
-                goals.append((f"FIXLAYER, 1,000 layers, within {GROWTH_GOAL}x of one C2LW run", r <= GROWTH_GOAL,
-                              f"{r:.2f}x"))
+    if not growth:
+        return
+    print(f"{title}: FIXLAYER renumbering every layer, one run against one C2LW run on the same drawing\n")
+    print("| Layers | Entities | FIXLAYER ms | C2LW ms | FIXLAYER / C2LW |")
+    print("|---|---|---|---|---|")
+    for layers in growth:
+        fx = next(k for k in runs if k.startswith(f"growth/FIXLAYER/layers:{layers}/"))
+        entities = int(fx.rsplit("/", 1)[1])
+        a, b = millis(runs, fx), millis(runs, f"growth/C2LW/layers:{layers}/{entities}")
+        r = ratio(a, b)
+        print(f"| {layers:,} | {entities:,} | {fmt(a, '.2f')} | {fmt(b, '.2f')} | {fmt(r, '.2f')}x |")
+        if r is not None:
+            goals.append((f"{where}: FIXLAYER with {layers:,} layers below one C2LW run", r < GROWTH_GOAL,
+                          f"{r:.2f}x"))
+    print()
 
-    print("\nGoals\n")
+
+def instruction_table(figures, goals):
+    print("Instructions per visited entity (callgrind, 10,000 entities, one run inside Host::run)\n")
+    print("| Command | command | limit | command - limit | floor |")
+    print("|---|---|---|---|---|")
+    print(f"| host loop, empty scan | {fmt(figures.get('empty/10000'), '.2f')} | | | |")
+    for c in COMMANDS:
+        s, l, f = (figures.get(f"{k}/{c}/10000") for k in ("scan", "limit", "floor"))
+        gap = None if s is None or l is None else s - l
+        print(f"| {c} | {fmt(s, '.2f')} | {fmt(l, '.2f')} | {fmt(gap, '+.2f')} | {fmt(f, '.2f')} |")
+        if gap is not None:
+            goals.append((f"{c}: at most the limit's instructions + {INSTRUCTION_SLACK}",
+                          gap <= INSTRUCTION_SLACK + 0.005, f"{gap:+.2f}"))
+    print()
+
+
+def main():
+    ap = argparse.ArgumentParser(description="The tables of docs/performance.md.")
+    ap.add_argument("native")
+    ap.add_argument("--wine")
+    ap.add_argument("--instructions")
+    args = ap.parse_args()
+    goals, errors = [], []
+
+    context, runs, errs = load(args.native)
+    errors += errs
+    scan_table("Native, orvel.so built without PIC", runs, goals, "native")
+    wine = None
+    if args.wine:
+        _, wine, errs = load(args.wine)
+        errors += [f"wine {e}" for e in errs]
+        scan_table("Windows, the real orvel.dll under Wine", wine, goals, "orvel.dll")
+    if args.instructions:
+        with open(args.instructions) as f:
+            instruction_table(json.load(f), goals)
+    growth_table("Native", runs, goals, "native")
+    if wine:
+        growth_table("orvel.dll under Wine", wine, goals, "orvel.dll")
+
+    print("Goals\n")
     for what, ok, value in goals:
         print(f"- {'met' if ok else 'MISSED'}: {what} ({value})")
     for e in errors:
@@ -120,6 +156,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main())

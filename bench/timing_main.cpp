@@ -5,9 +5,17 @@
 // the fields bench/table.py reads.
 //
 //   orvel_timing [--filter=TEXT] [--repetitions=N] [--min-time=SECONDS] [--out=FILE]
+//   orvel_timing --count [--filter=TEXT]
 //
+// The filter keeps the benchmarks whose names contain TEXT, or end in it
+// when it ends in '$' ("/10000$").
 // Each benchmark's figure is the median over the repetitions of the time
 // per run, each repetition timing runs until min-time has passed.
+//
+// With --count nothing is timed: each benchmark makes one run (after one
+// to warm up) inside countedRun, for callgrind to count (scripts/bench runs
+// it with --toggle-collect and --dump-after on that function), and its
+// name and entities are printed, one line per run in the order of the dumps.
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +39,7 @@ struct Options {
   int repetitions = 3;
   double minTime = 0.2;
   std::string out;
+  bool count = false;
 };
 
 struct Entry {
@@ -67,6 +76,16 @@ double timeRuns(CaseRunner& cases, Reset reset, double minTime) {
   return timed / static_cast<double>(runs);
 }
 
+}  // namespace
+
+// The one run that callgrind counts. Not inlined, so that it can be named.
+[[gnu::noinline]] void countedRun(CaseRunner& cases) {
+  cases.run(0);
+  __asm__ volatile("" ::: "memory");
+}
+
+namespace {
+
 Result measure(const Entry& e, const Options& o) {
   Result r{e.name, 0, e.kind.entities, {}};
   Stage& stage = stageFor(e.kind);
@@ -80,12 +99,30 @@ Result measure(const Entry& e, const Options& o) {
       return r;
     }
   }
+  if (o.count) {
+    cases.run(0);
+    if (c.reset != Reset::None) cases.reset();
+    countedRun(cases);
+    if (c.reset != Reset::None) cases.reset();
+    stage.restore();
+    return r;
+  }
   std::vector<double> times;
   for (int i = 0; i < o.repetitions; ++i) times.push_back(timeRuns(cases, c.reset, o.minTime));
   stage.restore();
   std::sort(times.begin(), times.end());
   r.seconds = times[times.size() / 2];
   return r;
+}
+
+// Whether a benchmark is named by the filter: the names that contain it; a
+// filter ending in '$' names those that end in the rest.
+bool selected(const std::string& name, std::string filter) {
+  if (filter.empty()) return true;
+  if (filter.back() != '$') return name.find(filter) != std::string::npos;
+  filter.pop_back();
+  return name.size() >= filter.size() &&
+         name.compare(name.size() - filter.size(), filter.size(), filter) == 0;
 }
 
 std::vector<Entry> entries() {
@@ -139,10 +176,12 @@ bool parse(int argc, char** argv, Options& o) {
       o.minTime = std::atof(v);
     } else if (const char* v = value("--out=")) {
       o.out = v;
+    } else if (a == "--count") {
+      o.count = true;
     } else {
       std::fprintf(stderr,
                    "usage: orvel_timing [--filter=TEXT] [--repetitions=N] [--min-time=SECONDS] "
-                   "[--out=FILE]\n");
+                   "[--out=FILE]\n       orvel_timing --count [--filter=TEXT]\n");
       return false;
     }
   }
@@ -161,10 +200,12 @@ int main(int argc, char** argv) {
   std::vector<Result> results;
   try {
     for (const Entry& e : entries()) {
-      if (!o.filter.empty() && e.name.find(o.filter) == std::string::npos) continue;
+      if (!selected(e.name, o.filter)) continue;
       results.push_back(measure(e, o));
       const Result& r = results.back();
-      if (r.error.empty())
+      if (o.count && r.error.empty())
+        std::printf("%s %zu\n", r.name.c_str(), r.entities);
+      else if (r.error.empty())
         std::fprintf(stderr, "%-40s %10.2f us %8.2f ns/entity\n", r.name.c_str(), r.seconds * 1e6,
                      r.seconds * 1e9 / static_cast<double>(r.entities));
       else
@@ -176,6 +217,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   bench::dropStage();
+  if (o.count) return 0;
   std::FILE* f = o.out.empty() ? stdout : std::fopen(o.out.c_str(), "w");
   if (f == nullptr) {
     std::fprintf(stderr, "orvel_timing: cannot write %s\n", o.out.c_str());
