@@ -191,6 +191,7 @@ int runHostTool(int argc, char** argv) {
   }
 
   standin::Host host;
+  host.options.describeCalls = o.trace;
   host.options.timing = o.timing == "inside" ? standin::NextTiming::FromInsideReqData
                                              : standin::NextTiming::AfterReturn;
   applyDrawing(drawing, host);

@@ -203,11 +203,16 @@ BadLine describeScriptFault(const std::string& name, const std::vector<ScriptedA
           given[taken].column};
 }
 
+// One line per call, its words as what they stand for where the host said
+// (the host describes the calls of the tool's runs), else in hex.
 void printTrace(std::ostream& out, const std::vector<standin::TraceCall>& trace) {
   for (const standin::TraceCall& call : trace) {
     std::string line = "  | " + std::string(call.depth * 2, ' ') + call.op + "(";
-    for (size_t k = 0; k < call.args.size(); ++k) line += (k ? ", " : "") + hex(call.args[k]);
-    out << line << ") = " << hex(call.result) << "\n";
+    for (size_t k = 0; k < call.args.size(); ++k) {
+      bool described = k < call.argText.size() && !call.argText[k].empty();
+      line += (k ? ", " : "") + (described ? call.argText[k] : hex(call.args[k]));
+    }
+    out << line << ") = " << (call.resultText.empty() ? hex(call.result) : call.resultText) << "\n";
   }
 }
 
