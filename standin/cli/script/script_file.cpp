@@ -38,7 +38,7 @@ bool openScript(const std::string& path, std::ifstream* file, std::string* error
 LineRead readScriptLine(std::istream& in, std::string* line) {
   line->clear();
   std::streambuf* buffer = in.rdbuf();
-  bool any = false, tooLong = false;
+  bool any = false;
   while (true) {
     int c = buffer->sbumpc();
     if (c == std::char_traits<char>::eof()) {
@@ -47,12 +47,11 @@ LineRead readScriptLine(std::istream& in, std::string* line) {
     }
     any = true;
     if (c == '\n') break;
-    if (line->size() < kMaxScriptLine)
-      line->push_back(static_cast<char>(c));
-    else
-      tooLong = true;
+    // The script stops at such a line: nothing after it is read.
+    if (line->size() == kMaxScriptLine) return LineRead::TooLong;
+    line->push_back(static_cast<char>(c));
   }
-  return tooLong ? LineRead::TooLong : LineRead::Line;
+  return LineRead::Line;
 }
 
 }  // namespace orvel_cli

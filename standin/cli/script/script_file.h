@@ -19,7 +19,8 @@ constexpr size_t kMaxScriptLine = 64 * 1024;
 bool openScript(const std::string& path, std::ifstream* file, std::string* error);
 
 enum class LineRead { Line, End, TooLong };
-// Reads one line without its "\n"; a line over kMaxScriptLine is not kept.
+// Reads one line without its "\n"; at a line over kMaxScriptLine it stops
+// reading and says so.
 LineRead readScriptLine(std::istream& in, std::string* line);
 
 }  // namespace orvel_cli
