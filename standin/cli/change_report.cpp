@@ -5,43 +5,15 @@
 
 #include "standin/cli/entity_fields.h"
 #include "standin/cli/float_text.h"
+#include "standin/operations/format.h"
 
 namespace orvel_cli {
 
-namespace {
-// One byte as a message shows it: printable ASCII as it is, the others escaped.
-void appendVisible(std::string& out, unsigned char c) {
-  if (c == '\n') {
-    out += "\\n";
-  } else if (c == '\t') {
-    out += "\\t";
-  } else if (c == 0) {
-    out += "\\0";
-  } else if (c < 0x20 || c >= 0x7f) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    out += "\\x";
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  } else {
-    out += static_cast<char>(c);
-  }
-}
-}  // namespace
-
 std::string showText(const std::string& bytes) {
-  std::string out = "\"";
-  for (char ch : bytes) {
-    if (ch == '"' || ch == '\\') out += '\\';
-    appendVisible(out, static_cast<unsigned char>(ch));
-  }
-  return out + "\"";
+  return "\"" + standin::escapeBytes(bytes, true) + "\"";
 }
 
-std::string visibleBytes(const std::string& text) {
-  std::string out;
-  for (char ch : text) appendVisible(out, static_cast<unsigned char>(ch));
-  return out;
-}
+std::string visibleBytes(const std::string& text) { return standin::escapeBytes(text, false); }
 
 HostState captureState(const standin::Host& host) {
   HostState s;

@@ -26,30 +26,12 @@ const char* at(uint32_t address) {
   return reinterpret_cast<const char*>(static_cast<uintptr_t>(address));
 }
 
-// A text in double quotes, as a script writes it: \" \\ \n \t \0 \xHH.
+// A text in double quotes, as a script writes it; a long one by its start
+// and its length.
 std::string quoted(const std::string& bytes) {
-  size_t n = bytes.size() > kShownBytes ? kShownBytes - 20 : bytes.size();
-  std::string out = "\"";
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    char buf[8];
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c >= 0x7f) {
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += "\"";
-  if (n < bytes.size()) out += "... (" + std::to_string(bytes.size()) + " bytes)";
-  return out;
+  if (bytes.size() <= kShownBytes) return "\"" + escapeBytes(bytes, true) + "\"";
+  return "\"" + escapeBytes(bytes.substr(0, kShownBytes - 20), true) + "\"... (" +
+         std::to_string(bytes.size()) + " bytes)";
 }
 
 std::string textAt(uint32_t address, size_t limit = kTextLimit) {
