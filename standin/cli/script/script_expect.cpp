@@ -108,8 +108,10 @@ std::string layer(LineContext& c, const std::vector<Token>& tokens) {
       found = &l;
       break;
     }
-  if (tokens.size() == 4 && tokens[3].text == "gone")
+  if (tokens.size() > 3 && !tokens[3].quoted && tokens[3].text == "gone") {
+    noMoreWords(tokens, 4);
     return found ? "layer " + showText(name) + " is in the table, expected gone" : "";
+  }
   if (!found) return "no layer " + showText(name) + " in the table";
   std::string failures;
   for (size_t i = 3; i < tokens.size(); ++i) {
