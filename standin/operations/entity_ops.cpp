@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/host_ops.h"
+#include "standin/interface/records.h"
 #include "standin/operations/host_impl.h"
 
 namespace standin {
@@ -42,7 +42,8 @@ void Host::Impl::outOfScanRecord(const char* op) {
   h.violate("a scan procedure returns 0", "it returned " + std::to_string(r));
 }
 
-int32_t Host::Impl::dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t p1, int32_t p2) {
+int32_t Host::Impl::dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_t p1,
+                           int32_t p2) {
   HostCall call(*this, "DLScan", {word(zero), word(proc), flags, word(p1), word(p2)});
   if (scan.active) {
     violate("no DLScan inside a scan procedure", "the nested scan was not made");
@@ -65,7 +66,7 @@ int32_t Host::Impl::dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t 
   // added during a scan. Entities erased meanwhile are skipped.
   uint32_t n = static_cast<uint32_t>(drawing.slots.size());
   const uint32_t* order = nullptr;
-  if (flags & 0x10000) {
+  if (flags & xp::kScanSelectionBit) {
     scanOrder.clear();
     for (EntityId id : drawing.selection.ids())
       if (std::optional<uint32_t> slot = drawing.slotOf(id)) scanOrder.push_back(*slot);
