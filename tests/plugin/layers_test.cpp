@@ -118,6 +118,10 @@ TEST_P(LayersTest, FixlayerRenumbersAndMovesEntitiesAsTheModelSays) {
     ASSERT_EQ(svc.size(), 1u);
     EXPECT_EQ(blk[0].args, std::vector<uint32_t>{3});
     EXPECT_EQ(svc[0].args, (std::vector<uint32_t>{3, 3, blk[0].result}));
+    for (const standin::TraceCall& scan : calls(report, "DLScan")) {
+      EXPECT_EQ(scan.args.at(0), 0u);
+      EXPECT_EQ(scan.args.at(2), 0x2000u) << "scan flags";
+    }
     for (const std::string& op : report.opNames(1))
       EXPECT_TRUE(op != "EUndraw" && op != "EDraw") << op;
     EXPECT_EQ(host().undoSteps(), 0u);
