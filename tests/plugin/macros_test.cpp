@@ -49,6 +49,7 @@ TEST_P(MacrosTest, GdateStoresTheUtcDate) {
     standin::RunReport report = run("GDATE", {ans::text("D")});
     EXPECT_EQ(host().variables().at("D"), row.expected);
     EXPECT_EQ(report.count("SetVar"), 1u);
+    EXPECT_EQ(report.systemCalls(), (std::vector<std::string>{"GetSystemTime", "wsprintfA"}));
     std::vector<std::string> names = report.opNames(0);
     ASSERT_GE(names.size(), 2u);
     EXPECT_EQ(names[names.size() - 2], "SetVar");
