@@ -91,7 +91,7 @@ int32_t Host::Impl::dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int3
   return call.ret(0);
 }
 
-int32_t Host::Impl::eUndrawChecked(void* e) {
+int32_t Host::Impl::eUndrawOnScreen(void* e) {
   HostCall call(*this, "EUndraw", {word(e)});
   requireScanRecord(e, "EUndraw", true);
   std::optional<uint32_t> slot = resolve(e, "EUndraw");
@@ -99,7 +99,7 @@ int32_t Host::Impl::eUndrawChecked(void* e) {
   return call.ret(1);
 }
 
-int32_t Host::Impl::eDrawChecked(void* e) {
+int32_t Host::Impl::eDrawOnScreen(void* e) {
   HostCall call(*this, "EDraw", {word(e)});
   requireScanRecord(e, "EDraw", true);
   std::optional<uint32_t> slot = resolve(e, "EDraw");

@@ -145,11 +145,11 @@ struct Host::Impl {
   void outOfScanRecord(const char* op);
   std::vector<uint32_t> scanOrder;  // the slots a selection scan walks, as it began
   int32_t dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_t p1, int32_t p2);
-  // A lean host keeps no screen: its redraws end here, inline, at one test.
-  int32_t eUndraw(void* e) { return checked() ? eUndrawChecked(e) : 1; }
-  int32_t eDraw(void* e) { return checked() ? eDrawChecked(e) : 1; }
-  int32_t eUndrawChecked(void* e);
-  int32_t eDrawChecked(void* e);
+  // A lean host keeps no screen, so its redraws end here, at one test.
+  int32_t eUndraw(void* e) { return checked() ? eUndrawOnScreen(e) : 1; }
+  int32_t eDraw(void* e) { return checked() ? eDrawOnScreen(e) : 1; }
+  int32_t eUndrawOnScreen(void* e);
+  int32_t eDrawOnScreen(void* e);
   int32_t dlSelect(void* e);
   void* dlClone(void* e);
   int32_t dlErase(void* e);
@@ -159,6 +159,7 @@ struct Host::Impl {
   // ---- requests and texts (request_ops.cpp) -------------------------------
   const Answer* takeAnswer();
   int32_t reqData(const xp::ReqDesc* r);
+  void checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::ReqDesc** kept);
   // Shows a taken request, stores its answer and calls its next step.
   void answerRequest(const PendingRequest& p);
   // Whether the module's requests and their prompt lists still hold what
