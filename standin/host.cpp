@@ -208,10 +208,10 @@ DrawingState Host::snapshot() const { return impl_->drawing.snapshot(); }
 size_t Host::undoSteps() const { return impl_->undo.steps(); }
 bool Host::undo() {
   if (!impl_->undo.undoNewest(impl_->drawing)) return false;
-  if (options.lean)
-    impl_->screenStale = true;
-  else
+  if (impl_->checked())
     impl_->redrawScreen();
+  else
+    impl_->screenStale = true;
   return true;
 }
 

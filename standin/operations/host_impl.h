@@ -101,7 +101,7 @@ struct Host::Impl {
   static constexpr int kFrameCap = 16;
 
   // False in a lean run (HostOptions::lean, for benchmarks): no trace, no
-  // screen, no rule checked. Entity operations decide by this alone.
+  // screen, no rule checked. Every part of the host decides by this alone.
   bool checked() const { return !options.lean; }
 
   // ---- protocol (protocol.cpp) -------------------------------------------

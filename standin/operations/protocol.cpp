@@ -85,7 +85,7 @@ size_t Host::Impl::traceSystemCall(const char* op, std::initializer_list<uint32_
 void Host::Impl::noteExit(uint32_t result) {
   if (run.frames.empty()) return;
   Frame& f = run.frames.back();
-  if (++f.exits == 2 && !options.lean)
+  if (++f.exits == 2 && checked())
     violate("a handler or step must make exactly one ReqData or CmdEnd call",
             std::string(frameName(f.kind)) + " made more than one");
   f.exitResult = result;
@@ -100,7 +100,7 @@ int32_t Host::Impl::callHandler(xp::CmdProc proc, FrameKind kind) {
   // The run's result is what the procedure that ended it returned (when the
   // host calls steps from inside ReqData, the handler returns after it).
   if (f.endedRun || run.cmdEnds == 0) run.returned = r;
-  if (options.lean) return r;
+  if (!checked()) return r;
   if (f.exits == 0)
     violate(kind == FrameKind::About
                 ? "the about entry must call FormSt with output 3 exactly once"
@@ -126,7 +126,7 @@ int32_t Host::Impl::callStep(xp::StepProc next, int32_t flag) {
   Frame f = run.frames.back();
   run.frames.pop_back();
   if (f.endedRun || run.cmdEnds == 0) run.returned = r;
-  if (options.lean) return r;
+  if (!checked()) return r;
   if (f.exits == 0)
     violate("a handler or step must make exactly one ReqData or CmdEnd call", "a step made none");
   else if (static_cast<uint32_t>(r) != f.exitResult)
@@ -159,7 +159,7 @@ void Host::Impl::beginRun(const std::string& command, const std::vector<Answer>&
   run.about = about;
   run.answers = &answers;  // not copied: a selection answer may hold every id of the drawing
   scan = ScanState{};
-  if (!options.lean && screenStale) redrawScreen();
+  if (checked() && screenStale) redrawScreen();
   // The host's module as the options say now: a test may play a host
   // without SetPickA after the plug-in has registered.
   if (block != nullptr) {
@@ -183,16 +183,16 @@ RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
       violate("the script has answers the command never asked for",
               std::to_string(run.answers->size() - run.nextAnswer) + " left over");
   }
-  if (!options.lean) checkRequestsUnchanged();
+  if (checked()) checkRequestsUnchanged();
   undo.close();
-  if (options.lean)
-    screenStale = true;
-  else
+  if (checked())
     checkInvariants();
+  else
+    screenStale = true;
   RunReport report;
   report.command = command;
   report.returned = run.returned;
-  if (!options.lean) report.trace = trace.since(traceMark);
+  if (checked()) report.trace = trace.since(traceMark);
   report.requests = std::move(run.requests);
   report.formatted = std::move(run.formatted);
   report.violations = std::move(run.violations);

@@ -100,7 +100,7 @@ int32_t Host::Impl::reqData(const xp::ReqDesc* r) {
   // module's image (on its stack, say) is gone by then: the host goes on
   // with the bytes it noted, so the run still ends.
   PendingRequest p{r, kNotNoted};
-  if (!options.lean) {
+  if (checked()) {
     RequestSeen seen;
     std::memcpy(seen.bytes.data(), r, seen.bytes.size());
     if (block != nullptr) checkInModuleData(r, run.requests.size() + 1, &p.request);
@@ -196,9 +196,9 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
     std::optional<uint32_t> typed =
         a->kind == Answer::Kind::Typed ? readTypedFor(req.kind, a->text, &why) : std::nullopt;
     if (a->kind == Answer::Kind::Typed && !typed) {
-      std::string request = options.lean ? std::string("a request")
-                                         : "request " + std::to_string(p.seen + 1) + " (\"" +
-                                               run.requests[p.seen].shown + "\")";
+      std::string request = !checked() ? std::string("a request")
+                                       : "request " + std::to_string(p.seen + 1) + " (\"" +
+                                             run.requests[p.seen].shown + "\")";
       violate("a scripted answer does not suit its request",
               "typed answer \"" + a->text + "\" for " + request + " of kind " +
                   std::to_string(req.kind) + ": " + why + "; taken as a cancel");
@@ -290,7 +290,7 @@ int32_t Host::Impl::formSt(const xp::PromptList* list, char* out) {
   uint32_t result = nextCookie(0x46530000u);
   FormattedList f = formatList(list);
   if (!f.problem.empty()) violate("a text the host cannot format", f.problem);
-  if (!options.lean) run.formatted.push_back({f.text, f.arg, f.shown});
+  if (checked()) run.formatted.push_back({f.text, f.arg, f.shown});
   bool about = run.active && run.about;
   if (reinterpret_cast<uintptr_t>(out) == xp::kFormStShow) {
     messages.push_back(f.shown);
