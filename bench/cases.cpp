@@ -187,7 +187,6 @@ CaseRunner::CaseRunner(Stage& stage, const CommandCase& c, Runner runner)
   if (runner == Runner::Limit) proc_ = limitFor(c.command);
   if (runner == Runner::Empty) proc_ = limits().empty;
   if (runner == Runner::Limit && c.reset == Reset::LayerTable) fillLimitMoves(stage);
-  stage_.host->options.scanInstead = proc_;
 }
 
 CaseRunner::~CaseRunner() { stage_.host->options.scanInstead = nullptr; }
@@ -198,6 +197,7 @@ void CaseRunner::run(int parity) {
     return;
   }
   if (runner_ == Runner::Limit) case_.limitKeys(parity, *limits().keys);
+  stage_.host->options.scanInstead = proc_;  // runners of one stage may take turns
   stage_.host->run(case_.command, answers_[parity]);
 }
 

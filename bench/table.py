@@ -3,9 +3,8 @@
 
 For every scan command and each drawing size: nanoseconds per visited
 entity, the ratio to its hand-written limit and the ratio to its floor;
-once for the native suite (Google Benchmark, the non-PIC build of the
-plug-in) and once for the Windows harness under Wine (the real orvel.dll)
-when given; the instructions per visited entity from callgrind when given;
+once natively (the non-PIC build of the plug-in) and once under Wine (the
+real orvel.dll) when given, from orvel_timing's or Google Benchmark's JSON; the instructions per visited entity from callgrind when given;
 FIXLAYER's growth against one C2LW run; then whether each goal is met.
 Reads the median of repeated runs when there are repetitions.
 

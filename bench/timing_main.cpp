@@ -9,8 +9,9 @@
 //
 // The filter keeps the benchmarks whose names contain TEXT, or end in it
 // when it ends in '$' ("/10000$").
-// Each benchmark's figure is the median over the repetitions of the time
-// per run, each repetition timing runs until min-time has passed.
+// A command, its limit and its floor are timed together, their runs taking
+// turns; each figure is the median over the repetitions of the time per
+// run, each repetition running until every member has run for min-time.
 //
 // With --count nothing is timed: each benchmark makes one run (after one
 // to warm up) inside countedRun, for callgrind to count (scripts/bench runs
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,10 +44,16 @@ struct Options {
   bool count = false;
 };
 
-struct Entry {
+// Benchmarks measured together: their runs take turns on one stage, so
+// that a change in the machine's load falls on all of them alike and their
+// ratios hold. A command, its limit and its floor make one group.
+struct Member {
   std::string name;
   const char* command;
   Runner runner;
+};
+struct Entry {
+  std::vector<Member> members;
   DrawingKind kind;
 };
 
@@ -58,22 +66,43 @@ struct Result {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// One repetition: runs until minTime has passed; the time per run.
-double timeRuns(CaseRunner& cases, Reset reset, double minTime) {
+// The runners of one group on one stage. Those that change the host's
+// drawing share one parity, so that a command and its limit alternating two
+// answers each undo what the other did (FS2FS: 3 -> 1000, then 1000 -> 3);
+// the floor keeps its own records and its own parity.
+struct Turn {
+  const Member* member;
+  const CommandCase* c;
+  std::unique_ptr<CaseRunner> runner;
+  int* parity;
   double timed = 0;
   long runs = 0;
-  int parity = 0;
-  while (timed < minTime || runs < 2) {
-    Clock::time_point start = Clock::now();
-    cases.run(parity);
-    timed += seconds(Clock::now() - start);
-    ++runs;
-    if (reset == Reset::None)
-      parity ^= 1;
-    else
-      cases.reset();
+};
+
+// One repetition: every member runs in turn until each has run for
+// minTime; the time per run of each.
+std::vector<double> timeTurns(std::vector<Turn>& turns, double minTime) {
+  for (Turn& t : turns) t.timed = 0, t.runs = 0;
+  auto done = [&] {
+    for (const Turn& t : turns)
+      if (t.timed < minTime || t.runs < 2) return false;
+    return true;
+  };
+  while (!done()) {
+    for (Turn& t : turns) {
+      Clock::time_point start = Clock::now();
+      t.runner->run(*t.parity);
+      t.timed += seconds(Clock::now() - start);
+      ++t.runs;
+      if (t.c->reset == Reset::None)
+        *t.parity ^= 1;
+      else
+        t.runner->reset();
+    }
   }
-  return timed / static_cast<double>(runs);
+  std::vector<double> out;
+  for (const Turn& t : turns) out.push_back(t.timed / static_cast<double>(t.runs));
+  return out;
 }
 
 }  // namespace
@@ -86,33 +115,52 @@ double timeRuns(CaseRunner& cases, Reset reset, double minTime) {
 
 namespace {
 
-Result measure(const Entry& e, const Options& o) {
-  Result r{e.name, 0, e.kind.entities, {}};
+// The members of a group that the filter names, measured together.
+std::vector<Result> measure(const Entry& e, const std::vector<const Member*>& chosen,
+                            const Options& o) {
+  std::vector<Result> results;
   Stage& stage = stageFor(e.kind);
-  const CommandCase& c = caseOf(e.command);
-  CaseRunner cases(stage, c, e.runner);
-  if (e.runner == Runner::Command || e.runner == Runner::Limit) {
-    std::string difference = cases.differenceFromFloor();
-    if (!difference.empty()) {
-      r.error = std::string(runnerName(e.runner)) + "/" + c.command +
-                " and its floor disagree: " + difference;
-      return r;
+  int hostParity = 0, floorParity = 0;
+  std::vector<Turn> turns;
+  for (const Member* m : chosen) {
+    results.push_back(Result{m->name, 0, e.kind.entities, {}});
+    const CommandCase& c = caseOf(m->command);
+    auto runner = std::make_unique<CaseRunner>(stage, c, m->runner);
+    if (m->runner == Runner::Command || m->runner == Runner::Limit) {
+      std::string difference = runner->differenceFromFloor();
+      if (!difference.empty())
+        results.back().error = std::string(runnerName(m->runner)) + "/" + c.command +
+                               " and its floor disagree: " + difference;
     }
+    if (o.count && results.back().error.empty()) {
+      // One run to warm up, undone (or answered back: FS2FS 1000 -> 3), so
+      // that the counted run does the same work as every timed one.
+      runner->run(0);
+      if (c.reset != Reset::None)
+        runner->reset();
+      else
+        runner->run(1);
+      countedRun(*runner);
+      if (c.reset != Reset::None) runner->reset();
+      stage.restore();
+    }
+    turns.push_back(
+        Turn{m, &c, std::move(runner), m->runner == Runner::Floor ? &floorParity : &hostParity});
   }
-  if (o.count) {
-    cases.run(0);
-    if (c.reset != Reset::None) cases.reset();
-    countedRun(cases);
-    if (c.reset != Reset::None) cases.reset();
-    stage.restore();
-    return r;
+  for (const Result& r : results)
+    if (o.count || !r.error.empty()) return results;
+  std::vector<std::vector<double>> times(turns.size());
+  for (int i = 0; i < o.repetitions; ++i) {
+    std::vector<double> each = timeTurns(turns, o.minTime);
+    for (size_t k = 0; k < turns.size(); ++k) times[k].push_back(each[k]);
   }
-  std::vector<double> times;
-  for (int i = 0; i < o.repetitions; ++i) times.push_back(timeRuns(cases, c.reset, o.minTime));
+  turns.clear();
   stage.restore();
-  std::sort(times.begin(), times.end());
-  r.seconds = times[times.size() / 2];
-  return r;
+  for (size_t k = 0; k < results.size(); ++k) {
+    std::sort(times[k].begin(), times[k].end());
+    results[k].seconds = times[k][times[k].size() / 2];
+  }
+  return results;
 }
 
 // Whether a benchmark is named by the filter: the names that contain it; a
@@ -129,17 +177,21 @@ std::vector<Entry> entries() {
   std::vector<Entry> out;
   for (size_t n : {1000u, 10000u, 100000u, 1000000u}) {
     DrawingKind kind{n, 32, true};
-    out.push_back({"empty/" + std::to_string(n), "C2LW", Runner::Empty, kind});
-    for (const CommandCase& c : commandCases())
+    out.push_back({{{"empty/" + std::to_string(n), "C2LW", Runner::Empty}}, kind});
+    for (const CommandCase& c : commandCases()) {
+      Entry group{{}, kind};
       for (Runner r : {Runner::Command, Runner::Limit, Runner::Floor})
-        out.push_back({std::string(runnerName(r)) + "/" + c.command + "/" + std::to_string(n),
-                       c.command, r, kind});
+        group.members.push_back(
+            {std::string(runnerName(r)) + "/" + c.command + "/" + std::to_string(n), c.command, r});
+      out.push_back(group);
+    }
   }
   for (int layers : {10, 100, 1000, 10000}) {
     DrawingKind kind{1000000, layers, false};
     std::string suffix = "/layers:" + std::to_string(layers) + "/1000000";
-    out.push_back({"growth/FIXLAYER" + suffix, "FIXLAYER", Runner::Command, kind});
-    out.push_back({"growth/C2LW" + suffix, "C2LW", Runner::Command, kind});
+    out.push_back({{{"growth/FIXLAYER" + suffix, "FIXLAYER", Runner::Command},
+                    {"growth/C2LW" + suffix, "C2LW", Runner::Command}},
+                   kind});
   }
   return out;
 }
@@ -200,16 +252,20 @@ int main(int argc, char** argv) {
   std::vector<Result> results;
   try {
     for (const Entry& e : entries()) {
-      if (!selected(e.name, o.filter)) continue;
-      results.push_back(measure(e, o));
-      const Result& r = results.back();
-      if (o.count && r.error.empty())
-        std::printf("%s %zu\n", r.name.c_str(), r.entities);
-      else if (r.error.empty())
-        std::fprintf(stderr, "%-40s %10.2f us %8.2f ns/entity\n", r.name.c_str(), r.seconds * 1e6,
-                     r.seconds * 1e9 / static_cast<double>(r.entities));
-      else
-        std::fprintf(stderr, "%-40s ERROR %s\n", r.name.c_str(), r.error.c_str());
+      std::vector<const Member*> chosen;
+      for (const Member& m : e.members)
+        if (selected(m.name, o.filter)) chosen.push_back(&m);
+      if (chosen.empty()) continue;
+      for (const Result& r : measure(e, chosen, o)) {
+        results.push_back(r);
+        if (o.count && r.error.empty())
+          std::printf("%s %zu\n", r.name.c_str(), r.entities);
+        else if (r.error.empty())
+          std::fprintf(stderr, "%-40s %10.2f us %8.2f ns/entity\n", r.name.c_str(), r.seconds * 1e6,
+                       r.seconds * 1e9 / static_cast<double>(r.entities));
+        else
+          std::fprintf(stderr, "%-40s ERROR %s\n", r.name.c_str(), r.error.c_str());
+      }
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvel_timing: %s\n", e.what());
