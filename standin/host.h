@@ -11,7 +11,8 @@
 //   - after every run the screen shows every live entity exactly as its
 //     record stands, and no byte that belongs to the host has changed;
 //   - every scripted answer was asked for.
-// A broken rule becomes a Violation of the run, with a message naming it.
+// A broken rule becomes a Violation of the run: the rule (one entry of the
+// list in standin/operations/rules.h) and what broke it.
 //
 // The plug-in reaches this model through the host operations (host_ops.cpp),
 // which forward to the current Host. Front ends (tests, the command-line
@@ -28,6 +29,7 @@
 
 #include "host/records.h"
 #include "host/win_api.h"
+#include "standin/operations/rules.h"
 
 namespace standin {
 
@@ -119,8 +121,9 @@ struct RequestSeen {
 };
 
 struct Violation {
-  std::string rule;  // which rule broke, in words
+  Rule rule;  // which rule broke (standin/operations/rules.h)
   std::string detail;
+  const char* message() const { return ruleMessage(rule); }
 };
 
 // What one run of a command (or of the about entry) did.

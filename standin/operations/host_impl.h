@@ -92,10 +92,12 @@ struct Host::Impl {
   static constexpr int kFrameCap = 16;
 
   // ---- protocol (protocol.cpp) -------------------------------------------
-  void violate(std::string rule, std::string detail = {});
+  void violate(Rule rule, std::string detail = {});
   size_t beginCall(const char* op, std::initializer_list<uint32_t> args);
   void noteExit(uint32_t result);
   int32_t callHandler(CmdProc proc, FrameKind kind);
+  void checkPopped(FrameKind kind, uint32_t popped, uint32_t expected);
+  void checkFrameEnd(const Frame& f, int32_t returned);
   int32_t callStep(const PendingStep& p);
   void beginRun(const std::string& command, const std::vector<Answer>& answers, bool about);
   RunReport endRun(const std::string& command, size_t traceMark);

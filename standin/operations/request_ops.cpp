@@ -82,12 +82,12 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
   uint32_t result = nextCookie(0x52440000u);
   if (run.cmdEnds > 0 || !run.active || run.about) {
     // After the end, outside a run, or from the about entry: nothing is asked.
-    if (run.about) violate("the about entry calls neither ReqData nor CmdEnd", "it called ReqData");
+    if (run.about) violate(Rule::AboutNoRequest, "it called ReqData");
     return call.ret(static_cast<int32_t>(result));
   }
   noteExit(result);
   if (r == nullptr) {
-    violate("ReqData needs a request", "it was given 0");
+    violate(Rule::ReqDataNeedsRequest, "it was given 0");
     return call.ret(static_cast<int32_t>(result));
   }
   ReqDesc req;
@@ -99,31 +99,30 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
     seen.promptText = f.text;
     seen.arg = f.arg;
     seen.shown = f.shown;
-    if (!f.problem.empty()) violate("a prompt the host cannot show", f.problem);
+    if (!f.problem.empty()) violate(Rule::PromptCannotShow, f.problem);
     run.requests.push_back(std::move(seen));
     if (req.size != REQ_SIZE || req.tag != REQ_TAG)
-      violate("a request has size 49 and tag 2",
+      violate(Rule::RequestSizeTag,
               "size " + std::to_string(req.size) + ", tag " + std::to_string(req.tag));
   }
 
   int32_t flag = 0;
   const Answer* a = takeAnswer();
   if (a == nullptr) {
-    violate("the command asked for more answers than the script has",
-            "request " + std::to_string(run.requests.size()));
+    violate(Rule::TooFewAnswers, "request " + std::to_string(run.requests.size()));
     flag = 1;
   } else if (!suits(req.kind, a->kind)) {
-    violate("a scripted answer does not suit its request",
-            std::string(kindName(a->kind)) + " answer for a request of kind " +
-                std::to_string(req.kind) + "; taken as a cancel");
+    violate(Rule::AnswerUnsuited, std::string(kindName(a->kind)) +
+                                      " answer for a request of kind " + std::to_string(req.kind) +
+                                      "; taken as a cancel");
     flag = 1;
   } else if (a->kind == Answer::Kind::Cancel) {
     flag = a->integer != 0 ? a->integer : 1;
   } else if (a->kind == Answer::Kind::Selection) {
-    if (req.dest != nullptr) violate("a selection request has dest 0", "nothing was stored there");
+    if (req.dest != nullptr) violate(Rule::SelectionDestZero, "nothing was stored there");
     drawing.selection.set(a->selection);
   } else if (req.dest == nullptr) {
-    violate("a request without dest", std::string(kindName(a->kind)) + " answer not stored");
+    violate(Rule::RequestWithoutDest, std::string(kindName(a->kind)) + " answer not stored");
   } else {
     uint8_t* dest = static_cast<uint8_t*>(req.dest);
     std::string why;
@@ -133,9 +132,9 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
       std::string request = options.lean ? std::string("a request")
                                          : "request " + std::to_string(run.requests.size()) +
                                                " (\"" + run.requests.back().shown + "\")";
-      violate("a scripted answer does not suit its request",
-              "typed answer \"" + a->text + "\" for " + request + " of kind " +
-                  std::to_string(req.kind) + ": " + why + "; taken as a cancel");
+      violate(Rule::AnswerUnsuited, "typed answer \"" + a->text + "\" for " + request +
+                                        " of kind " + std::to_string(req.kind) + ": " + why +
+                                        "; taken as a cancel");
       flag = 1;
     }
     switch (a->kind) {
@@ -172,7 +171,7 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
   }
 
   if (req.next == nullptr) {
-    violate("a request names its next step", "next is 0: the run cannot go on");
+    violate(Rule::RequestNamesNext, "next is 0: the run cannot go on");
     return call.ret(static_cast<int32_t>(result));
   }
   PendingStep p{req.next, flag};
@@ -180,7 +179,7 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
     run.pending = p;
   } else if (run.framesCalled >= kFrameCap) {
     run.stopped = true;
-    violate("a command run must end",
+    violate(Rule::RunEnds,
             "it was cut off after " + std::to_string(kFrameCap) + " handler and step calls");
   } else {
     call.ret(static_cast<int32_t>(result));  // known before the step runs
@@ -193,12 +192,12 @@ int32_t Host::Impl::cmdEnd() {
   HostCall call(*this, "CmdEnd", {});
   uint32_t result = nextCookie(0x43450000u);
   if (run.about) {
-    violate("the about entry calls neither ReqData nor CmdEnd", "it called CmdEnd");
+    violate(Rule::AboutNoRequest, "it called CmdEnd");
     return call.ret(static_cast<int32_t>(result));
   }
   if (run.active) {
-    ++run.cmdEnds;
-    noteExit(result);
+    // A CmdEnd after the first is already a call after CmdEnd.
+    if (++run.cmdEnds == 1) noteExit(result);
     if (!run.frames.empty()) run.frames.back().endedRun = true;
   }
   return call.ret(static_cast<int32_t>(result));
@@ -208,15 +207,15 @@ int32_t Host::Impl::formSt(const PromptList* list, char* out) {
   HostCall call(*this, "FormSt", {word(list), word(out)});
   uint32_t result = nextCookie(0x46530000u);
   FormattedList f = formatList(list);
-  if (!f.problem.empty()) violate("a text the host cannot format", f.problem);
+  if (!f.problem.empty()) violate(Rule::TextCannotFormat, f.problem);
   bool about = run.active && run.about;
   if (out == FORMST_SHOW) {
     messages.push_back(f.shown);
     if (about) noteExit(result);
   } else if (about) {
-    violate("the about entry calls FormSt with output 3", "it gave an output buffer");
+    violate(Rule::AboutFormStShows, "it gave an output buffer");
   } else if (out == nullptr) {
-    violate("FormSt needs an output buffer", "it was given 0");
+    violate(Rule::FormStNeedsOutput, "it was given 0");
   } else {
     size_t n = std::min(f.shown.size(), kFormStOutput - 1);
     std::memcpy(out, f.shown.data(), n);
@@ -229,12 +228,12 @@ int32_t Host::Impl::getColorNr() {
   HostCall call(*this, "GetColorNr", {});
   const Answer* a = takeAnswer();
   if (a == nullptr) {
-    violate("the command asked for more answers than the script has", "GetColorNr found none");
+    violate(Rule::TooFewAnswers, "GetColorNr found none");
     return call.ret(-1);
   }
   if (a->kind == Answer::Kind::Cancel) return call.ret(-1);  // the dialog was closed: no colour
   if (a->kind != Answer::Kind::Color) {
-    violate("a scripted answer does not suit its request",
+    violate(Rule::AnswerUnsuited,
             std::string(kindName(a->kind)) + " answer for GetColorNr; taken as no colour");
     return call.ret(-1);
   }
@@ -245,7 +244,7 @@ int32_t Host::Impl::getColorNr() {
 int32_t Host::Impl::setVar(const char* name, const char* value) {
   HostCall call(*this, "SetVar", {word(name), word(value)});
   if (name == nullptr || value == nullptr) {
-    violate("SetVar needs a name and a value", "one of them is 0");
+    violate(Rule::SetVarNeedsNameValue, "one of them is 0");
     return call.ret(0);
   }
   // A name without NUL is what the host itself wrote into a full buffer (a

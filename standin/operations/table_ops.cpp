@@ -21,11 +21,10 @@ int32_t Host::Impl::xpRegCmd(XPRegBlock* b) {
   HostCall call(*this, "XPRegCmd", {word(b)});
   ++regCalls;
   if (b == nullptr) {
-    violate("XPRegCmd needs a registration block", "it was given 0");
+    violate(Rule::RegWithoutBlock, "it was given 0");
     return call.ret(0);
   }
-  if (block != nullptr)
-    violate("XPRegCmd while the plug-in is registered", "a second registration");
+  if (block != nullptr) violate(Rule::RegTwice, "a second registration");
   block = b;
   hostModule = hostModuleHandle(options.hasSetPickA);
   b->hostModule = hostModule;
@@ -36,9 +35,9 @@ int32_t Host::Impl::xpUnregCmd(XPRegBlock* b) {
   HostCall call(*this, "XPUnregCmd", {word(b)});
   ++unregCalls;
   if (block == nullptr) {
-    violate("XPUnregCmd without a registration", "no block was registered");
+    violate(Rule::UnregWithoutReg, "no block was registered");
   } else if (b != block) {
-    violate("XPUnregCmd is given the block that XPRegCmd took", "it was given another address");
+    violate(Rule::UnregOtherBlock, "it was given another address");
   }
   block = nullptr;
   return call.ret(options.regResult);
@@ -80,7 +79,7 @@ void* Host::Impl::getIBlk(int32_t n) {
 int32_t Host::Impl::iBlkSvc(int32_t a, int32_t b, void* blk) {
   HostCall call(*this, "IBlkSVC", {word(a), word(b), word(blk)});
   if (a != IBLK_LAYERS || b != IBLK_LAYERS || blk != drawing.layers.data())
-    violate("IBlkSVC takes 3, 3 and the layer block",
+    violate(Rule::IBlkSvcArgs,
             "it was given " + std::to_string(a) + ", " + std::to_string(b) +
                 (blk == drawing.layers.data() ? " and the block" : " and another address"));
   return call.ret(1);

@@ -151,14 +151,6 @@ bool suits(int32_t kind, const standin::Answer& answer, std::string* why) {
   }
 }
 
-// Faults of the line rather than of the plug-in: the host reports them as
-// broken rules of its script, the tool as a bad line.
-bool isScriptFault(const std::string& rule) {
-  return rule == "a scripted answer does not suit its request" ||
-         rule == "the command asked for more answers than the script has" ||
-         rule == "the script has answers the command never asked for";
-}
-
 std::string describeScriptFault(const std::string& name, const std::vector<ScriptedAnswer>& answers,
                                 const standin::RunReport& report) {
   size_t request = 0, asked = 0;
@@ -177,7 +169,7 @@ std::string describeScriptFault(const std::string& name, const std::vector<Scrip
     if (a.kind == standin::Answer::Kind::Cancel) break;
   }
   for (const standin::Violation& v : report.violations)
-    if (v.rule == "the command asked for more answers than the script has")
+    if (v.rule == standin::Rule::TooFewAnswers)
       return name + " asked for more than the " + std::to_string(answers.size()) +
              " answers of the line";
   return name + " asked for " + std::to_string(report.requests.size()) +
@@ -226,9 +218,11 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
     context.out << "  " << report.requests[request].shown << "(no answer)\n";
   if (context.trace) printTrace(context.out, report.trace);
   if (!report.ok()) {
+    // A run broken only by its answers is a bad line of the script (exit 2);
+    // a plug-in's break is a broken host rule (exit 3).
     bool scriptFault = true;
     for (const standin::Violation& v : report.violations)
-      scriptFault = scriptFault && isScriptFault(v.rule);
+      scriptFault = scriptFault && standin::ruleFault(v.rule) == standin::Fault::Script;
     if (scriptFault) throw BadLine{describeScriptFault(name, answers, report)};
     *violation = report.describe();
     while (!violation->empty() && violation->back() == '\n') violation->pop_back();
