@@ -1,0 +1,167 @@
+// Every plug-in rule of the host, each broken by a module built for it: the
+// module is loaded, driven as its row says, unloaded, and exactly its rule
+// must have fired, with no other, whether in a run or at load and unload.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "standin/host.h"
+#include "standin/loader.h"
+
+namespace {
+
+using standin::Answer;
+using standin::Host;
+using standin::Rule;
+
+using Drive = std::function<std::vector<standin::RunReport>(Host&)>;
+
+struct Case {
+  const char* module;
+  Rule rule;
+  Drive drive;
+};
+
+Drive command(std::vector<Answer> answers = {},
+              standin::NextTiming timing = standin::NextTiming::AfterReturn) {
+  return [answers, timing](Host& h) {
+    h.options.timing = timing;
+    return std::vector<standin::RunReport>{h.run("BREAK", answers)};
+  };
+}
+Drive about() {
+  return [](Host& h) { return std::vector<standin::RunReport>{h.runAbout()}; };
+}
+// Loading and unloading alone.
+Drive loadOnly() {
+  return [](Host&) { return std::vector<standin::RunReport>{}; };
+}
+// Runs, undoes what the run did, runs again.
+Drive commandUndoCommand() {
+  return [](Host& h) {
+    std::vector<standin::RunReport> reports{h.run("BREAK")};
+    h.undo();
+    reports.push_back(h.run("BREAK"));
+    return reports;
+  };
+}
+
+const std::vector<Answer> kOneNumber = {Answer::typed("5")};
+
+const std::vector<Case> kCases = {
+    {"call_outside_run", Rule::CallOutsideRun, loadOnly()},
+    {"registration_in_run", Rule::RegistrationInRun, command()},
+    {"reg_without_block", Rule::RegWithoutBlock, loadOnly()},
+    {"reg_twice", Rule::RegTwice, loadOnly()},
+    {"unreg_twice", Rule::UnregWithoutReg, loadOnly()},
+    {"unreg_other_block", Rule::UnregOtherBlock, loadOnly()},
+    {"never_registers", Rule::NotRegistered, command()},
+    {"call_after_cmd_end", Rule::CallAfterCmdEnd, command()},
+    {"call_after_request", Rule::CallAfterExit, command(kOneNumber)},
+    {"two_requests", Rule::OneExitCall, command({Answer::typed("1"), Answer::typed("2")})},
+    {"step_without_exit", Rule::OneExitCall, command(kOneNumber)},
+    {"returns_other_result", Rule::ReturnsExitResult, command()},
+    {"cdecl_step", Rule::Stdcall, command(kOneNumber)},
+    {"cdecl_step", Rule::Stdcall, command(kOneNumber, standin::NextTiming::FromInsideReqData)},
+    {"endless_steps", Rule::RunEnds, command(std::vector<Answer>(16, Answer::cancel()))},
+    {"about_call_after_formst", Rule::AboutCallAfterFormSt, about()},
+    {"about_without_formst", Rule::AboutFormStOnce, about()},
+    {"about_returns_other", Rule::AboutReturnsFormSt, about()},
+    {"about_cmd_end", Rule::AboutNoRequest, about()},
+    {"about_formst_buffer", Rule::AboutFormStShows, about()},
+    {"request_null", Rule::ReqDataNeedsRequest, command()},
+    {"request_size", Rule::RequestSizeTag, command(kOneNumber)},
+    {"prompt_bad_value_type", Rule::PromptCannotShow, command(kOneNumber)},
+    {"selection_with_dest", Rule::SelectionDestZero, command({Answer::select({1})})},
+    {"request_without_dest", Rule::RequestWithoutDest, command(kOneNumber)},
+    {"request_without_next", Rule::RequestNamesNext, command(kOneNumber)},
+    {"formst_without_value", Rule::TextCannotFormat, command()},
+    {"formst_without_output", Rule::FormStNeedsOutput, command()},
+    {"setvar_without_name", Rule::SetVarNeedsNameValue, command()},
+    {"scan_calls_header", Rule::ScanOnlyOps, command()},
+    {"nested_scan", Rule::NoNestedScan, command()},
+    {"scan_without_proc", Rule::ScanNeedsProc, command()},
+    {"scan_first_argument", Rule::ScanFirstArgZero, command()},
+    {"scan_returns_one", Rule::ScanReturnsZero, command()},
+    {"erase_in_selection_scan", Rule::ScanRecordOnly, command()},
+    {"select_own_data", Rule::NotARecord, command()},
+    {"select_erased", Rule::ErasedEntity, command()},
+    {"select_replaced", Rule::ReplacedRecord, command()},
+    {"select_undone_clone", Rule::StaleRecord, commandUndoCommand()},
+    {"clone_without_undo", Rule::CloneOutsideUndo, command()},
+    {"iblksvc_arguments", Rule::IBlkSvcArgs, command()},
+    {"write_outside_field", Rule::HostByteChanged, command()},
+    {"write_without_redraw", Rule::ScreenStale, command()},
+    {"write_kept_record", Rule::KeptRecordWritten, command()},
+};
+
+// Plug-in rules that no module can break alone: each is the consequence of
+// a break that is reported in its own right (a run without CmdEnd follows
+// from a step without exit, a request without next or a run cut off; a
+// second CmdEnd is a call after CmdEnd; a step left pending, from a second
+// exit call), and is reported only when nothing else explains it.
+const std::set<Rule> kConsequences = {Rule::RunEndsWithCmdEnd, Rule::OneCmdEnd,
+                                      Rule::NothingPending};
+
+std::string modulePath(const char* name) {
+  return std::string(ORVEL_MISBEHAVING_DIR) + "/" + name + ".so";
+}
+
+void fillDrawing(Host& h) {
+  standin::EntityFields f;
+  for (uint8_t type : {5, 17, 0x81, 1}) {
+    f.type = type;
+    f.color = static_cast<uint8_t>(type + 1);
+    h.addEntity(f);
+  }
+  h.setLayers({{"MERGE", 0, 0}, {"STANDARD", 1, 0}, {"WALLS", 2, 0}});
+  h.setSelection(h.liveEntities());
+}
+
+class Misbehaving : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Misbehaving, ExactlyItsRuleFires) {
+  const Case& c = GetParam();
+  std::vector<standin::Violation> seen;
+  {
+    Host host;
+    fillDrawing(host);
+    std::string error;
+    standin::LoadedPlugin plugin = standin::loadPlugin(modulePath(c.module), &error);
+    ASSERT_TRUE(plugin.ok()) << error;
+    for (standin::RunReport& r : c.drive(host))
+      seen.insert(seen.end(), r.violations.begin(), r.violations.end());
+    standin::unloadPlugin(plugin);
+    const auto& outside = host.violationsOutsideRuns();
+    seen.insert(seen.end(), outside.begin(), outside.end());
+  }
+  std::string report;
+  std::set<Rule> rules;
+  for (const standin::Violation& v : seen) {
+    rules.insert(v.rule);
+    report += std::string(standin::ruleName(v.rule)) + ": " + v.message() + ": " + v.detail + "\n";
+  }
+  EXPECT_EQ(rules, std::set<Rule>{c.rule}) << "expected " << standin::ruleName(c.rule) << ", saw:\n"
+                                           << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, Misbehaving, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.module) + "_" + std::to_string(info.index);
+                         });
+
+// Every plug-in rule of the list is broken by a module above, or is one of
+// the consequences that cannot be broken alone.
+TEST(MisbehavingModules, CoverEveryPluginRule) {
+  for (Rule r : standin::kAllRules) {
+    if (standin::ruleFault(r) != standin::Fault::Plugin || kConsequences.count(r) != 0) continue;
+    bool covered = false;
+    for (const Case& c : kCases) covered = covered || c.rule == r;
+    EXPECT_TRUE(covered) << standin::ruleName(r) << " has no misbehaving module";
+  }
+}
+
+}  // namespace
