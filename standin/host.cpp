@@ -238,6 +238,14 @@ std::vector<std::string> Host::commandNames() const {
   return impl_->block ? readNames(impl_->block->cmdNames) : std::vector<std::string>{};
 }
 
+RunReport Host::run(const std::string& command, const AnswerSource& source) {
+  static const std::vector<Answer> kNoAnswers;
+  impl_->answerSource = &source;
+  RunReport report = run(command, kNoAnswers);
+  impl_->answerSource = nullptr;
+  return report;
+}
+
 RunReport Host::run(const std::string& command, const std::vector<Answer>& answers) {
   Impl& h = *impl_;
   size_t mark = h.trace.mark();

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -204,6 +205,11 @@ class Host {
   // Runs a command by name (upper case) with its scripted answers; the
   // report's violations say which host rule broke, if any.
   RunReport run(const std::string& command, const std::vector<Answer>& answers = {});
+  // The same, with each answer made as its request comes: the source is
+  // given the request's kind (kColorDialog for GetColorNr's dialog).
+  static constexpr int32_t kColorDialog = -1;
+  using AnswerSource = std::function<Answer(int32_t requestKind)>;
+  RunReport run(const std::string& command, const AnswerSource& source);
   RunReport runAbout();
 
   // The host-call trace of everything since the last clear (runs and loads).

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "standin/cli/check/check_tool.h"
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/file_io.h"
 #include "standin/cli/platform.h"
@@ -39,6 +40,7 @@ int runScript(std::istream& in, ScriptRunner& runner) {
 
 int runHostTool(int argc, char** argv) {
   useBinaryStandardStreams();
+  if (argc > 1 && std::string(argv[1]) == "check") return runCheckTool(argc - 1, argv + 1);
   ToolOptions o;
   CLI::App app{
       "orvel-host: the stand-in CAD host. Loads a drawing and the ORVEL plug-in, runs a script of "

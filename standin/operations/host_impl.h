@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -137,7 +138,9 @@ struct Host::Impl {
   int32_t markUndo();
 
   // ---- requests and texts (request_ops.cpp) -------------------------------
-  const Answer* takeAnswer();
+  const Answer* takeAnswer(int32_t requestKind);
+  const Host::AnswerSource* answerSource = nullptr;  // Host::run's, for the run's length
+  std::deque<Answer> madeAnswers;                    // what it made in this run
   int32_t reqData(const ReqDesc* r);
   int32_t cmdEnd();
   int32_t formSt(const PromptList* list, char* out);

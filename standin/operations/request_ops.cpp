@@ -72,7 +72,12 @@ constexpr size_t kMessage = 4096;
 
 }  // namespace
 
-const Answer* Host::Impl::takeAnswer() {
+const Answer* Host::Impl::takeAnswer(int32_t requestKind) {
+  if (answerSource != nullptr) {
+    if (run.nextAnswer == 0) madeAnswers.clear();
+    ++run.nextAnswer;
+    return &madeAnswers.emplace_back((*answerSource)(requestKind));
+  }
   if (run.answers == nullptr || run.nextAnswer >= run.answers->size()) return nullptr;
   return &(*run.answers)[run.nextAnswer++];
 }
@@ -107,7 +112,7 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
   }
 
   int32_t flag = 0;
-  const Answer* a = takeAnswer();
+  const Answer* a = takeAnswer(req.kind);
   if (a == nullptr) {
     violate(Rule::TooFewAnswers, "request " + std::to_string(run.requests.size()));
     flag = 1;
@@ -226,7 +231,7 @@ int32_t Host::Impl::formSt(const PromptList* list, char* out) {
 
 int32_t Host::Impl::getColorNr() {
   HostCall call(*this, "GetColorNr", {});
-  const Answer* a = takeAnswer();
+  const Answer* a = takeAnswer(Host::kColorDialog);
   if (a == nullptr) {
     violate(Rule::TooFewAnswers, "GetColorNr found none");
     return call.ret(-1);

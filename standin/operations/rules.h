@@ -83,7 +83,9 @@ enum class Fault { Plugin, Script };
   X(HostByteChanged, Plugin, "a host-owned byte changed")                                       \
   X(ScreenStale, Plugin, "screen does not show the entity as its record stands")                \
   X(KeptRecordWritten, Plugin,                                                                  \
-    "a record kept for undo was written after DLClone or DLErase took it")
+    "a record kept for undo was written after DLClone or DLErase took it")                      \
+  /* ---- checked by the validator (orvel-host check), which undoes every undoable run ---- */  \
+  X(UndoRestores, Plugin, "undo must restore the drawing as it was before the run")
 
 enum class Rule {
 #define STANDIN_RULE_NAME(name, fault, message) name,
