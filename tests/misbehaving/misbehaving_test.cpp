@@ -49,6 +49,18 @@ Drive commandUndoCommand() {
   };
 }
 
+// Runs and undoes the run: undo must give back the drawing as it was (the
+// validator's own check, made here alike).
+Drive commandThenUndo() {
+  return [](Host& h) {
+    standin::DrawingState before = h.snapshot();
+    std::vector<standin::RunReport> reports{h.run("BREAK")};
+    if (h.undo() && h.snapshot() != before)
+      reports.back().violations.push_back({Rule::UndoRestores, "after BREAK"});
+    return reports;
+  };
+}
+
 const std::vector<Answer> kOneNumber = {Answer::typed("5")};
 
 const std::vector<Case> kCases = {
@@ -96,6 +108,7 @@ const std::vector<Case> kCases = {
     {"write_outside_field", Rule::HostByteChanged, command()},
     {"write_without_redraw", Rule::ScreenStale, command()},
     {"write_kept_record", Rule::KeptRecordWritten, command()},
+    {"undo_misses_write", Rule::UndoRestores, commandThenUndo()},
 };
 
 // Plug-in rules that no module can break alone: each is the consequence of

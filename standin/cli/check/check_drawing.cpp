@@ -33,6 +33,7 @@ Drawing generatedDrawing(uint64_t seed) {
     d.entities.emplace_back(id, f);
   }
   d.variables = {{"VAR", "1"}};
+  d.selection = {3, 4, 5, 9, 10, 17, 30};
   return d;
 }
 
