@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/host_ops.h"
+#include "standin/interface/records.h"
 #include "standin/operations/host_impl.h"
 #include "standin/operations/stdcall_call.h"
 
@@ -48,7 +48,8 @@ void Host::Impl::outOfScanRecord(const char* op) {
                                " bytes of arguments off the stack, not 16");
 }
 
-int32_t Host::Impl::dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t p1, int32_t p2) {
+int32_t Host::Impl::dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_t p1,
+                           int32_t p2) {
   HostCall call(*this, "DLScan", {word(zero), word(proc), flags, word(p1), word(p2)});
   if (scan.active) {
     violate(Rule::NoNestedScan, "the nested scan was not made");
@@ -76,7 +77,7 @@ int32_t Host::Impl::dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t 
     if (call.bytesPopped != sizeof args) wrongScanPop(*this, call.bytesPopped);
     if (call.result != 0) nonZeroScanResult(*this, call.result);
   };
-  if (flags & 0x10000) {
+  if (flags & xp::kScanSelectionBit) {
     // The selection as it stands now; entities erased meanwhile are skipped.
     // Copied into a buffer the host keeps (scans do not nest), so a scan of
     // a large selection allocates nothing.

@@ -82,6 +82,10 @@ size_t Host::Impl::beginCall(const char* op, std::initializer_list<uint32_t> arg
   return index;
 }
 
+size_t Host::Impl::traceSystemCall(const char* op, std::initializer_list<uint32_t> args) {
+  return trace.begin(op, args, scan.active ? 1 : 0, true);
+}
+
 void Host::Impl::noteExit(uint32_t result) {
   if (run.frames.empty()) return;
   Frame& f = run.frames.back();
@@ -108,7 +112,7 @@ void Host::Impl::checkFrameEnd(const Frame& f, int32_t r) {
                 ", the call gave " + hex(f.exitResult));
 }
 
-int32_t Host::Impl::callHandler(CmdProc proc, FrameKind kind) {
+int32_t Host::Impl::callHandler(xp::CmdProc proc, FrameKind kind) {
   run.frames.push_back({kind});
   ++run.framesCalled;
   int32_t r;
@@ -128,7 +132,7 @@ int32_t Host::Impl::callHandler(CmdProc proc, FrameKind kind) {
   return r;
 }
 
-int32_t Host::Impl::callStep(const PendingStep& p) {
+int32_t Host::Impl::callStep(xp::StepProc next, int32_t flag) {
   // Two values that the plug-in must not read: they differ at every call.
   ++stepValues;
   int32_t x = static_cast<int32_t>(0x51eb0000u ^ (stepValues * 0x9e3779b1u));
@@ -137,10 +141,10 @@ int32_t Host::Impl::callStep(const PendingStep& p) {
   ++run.framesCalled;
   int32_t r;
   if (options.lean) {
-    r = p.next(p.flag, x, y);
+    r = next(flag, x, y);
   } else {
-    const uint32_t args[] = {word(p.flag), word(x), word(y)};
-    StdcallOutcome call = callStdcall(reinterpret_cast<const void*>(p.next), args, 3);
+    const uint32_t args[] = {word(flag), word(x), word(y)};
+    StdcallOutcome call = callStdcall(reinterpret_cast<const void*>(next), args, 3);
     r = call.result;
     checkPopped(FrameKind::Step, call.bytesPopped, sizeof args);
   }
@@ -159,9 +163,9 @@ void Host::Impl::drivePending() {
               "it was cut off after " + std::to_string(kFrameCap) + " handler and step calls");
       break;
     }
-    PendingStep p = *run.pending;
+    PendingRequest p = *run.pending;
     run.pending.reset();
-    callStep(p);
+    answerRequest(p);
   }
 }
 
@@ -198,6 +202,7 @@ RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
       violate(Rule::AnswersLeftOver,
               std::to_string(run.answers->size() - run.nextAnswer) + " left over");
   }
+  if (!options.lean) checkRequestsUnchanged();
   undo.close();
   if (options.lean)
     screenStale = true;
@@ -208,6 +213,7 @@ RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
   report.returned = run.returned;
   if (!options.lean) report.trace = trace.since(traceMark);
   report.requests = std::move(run.requests);
+  report.formatted = std::move(run.formatted);
   report.violations = std::move(run.violations);
   run = RunState{};
   return report;

@@ -73,12 +73,12 @@ const std::vector<Case> kCases = {
     {"never_registers", Rule::NotRegistered, command()},
     {"call_after_cmd_end", Rule::CallAfterCmdEnd, command()},
     {"call_after_request", Rule::CallAfterExit, command(kOneNumber)},
-    {"two_requests", Rule::OneExitCall, command({Answer::typed("1"), Answer::typed("2")})},
+    {"two_requests", Rule::OneExitCall, command(kOneNumber)},
     {"step_without_exit", Rule::OneExitCall, command(kOneNumber)},
     {"returns_other_result", Rule::ReturnsExitResult, command()},
     {"cdecl_step", Rule::Stdcall, command(kOneNumber)},
     {"cdecl_step", Rule::Stdcall, command(kOneNumber, standin::NextTiming::FromInsideReqData)},
-    {"endless_steps", Rule::RunEnds, command(std::vector<Answer>(16, Answer::cancel()))},
+    {"endless_steps", Rule::RunEnds, command(std::vector<Answer>(15, Answer::cancel()))},
     {"about_call_after_formst", Rule::AboutCallAfterFormSt, about()},
     {"about_without_formst", Rule::AboutFormStOnce, about()},
     {"about_returns_other", Rule::AboutReturnsFormSt, about()},
@@ -109,6 +109,12 @@ const std::vector<Case> kCases = {
     {"write_without_redraw", Rule::ScreenStale, command()},
     {"write_kept_record", Rule::KeptRecordWritten, command()},
     {"undo_misses_write", Rule::UndoRestores, commandThenUndo()},
+    {"request_on_stack", Rule::RequestInModule, command(kOneNumber)},
+    {"request_changed_while_held", Rule::RequestUnchanged, command(kOneNumber)},
+    {"request_changed_after", Rule::RequestsFixed, command(kOneNumber)},
+    {"self_module_unset", Rule::SelfModuleAtRegistration, loadOnly()},
+    {"self_module_cleared", Rule::SelfModuleKept, loadOnly()},
+    {"tools_before_header", Rule::ToolsShowHeader, command()},
 };
 
 // Plug-in rules that no module can break alone: each is the consequence of

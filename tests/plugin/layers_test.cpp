@@ -87,7 +87,8 @@ TEST_P(LayersTest, FixlayerRenumbersAndMovesEntitiesAsTheModelSays) {
     std::vector<EntityId> ids;
     std::vector<EntityBytes> bytes;
     std::vector<EntityFields> fields;
-    const uint8_t types[] = {1, ENT_TEXT, ENT_NOTE, ENT_MPOLY};
+    const uint8_t types[] = {1, standin::xp::kEntText, standin::xp::kEntNote,
+                             standin::xp::kEntMpoly};
     for (size_t i = 0; i < c.entityLayers.size(); ++i) {
       EntityFields f = line(static_cast<uint8_t>(i), c.entityLayers[i], 2, 3);
       f.type = types[i % 4];
@@ -117,6 +118,10 @@ TEST_P(LayersTest, FixlayerRenumbersAndMovesEntitiesAsTheModelSays) {
     ASSERT_EQ(svc.size(), 1u);
     EXPECT_EQ(blk[0].args, std::vector<uint32_t>{3});
     EXPECT_EQ(svc[0].args, (std::vector<uint32_t>{3, 3, blk[0].result}));
+    for (const standin::TraceCall& scan : calls(report, "DLScan")) {
+      EXPECT_EQ(scan.args.at(0), 0u);
+      EXPECT_EQ(scan.args.at(2), 0x2000u) << "scan flags";
+    }
     for (const std::string& op : report.opNames(1))
       EXPECT_TRUE(op != "EUndraw" && op != "EDraw") << op;
     EXPECT_EQ(host().undoSteps(), 0u);

@@ -86,6 +86,8 @@ TEST_P(MacrosTest, GcolStoresTheChosenColourAndRestoresTheCurrentOne) {
     EXPECT_EQ(only(report, {"GetHeaderAdr", "GetColorNr", "UpdScreenTools", "SetVar", "CmdEnd"}),
               (std::vector<std::string>{"GetHeaderAdr", "GetColorNr", "UpdScreenTools", "SetVar",
                                         "CmdEnd"}));
+    EXPECT_EQ(host().toolsCurColor(), row.curColor) << "the tools refreshed after the write-back";
+    EXPECT_TRUE(report.ok()) << report.describe();
   }
 }
 
@@ -103,7 +105,8 @@ TEST_P(MacrosTest, GcoleWithoutAnEntityOrCancelledKeepsTheVariable) {
   const EntityId e = host().addEntity(line(9));
   run("GCOLE", {ans::text("E"), ans::pick(e)});
   host().setVariable("E", "old");
-  for (Answer last : {ans::pickNothing(), ans::cancel()}) {
+  // The cancel first: the pick before it is still in the plug-in's variable.
+  for (Answer last : {ans::cancel(), ans::pickNothing()}) {
     standin::RunReport report = run("GCOLE", {ans::text("E"), last});
     EXPECT_EQ(opsAfterLast(report, "ReqData"), std::vector<std::string>{"CmdEnd"});
     EXPECT_EQ(host().variables(), (std::map<std::string, std::string>{{"E", "old"}}));
@@ -111,20 +114,38 @@ TEST_P(MacrosTest, GcoleWithoutAnEntityOrCancelledKeepsTheVariable) {
   }
 }
 
-// The decimals answer reaches FormSt as its low 8 bits: runs whose answers
-// agree there store the same text.
+// The decimals answer reaches FormSt as its low 8 bits, in an FmtArg of
+// format code 9 for a 32-bit float (value type 5) that points at the value
+// answered. (The texts are the stand-in's rendering: decimals 0xFF is the
+// shortest form.)
 TEST_P(MacrosTest, GvdFormatsWithTheLow8BitsOfTheDecimals) {
-  auto gvd = [&](const std::string& name, int32_t decimals) {
-    run("GVD", {ans::text(name), ans::integer(decimals), ans::real(3.14159f)});
-    return host().variables().at(name);
+  struct Row {
+    int32_t decimals;
+    uint8_t low8;
+    std::string text;
   };
-  EXPECT_EQ(gvd("A", 258), gvd("B", 2));
-  EXPECT_EQ(gvd("C", -1), gvd("D", 255));
-  EXPECT_EQ(gvd("E", 0x1FF), gvd("D", 255));
-  EXPECT_NE(gvd("F", 2), gvd("G", 3));
-  standin::RunReport report = run("GVD", {ans::text("H"), ans::integer(2), ans::real(3.14159f)});
-  EXPECT_EQ(only(report, {"FormSt", "SetVar", "CmdEnd"}),
-            (std::vector<std::string>{"FormSt", "SetVar", "CmdEnd"}));
+  const std::vector<Row> rows = {
+      {2, 2, "3.14"},       {258, 2, "3.14"},      {3, 3, "3.142"},         {0, 0, "3"},
+      {-1, 255, "3.14159"}, {255, 255, "3.14159"}, {0x1FF, 255, "3.14159"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("decimals " + std::to_string(row.decimals));
+    standin::RunReport report =
+        run("GVD", {ans::text("V"), ans::integer(row.decimals), ans::real(3.14159f)});
+    EXPECT_EQ(host().variables().at("V"), row.text);
+    EXPECT_EQ(only(report, {"FormSt", "SetVar", "CmdEnd"}),
+              (std::vector<std::string>{"FormSt", "SetVar", "CmdEnd"}));
+    ASSERT_EQ(report.formatted.size(), 1u);
+    const standin::FormatSeen& f = report.formatted[0];
+    EXPECT_EQ(f.text, "!01");
+    ASSERT_TRUE(f.arg.has_value());
+    EXPECT_EQ(addressOf(f.arg->valueAdr), decode(report.requests.at(2)).dest)
+        << "the value answered at \"Vaule:\"";
+    EXPECT_EQ(f.arg->fmtCode, 9);
+    EXPECT_EQ(f.arg->zero, 0);
+    EXPECT_EQ(f.arg->valType, 5);
+    EXPECT_EQ(f.arg->decimals, row.low8);
+  }
 }
 
 TEST_P(MacrosTest, GvdCancelledAtTheValueSetsNothingAndKeepsItsAnswers) {

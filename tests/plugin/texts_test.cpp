@@ -100,7 +100,7 @@ TEST_P(TextsTest, FontArialSelectsClonesAndRedrawsEveryTextAsOneUndoStep) {
 
   for (size_t i = 0; i < ids.size(); ++i) {
     EntityFields expected = drawing[i];
-    if (expected.type == ENT_TEXT) expected.font = 0;
+    if (expected.type == standin::xp::kEntText) expected.font = 0;
     EXPECT_EQ(host().recordBytes(ids[i]), withFields(bytes[i], expected)) << "entity " << i;
   }
   std::vector<EntityId> selection = host().selection();
@@ -154,7 +154,7 @@ TEST_P(TextsTest, StrfactClonesTheSelectedTextsWithAnotherFactor) {
   EXPECT_EQ(later.count("MarkUndo"), 0u);
   EXPECT_EQ(readAt<uint32_t>(factor), bitsOf(3.0f));
   standin::RunReport shown = run("STRFACT", {ans::cancel()});
-  EXPECT_NE(shown.requests.at(0).shown, first.requests.at(0).shown);
+  EXPECT_EQ(shown.requests.at(0).shown, "Stretch factor [3]:");
   EXPECT_EQ(readAt<uint32_t>(factor), bitsOf(3.0f));
 }
 

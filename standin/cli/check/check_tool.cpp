@@ -26,7 +26,7 @@ namespace orvel_cli {
 namespace {
 
 // The clock every check runs with (GDATE reads it), and its script line.
-const SystemTime kClock = {2005, 3, 0, 6, 22, 30, 0, 0};
+const standin::xp::SystemTime kClock = {2005, 3, 0, 6, 22, 30, 0, 0};
 const char* const kClockLine = "clock 2005-03-06 22:30";
 
 struct CheckOptions {
