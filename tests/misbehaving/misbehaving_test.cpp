@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "standin/cli/check/check_tool.h"
 #include "standin/host.h"
 #include "standin/loader.h"
 
@@ -165,6 +168,57 @@ TEST_P(Misbehaving, ExactlyItsRuleFires) {
   }
   EXPECT_EQ(rules, std::set<Rule>{c.rule}) << "expected " << standin::ruleName(c.rule) << ", saw:\n"
                                            << report;
+}
+
+// orvel-host check, run in this process on a module: its exit code, and what
+// it printed to standard output and to standard error.
+struct CheckOutput {
+  int code;
+  std::string out;
+  std::string err;
+};
+CheckOutput check(const char* module) {
+  std::vector<std::string> args = {"check",    "--seed",          "11", "--runs", "12",
+                                   "--plugin", modulePath(module)};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  std::ostringstream out, err;
+  std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
+  std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
+  int code = orvel_cli::runCheckTool(static_cast<int>(argv.size()), argv.data());
+  std::cout.rdbuf(oldOut);
+  std::cerr.rdbuf(oldErr);
+  return {code, out.str(), err.str()};
+}
+
+// The validator, driving the module its own way, reports the module's rule
+// with a replay (or, for a break at load, says so), and exits 3.
+TEST_P(Misbehaving, TheValidatorReportsIt) {
+  const Case& c = GetParam();
+  CheckOutput r = check(c.module);
+  EXPECT_EQ(r.code, 3) << r.out << r.err;
+  std::string rule = standin::ruleName(c.rule);
+  EXPECT_NE(r.out.find(" " + rule + " ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("of seed 11: " + rule + ": " + standin::ruleMessage(c.rule)),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("  replay: "), std::string::npos) << r.out;
+}
+
+TEST(Validator, NamesTheHostOperationsAModuleImportsThatTheHostLacks) {
+  CheckOutput r = check("imports_unknown_operation");
+  EXPECT_EQ(r.code, 3);
+  EXPECT_NE(r.err.find("imports host operations that this host does not provide: HostFrobnicate"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST(Validator, PassesTheModuleFrameThatBreaksNothing) {
+  // registration_in_run breaks its rule in BREAK alone: the frame's about
+  // entry and loading keep every rule.
+  CheckOutput r = check("registration_in_run");
+  EXPECT_NE(r.out.find("load and unload: 1 run, no rule broken"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("about: 1 run, no rule broken"), std::string::npos) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, Misbehaving, ::testing::ValuesIn(kCases),
