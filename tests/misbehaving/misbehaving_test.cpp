@@ -3,6 +3,7 @@
 // must have fired, with no other, whether in a run or at load and unload.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "standin/cli/check/check_tool.h"
+#include "standin/cli/host_tool.h"
 #include "standin/host.h"
 #include "standin/loader.h"
 
@@ -177,18 +179,35 @@ struct CheckOutput {
   std::string out;
   std::string err;
 };
-CheckOutput check(const char* module) {
-  std::vector<std::string> args = {"check",    "--seed",          "11", "--runs", "12",
-                                   "--plugin", modulePath(module)};
+CheckOutput runTool(std::vector<std::string> args, int (*tool)(int, char**)) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   std::ostringstream out, err;
   std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
   std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
-  int code = orvel_cli::runCheckTool(static_cast<int>(argv.size()), argv.data());
+  int code = tool(static_cast<int>(argv.size()), argv.data());
   std::cout.rdbuf(oldOut);
   std::cerr.rdbuf(oldErr);
   return {code, out.str(), err.str()};
+}
+
+std::string drawingFile() { return ::testing::TempDir() + "misbehaving_check_drawing.json"; }
+
+CheckOutput check(const char* module) {
+  return runTool({"check", "--seed", "11", "--runs", "12", "--plugin", modulePath(module),
+                  "--save-drawing", drawingFile()},
+                 orvel_cli::runCheckTool);
+}
+
+// The first replay script of a report: its indented lines.
+std::string firstReplay(const std::string& out) {
+  const std::string head = "SCRIPT is:\n";
+  size_t at = out.find(head);
+  if (at == std::string::npos) return {};
+  std::istringstream lines(out.substr(at + head.size()));
+  std::string line, script;
+  while (std::getline(lines, line) && line.rfind("    ", 0) == 0) script += line.substr(4) + "\n";
+  return script;
 }
 
 // The validator, driving the module its own way, reports the module's rule
@@ -203,6 +222,17 @@ TEST_P(Misbehaving, TheValidatorReportsIt) {
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("  replay: "), std::string::npos) << r.out;
+  // The replay, run by the tool on the drawing the validator started from,
+  // breaks a host rule again. (Undo's restoring is the validator's own
+  // check, and a break at load needs no script.)
+  std::string script = firstReplay(r.out);
+  if (script.empty() || c.rule == Rule::UndoRestores) return;
+  std::string scriptFile = ::testing::TempDir() + "misbehaving_replay.orvel";
+  std::ofstream(scriptFile, std::ios::binary) << script;
+  CheckOutput replay =
+      runTool({"orvel-host", "--plugin", modulePath(c.module), drawingFile(), scriptFile},
+              orvel_cli::runHostTool);
+  EXPECT_EQ(replay.code, 3) << script << replay.out << replay.err;
 }
 
 TEST(Validator, NamesTheHostOperationsAModuleImportsThatTheHostLacks) {
