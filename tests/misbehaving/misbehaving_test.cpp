@@ -191,11 +191,17 @@ CheckOutput runTool(std::vector<std::string> args, int (*tool)(int, char**)) {
   return {code, out.str(), err.str()};
 }
 
-std::string drawingFile() { return ::testing::TempDir() + "misbehaving_check_drawing.json"; }
+// Files of each test's own: ctest runs the cases side by side.
+std::string testFile(const char* suffix) {
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& ch : name)
+    if (ch == '/') ch = '_';
+  return ::testing::TempDir() + "misbehaving_" + name + suffix;
+}
 
 CheckOutput check(const char* module) {
   return runTool({"check", "--seed", "11", "--runs", "12", "--plugin", modulePath(module),
-                  "--save-drawing", drawingFile()},
+                  "--save-drawing", testFile(".json")},
                  orvel_cli::runCheckTool);
 }
 
@@ -227,10 +233,10 @@ TEST_P(Misbehaving, TheValidatorReportsIt) {
   // check, and a break at load needs no script.)
   std::string script = firstReplay(r.out);
   if (script.empty() || c.rule == Rule::UndoRestores) return;
-  std::string scriptFile = ::testing::TempDir() + "misbehaving_replay.orvel";
+  std::string scriptFile = testFile(".orvel");
   std::ofstream(scriptFile, std::ios::binary) << script;
   CheckOutput replay =
-      runTool({"orvel-host", "--plugin", modulePath(c.module), drawingFile(), scriptFile},
+      runTool({"orvel-host", "--plugin", modulePath(c.module), testFile(".json"), scriptFile},
               orvel_cli::runHostTool);
   EXPECT_EQ(replay.code, 3) << script << replay.out << replay.err;
 }

@@ -49,6 +49,7 @@ TEST_P(MacrosTest, GdateStoresTheUtcDate) {
     standin::RunReport report = run("GDATE", {ans::text("D")});
     EXPECT_EQ(host().variables().at("D"), row.expected);
     EXPECT_EQ(report.count("SetVar"), 1u);
+    EXPECT_EQ(report.systemCalls(), (std::vector<std::string>{"GetSystemTime", "wsprintfA"}));
     std::vector<std::string> names = report.opNames(0);
     ASSERT_GE(names.size(), 2u);
     EXPECT_EQ(names[names.size() - 2], "SetVar");
@@ -184,17 +185,23 @@ TEST_P(MacrosTest, VariableNamesAtTheBufferLimits) {
     run(command, answersFor(command, ans::text(longest), host().addEntity(line(6))));
     EXPECT_EQ(host().variables().count(longest), 1u);
 
-    reload();
-    standin::RunReport report = run(
-        command, answersFor(command, ans::raw(std::string(128, 'W')), host().addEntity(line(6))));
-    ASSERT_EQ(host().variables().size(), 1u);
-    const std::string& name = host().variables().begin()->first;
-    EXPECT_LE(name.size(), 128u) << "bounded by the buffer";
-    EXPECT_EQ(name, std::string(name.size(), 'W'));
-    std::vector<standin::TraceCall> setVar = calls(report, "SetVar");
-    ASSERT_EQ(setVar.size(), 1u);
-    EXPECT_EQ(readUnbounded(setVar[0].args.at(0)), name)
-        << "the name handed over ends within its buffer";
+    // Raw bytes as long as the buffer, and far longer: the host writes no
+    // more than the buffer holds.
+    for (size_t length : {128u, 4096u}) {
+      SCOPED_TRACE(std::to_string(length) + " raw bytes");
+      reload();
+      standin::RunReport report =
+          run(command,
+              answersFor(command, ans::raw(std::string(length, 'W')), host().addEntity(line(6))));
+      ASSERT_EQ(host().variables().size(), 1u);
+      const std::string& name = host().variables().begin()->first;
+      EXPECT_LE(name.size(), 128u) << "bounded by the buffer";
+      EXPECT_EQ(name, std::string(name.size(), 'W'));
+      std::vector<standin::TraceCall> setVar = calls(report, "SetVar");
+      ASSERT_EQ(setVar.size(), 1u);
+      EXPECT_EQ(readUnbounded(setVar[0].args.at(0)), name)
+          << "the name handed over ends within its buffer";
+    }
   }
 }
 
