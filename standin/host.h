@@ -5,6 +5,8 @@
 // host's invariants on every run:
 //   - every handler and step makes exactly one ReqData or CmdEnd call, as its
 //     last host call, and returns that call's result;
+//   - handlers, steps and scan procedures keep to stdcall (each takes its
+//     own arguments off the stack);
 //   - a run ends with exactly one CmdEnd and no request left pending;
 //   - scan procedures call only the operations allowed inside a scan, on the
 //     record they were handed or its clone, and return 0;
