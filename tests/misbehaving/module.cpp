@@ -23,12 +23,22 @@ const PromptList moduleIntPrompt = {"Number: "};
 
 int32_t XPCALL moduleEndStep(int32_t, int32_t, int32_t) { return CmdEnd(); }
 
+// The defaults are weak: a module's own definition replaces them. Under
+// Windows the image's entry point must be a plain symbol, and no module
+// built there brings its own entry point or about entry.
+#if defined(_WIN32)
+#define MODULE_DEFAULT
+#else
+#define MODULE_DEFAULT [[gnu::weak]]
+#endif
+
 extern "C" {
 
 [[gnu::weak]] int32_t XPCALL breakHandler() { return CmdEnd(); }
-[[gnu::weak]] int32_t XPCALL aboutEntry() { return FormSt(&moduleAbout, FORMST_SHOW); }
+MODULE_DEFAULT int32_t XPCALL aboutEntry() { return FormSt(&moduleAbout, FORMST_SHOW); }
 
-[[gnu::weak]] ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint32_t reason, void*) {
+MODULE_DEFAULT ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint32_t reason,
+                                                            void*) {
   if (reason == 1) {
     moduleBlock.selfModule = instance;
     XPRegCmd(&moduleBlock);

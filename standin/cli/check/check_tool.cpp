@@ -199,6 +199,15 @@ int runCheckTool(int argc, char** argv) {
             << " runs of each command on "
             << (o.drawingPath.empty() ? "the generated drawing" : o.drawingPath) << "\n";
 
+  // Asked before loading: a loader may fail on a missing import without
+  // naming it, or (Wine's) load the module and stop the program at the call.
+  std::string missing = missingHostImports(path);
+  if (!missing.empty()) {
+    std::cerr << "orvel-host: " << path << " imports host operations that this host does not "
+              << "provide: " << missing << "\n";
+    return kExitHostRule;
+  }
+
   // Load once to see what the module registered, and what loading and
   // unloading broke.
   ModuleBlock block;
@@ -209,12 +218,6 @@ int runCheckTool(int argc, char** argv) {
     std::string error;
     Session s(drawing, path, &error);
     if (!s.plugin.ok()) {
-      std::string missing = missingHostImports(path);
-      if (!missing.empty()) {
-        std::cerr << "orvel-host: " << path << " imports host operations that this host does not "
-                  << "provide: " << missing << "\n";
-        return kExitHostRule;
-      }
       std::cerr << "orvel-host: cannot load the module " << path << ": " << error << "\n";
       return kExitBadInput;
     }
