@@ -38,6 +38,8 @@ struct Form {
 const Form kForms[] = {
     {"orvel-host [OPTIONS] DRAWING [SCRIPT]", "run SCRIPT on the drawing in the file DRAWING"},
     {"orvel-host [OPTIONS] --empty [SCRIPT]", "run SCRIPT on an empty drawing"},
+    {"orvel-host check [OPTIONS] [DRAWING]",
+     "check a module against the host rules (check --help)"},
     {"orvel-host --help | --version", "this text, or the version and the build"},
 };
 

@@ -147,16 +147,20 @@ int parse(int argc, char** argv, CheckOptions& o) {
       "Exit codes: 0 nothing broke, 2 bad input or a module that cannot be loaded, 3 a host rule "
       "broke.",
       "orvel-host check"};
-  app.add_option("drawing", o.drawingPath, "DRAWING: the drawing file (JSON) to run on");
+  app.add_option("DRAWING", o.drawingPath, "the drawing file (JSON) to run on")->type_name("");
   app.add_option("--plugin", o.plugin,
                  "the module to check (default: the plug-in beside this program, or "
-                 "$ORVEL_PLUGIN)");
+                 "$ORVEL_PLUGIN)")
+      ->type_name("PATH");
   app.add_option("--seed", o.seed, "the seed of the random answers (default: from the clock)")
+      ->type_name("N")
       ->each([&](const std::string&) { o.seedGiven = true; });
   app.add_option("--runs", o.runs, "runs of each command (default 40)")
+      ->type_name("N")
       ->check(CLI::Range(1, 100000));
   app.add_option("--save-drawing", o.saveDrawing,
-                 "write the drawing the runs start from to FILE, for the replays");
+                 "write the drawing the runs start from to FILE, for the replays")
+      ->type_name("FILE");
   app.allow_windows_style_options(false);
   try {
     app.parse(argc, argv);
