@@ -118,6 +118,13 @@ struct RequestSeen {
   std::string shown;          // the prompt as shown, "!01" formatted
 };
 
+// The layer table as one DLScan saw it: when the scan began and when the
+// last entity had been visited, parsed as layers() parses it.
+struct ScanLayers {
+  std::vector<LayerSpec> atStart;
+  std::vector<LayerSpec> atEnd;
+};
+
 struct Violation {
   std::string rule;  // which rule broke, in words
   std::string detail;
@@ -129,6 +136,7 @@ struct RunReport {
   int32_t returned = 0;               // what the last procedure returned
   std::vector<TraceCall> trace;       // every host call of the run
   std::vector<RequestSeen> requests;  // every request, in order
+  std::vector<ScanLayers> scans;      // the layer table during each DLScan (none in lean runs)
   std::vector<Violation> violations;
   bool ok() const { return violations.empty(); }
   std::string describe() const;                            // the violations, one per line

@@ -61,6 +61,8 @@ int32_t Host::Impl::dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t 
   if (zero != 0 && !options.lean)
     violate("DLScan's first argument is 0", "it was " + std::to_string(zero));
   const bool lean = options.lean;
+  // What a host that looks entities' layers up during a scan would find.
+  if (!lean && run.active) run.scans.push_back({drawing.layers.layers(), {}});
   scan.active = true;
   auto visit = [&](uint32_t i) {
     Slot& s = drawing.slots[i];
@@ -100,6 +102,7 @@ int32_t Host::Impl::dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t 
       if (drawing.slots[i].live) visit(i);
   }
   scan = ScanState{};
+  if (!lean && run.active) run.scans.back().atEnd = drawing.layers.layers();
   return call.ret(0);
 }
 

@@ -55,6 +55,7 @@ struct RunState {
   const std::vector<Answer>* answers = nullptr;  // the caller's, alive for the whole run
   size_t nextAnswer = 0;
   std::vector<RequestSeen> requests;
+  std::vector<ScanLayers> scans;
   std::vector<Violation> violations;
   int32_t returned = 0;
 };

@@ -185,6 +185,7 @@ RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
   report.returned = run.returned;
   if (!options.lean) report.trace = trace.since(traceMark);
   report.requests = std::move(run.requests);
+  report.scans = std::move(run.scans);
   report.violations = std::move(run.violations);
   run = RunState{};
   return report;

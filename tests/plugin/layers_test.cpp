@@ -108,6 +108,18 @@ TEST_P(LayersTest, FixlayerRenumbersAndMovesEntitiesAsTheModelSays) {
     if (!expected.renumbers) {
       EXPECT_EQ(report.count("DLScan"), 0u);
     }
+    // The entities move while every record still holds the number they
+    // carry, its flags already 0: a host that looks an entity's layer up in
+    // the table during the scan finds the layer it is on.
+    std::vector<LayerSpec> duringScan = c.layers;
+    for (LayerSpec& l : duringScan) l.flags = 0;
+    if (expected.entityLayers != c.entityLayers) {
+      EXPECT_EQ(report.scans.size(), 1u) << "entities moved";
+    }
+    for (const standin::ScanLayers& seen : report.scans) {
+      EXPECT_EQ(seen.atStart, duringScan);
+      EXPECT_EQ(seen.atEnd, duringScan);
+    }
     std::vector<std::string> order = {"GetIBlk", "DLScan", "IBlkSVC", "CmdEnd"};
     if (report.count("DLScan") == 0) order.erase(order.begin() + 1);
     EXPECT_EQ(report.opNames(0), order);
