@@ -62,6 +62,8 @@ static int32_t XPCALL addlayerApply(int32_t cancel, int32_t, int32_t) {
 static uint16_t newNumberOf[65536];
 static uint32_t numberPresent[65536 / 32];
 static uint32_t entitiesMoved[65536 / 32];
+static_assert(sizeof newNumberOf + sizeof numberPresent + sizeof entitiesMoved <= 160 * 1024,
+              "FIXLAYER's map is to stay small in the host's address space");
 
 static bool bitOf(const uint32_t* bits, uint16_t nr) {
   return (bits[nr / 32] >> (nr % 32) & 1) != 0;

@@ -4,8 +4,8 @@
 # Only the plug-in target is built.
 #
 #   cmake -DSOURCE_DIR=... -DBUILT_DLL=... -DWORK_DIR=... -DGENERATOR=...
-#         -DBUILD_TYPE=... -P second_build_matches.cmake
-foreach(var SOURCE_DIR BUILT_DLL WORK_DIR GENERATOR BUILD_TYPE)
+#         -DBUILD_TYPE=... -DTOOLCHAIN=... -P second_build_matches.cmake
+foreach(var SOURCE_DIR BUILT_DLL WORK_DIR GENERATOR BUILD_TYPE TOOLCHAIN)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
   endif()
@@ -22,9 +22,13 @@ foreach(part CMakeLists.txt cmake host plugin commands standin packaging)
   endif()
 endforeach()
 
+# The copy's own toolchain file, when the first build's lies in the sources.
+file(RELATIVE_PATH toolchain_in_sources ${SOURCE_DIR} ${TOOLCHAIN})
+if(NOT toolchain_in_sources MATCHES "^\\.\\./")
+  set(TOOLCHAIN ${copy}/${toolchain_in_sources})
+endif()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -S ${copy} -B ${build} -G ${GENERATOR}
-          --toolchain ${copy}/cmake/toolchain-mingw-i686.cmake
+  COMMAND ${CMAKE_COMMAND} -S ${copy} -B ${build} -G ${GENERATOR} --toolchain ${TOOLCHAIN}
           -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DORVEL_TESTS=OFF
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
