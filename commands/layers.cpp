@@ -56,13 +56,17 @@ static int32_t XPCALL addlayerApply(int32_t cancel, int32_t, int32_t) {
 // ---- FIXLAYER ----------------------------------------------------------
 
 // What a run of FIXLAYER decided, indexed by the 16-bit old number so that
-// every lookup hits and nothing is allocated: the new number, and one bit
-// each for "a record holds this number" and "an entity of it moved". 144 KB
-// in all, and the bits are cleared at the start of every run.
+// every lookup hits and nothing is allocated: the new number of the first
+// record holding that number, and one bit each for "a record holds it",
+// "its first record drew the new number from nextLayerNr" and "an entity of
+// it moved". The bits are cleared at the start of every run.
 static uint16_t newNumberOf[65536];
 static uint32_t numberPresent[65536 / 32];
+static uint32_t numberDrawn[65536 / 32];
 static uint32_t entitiesMoved[65536 / 32];
-static_assert(sizeof newNumberOf + sizeof numberPresent + sizeof entitiesMoved <= 160 * 1024,
+static_assert(sizeof newNumberOf + sizeof numberPresent + sizeof numberDrawn +
+                      sizeof entitiesMoved <=
+                  160 * 1024,
               "FIXLAYER's map is to stay small in the host's address space");
 
 static bool bitOf(const uint32_t* bits, uint16_t nr) {
@@ -93,6 +97,7 @@ int32_t XPCALL fixlayerHandler() {
 // takes its entities.
 static bool planRenumbering(void* block) {
   for (uint32_t& word : numberPresent) word = 0;
+  for (uint32_t& word : numberDrawn) word = 0;
   for (uint32_t& word : entitiesMoved) word = 0;
   bool anyChange = false;
   int16_t next = 256;
@@ -102,10 +107,12 @@ static bool planRenumbering(void* block) {
   for (int32_t recLen = widen(rec, lyr::recLen); recLen != 0; recLen = widen(rec, lyr::recLen)) {
     storeLow(rec, lyr::layerFlags, 0);
     int32_t oldNr = widen(rec, lyr::layerNr);
+    int16_t drawnBefore = next;
     int32_t newNr = newNumberFor(rec, next);
     uint16_t index = static_cast<uint16_t>(oldNr);
     if (!bitOf(numberPresent, index)) {
       setBit(numberPresent, index);
+      if (next != drawnBefore) setBit(numberDrawn, index);
       newNumberOf[index] = static_cast<uint16_t>(newNr);
       anyChange = anyChange || newNr != oldNr;
     }
@@ -115,17 +122,22 @@ static bool planRenumbering(void* block) {
 }
 
 // Gives every record its new number, the same as planned, and flags the
-// first record of each old number whose entities moved. nextLayerNr ends one
-// above the last number handed out.
+// first record of each old number whose entities moved. The first record of
+// a number takes its new number from the map; a later one, which the map
+// does not hold, has its name compared again. nextLayerNr ends one above the
+// last number handed out.
 static void writeNewNumbers(void* block) {
   int16_t next = 256;
   unsigned char* rec = fieldAt(block, lyr::firstRecord);
   for (int32_t recLen = widen(rec, lyr::recLen); recLen != 0; recLen = widen(rec, lyr::recLen)) {
     uint16_t index = static_cast<uint16_t>(widen(rec, lyr::layerNr));
-    storeLow(rec, lyr::layerNr, newNumberFor(rec, next));
     if (bitOf(numberPresent, index)) {
-      clearBit(numberPresent, index);  // later records of this number took no entities
+      clearBit(numberPresent, index);  // later records of this number are not the first
+      storeLow(rec, lyr::layerNr, static_cast<int16_t>(newNumberOf[index]));
+      if (bitOf(numberDrawn, index)) next = static_cast<int16_t>(next + 1);
       if (bitOf(entitiesMoved, index)) storeLow(rec, lyr::layerFlags, LAYER_ENTITIES_MOVED);
+    } else {
+      storeLow(rec, lyr::layerNr, newNumberFor(rec, next));
     }
     rec += recLen;
   }
