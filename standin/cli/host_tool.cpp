@@ -1,11 +1,13 @@
 #include "standin/cli/host_tool.h"
 
 #include <CLI/CLI.hpp>
-#include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
 
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/file_io.h"
+#include "standin/cli/output_plan.h"
 #include "standin/cli/platform.h"
 #include "standin/cli/script/script_runner.h"
 #include "standin/host.h"
@@ -18,7 +20,7 @@ namespace {
 struct ToolOptions {
   std::vector<std::string> files;  // DRAWING [SCRIPT], or SCRIPT alone with --empty
   bool empty = false;
-  std::string out;
+  std::optional<std::string> out;  // given, though perhaps empty
   bool trace = false;
   std::string timing = "after-return";
   std::string plugin;
@@ -50,8 +52,9 @@ int runHostTool(int argc, char** argv) {
       ->expected(0, 2);
   app.add_flag("--empty", o.empty,
                "start from an empty drawing; the only file given is then the script");
-  app.add_option(
-      "--out", o.out,
+  std::string outPath;
+  CLI::Option* outOption = app.add_option(
+      "--out", outPath,
       "write the drawing to FILE when the script succeeds (written whole or not at all)");
   app.add_flag("--trace", o.trace, "show the host calls of every run");
   app.add_option("--next-timing", o.timing, "when the host calls a request's next step")
@@ -67,6 +70,7 @@ int runHostTool(int argc, char** argv) {
     int code = app.exit(e);
     return code == 0 ? kExitOk : kExitBadInput;
   }
+  if (outOption->count() > 0) o.out = outPath;
 
   std::string drawingPath, scriptPath = "-";
   if (o.empty) {
@@ -84,28 +88,28 @@ int runHostTool(int argc, char** argv) {
     if (o.files.size() > 1) scriptPath = o.files[1];
   }
 
-  Drawing drawing;
+  standin::Host host;
+  host.options.timing = o.timing == "inside" ? standin::NextTiming::FromInsideReqData
+                                             : standin::NextTiming::AfterReturn;
   if (!drawingPath.empty()) {
-    std::string text, error;
-    if (!readWholeFile(drawingPath, &text, &error) ||
-        !readDrawing(text, drawingPath, &drawing, &error)) {
+    std::string error;
+    if (!loadDrawingFile(drawingPath, host, &error)) {
       std::cerr << error << "\n";
       return kExitBadInput;
     }
   }
-  std::ifstream scriptFile;
-  if (scriptPath != "-") {
-    scriptFile.open(scriptPath, std::ios::binary);
-    if (!scriptFile) {
-      std::cerr << scriptPath << ": cannot be read\n";
-      return kExitBadInput;
-    }
+  // Every file the run is to write is checked before any line runs.
+  std::string script, error;
+  std::string scriptName = scriptPath == "-" ? "<stdin>" : scriptPath;
+  if (scriptPath != "-" && (!readWholeFile(scriptPath, &script, &error) ||
+                            !OutputPlan::checkScriptSaves(script, scriptName, &error))) {
+    std::cerr << error << "\n";
+    return kExitBadInput;
   }
-
-  standin::Host host;
-  host.options.timing = o.timing == "inside" ? standin::NextTiming::FromInsideReqData
-                                             : standin::NextTiming::AfterReturn;
-  applyDrawing(drawing, host);
+  if (o.out && !checkOutputPath(*o.out, &error)) {
+    std::cerr << "orvel-host: --out " << error << "\n";
+    return kExitBadInput;
+  }
   std::string pluginPath = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
   std::string loadError;
   standin::LoadedPlugin plugin = standin::loadPlugin(pluginPath, &loadError);
@@ -115,22 +119,25 @@ int runHostTool(int argc, char** argv) {
   }
   host.clearTrace();
 
-  ScriptRunner runner(host, scriptPath == "-" ? "<stdin>" : scriptPath, std::cout, std::cerr,
-                      o.trace);
-  int code = runScript(scriptPath == "-" ? std::cin : scriptFile, runner);
+  OutputPlan outputs;
+  ScriptRunner runner(host, scriptName, std::cout, std::cerr, o.trace, outputs);
+  std::istringstream scriptText(script);
+  int code = runScript(scriptPath == "-" ? std::cin : scriptText, runner);
   std::cout.flush();
 
   // Files only when everything held: a failed script writes nothing.
   if (code == kExitOk) {
-    std::vector<std::pair<std::string, std::string>> files = runner.saves();
-    if (!o.out.empty()) files.emplace_back(o.out, writeDrawing(captureDrawing(host)));
-    for (const auto& [path, text] : files) {
-      std::string error;
-      if (!writeFileAtomically(path, text, &error)) {
-        std::cerr << "orvel-host: " << error << "\n";
-        code = kExitBadInput;
-        break;
-      }
+    if ((o.out && !outputs.write(*o.out, host, &error)) || !outputs.commitAll(&error)) {
+      std::cerr << "orvel-host: " << error << "\n";
+      code = kExitBadInput;
+    }
+  } else if (code == kExitExpectFailed) {
+    std::vector<std::string> unwritten = outputs.paths();
+    if (o.out) unwritten.push_back(*o.out);
+    if (!unwritten.empty()) {
+      std::cerr << "orvel-host: an expect failed, so nothing was written:";
+      for (const std::string& path : unwritten) std::cerr << " " << path;
+      std::cerr << "\n";
     }
   }
   standin::unloadPlugin(plugin);
