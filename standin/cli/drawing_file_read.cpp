@@ -113,6 +113,11 @@ enum EntityKey {
 constexpr std::string_view kEntityKeys[] = {
     "id", "type", "color", "layer", "lineStyle", "fillStyle", "lineWidth", "font", "stretch"};
 
+// As messages name them.
+constexpr std::string_view kQuotedEntityKeys[] = {"\"id\"",        "\"type\"",      "\"color\"",
+                                                  "\"layer\"",     "\"lineStyle\"", "\"fillStyle\"",
+                                                  "\"lineWidth\"", "\"font\"",      "\"stretch\""};
+
 template <size_t N>
 int keyIndex(const std::string_view (&keys)[N], std::string_view key) {
   for (size_t i = 0; i < N; ++i)
@@ -120,9 +125,44 @@ int keyIndex(const std::string_view (&keys)[N], std::string_view key) {
   return -1;
 }
 
+// The length of the UTF-8 sequence at the start of `s`, 0 when it is none
+// (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF).
+size_t utf8Length(std::string_view s) {
+  auto at = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
+  auto tail = [&](size_t i, unsigned lo = 0x80, unsigned hi = 0xbf) {
+    return at(i) >= lo && at(i) <= hi;
+  };
+  unsigned c = at(0);
+  if (c >= 0xc2 && c <= 0xdf) return tail(1) ? 2 : 0;
+  if (c == 0xe0) return tail(1, 0xa0) && tail(2) ? 3 : 0;
+  if ((c >= 0xe1 && c <= 0xec) || c == 0xee || c == 0xef) return tail(1) && tail(2) ? 3 : 0;
+  if (c == 0xed) return tail(1, 0x80, 0x9f) && tail(2) ? 3 : 0;
+  if (c == 0xf0) return tail(1, 0x90) && tail(2) && tail(3) ? 4 : 0;
+  if (c >= 0xf1 && c <= 0xf3) return tail(1) && tail(2) && tail(3) ? 4 : 0;
+  if (c == 0xf4) return tail(1, 0x80, 0x8f) && tail(2) && tail(3) ? 4 : 0;
+  return 0;
+}
+
+// A JSON number without fraction or exponent, when it fits 64 bits. The
+// reader has checked its syntax: an optional minus, then digits.
+std::optional<int64_t> plainInteger(std::string_view text) {
+  bool minus = !text.empty() && text[0] == '-';
+  std::string_view digits = text.substr(minus ? 1 : 0);
+  if (digits.empty() || digits.size() > 18) {
+    if (text.find_first_of(".eE") != std::string_view::npos) return std::nullopt;
+    return parseIntegerText(text);
+  }
+  int64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return minus ? -value : value;
+}
+
 struct SelectedId {
   standin::EntityId id;
-  TextPlace place;
+  uint64_t place;
 };
 
 class DrawingReader {
@@ -153,7 +193,8 @@ class DrawingReader {
 
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
-  bool fail(TextPlace place, const std::string& what) {
+  bool fail(uint64_t offset, const std::string& what) {
+    TextPlace place = in_.placeOf(offset);
     error_ = fileName_ + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) +
              ": " + what;
     return false;
@@ -178,7 +219,7 @@ class DrawingReader {
     in_.markNextToken();
     return ok;
   }
-  TextPlace here() const { return in_.tokenPlace(); }
+  uint64_t here() const { return in_.tokenOffset(); }
 
   // ---- keys ------------------------------------------------------------------
   template <size_t N>
@@ -347,7 +388,7 @@ class DrawingReader {
   }
 
   bool entityValue(const Value& v) {
-    std::string what = "\"" + std::string(kEntityKeys[entityKey_]) + "\"";
+    std::string_view what = kQuotedEntityKeys[entityKey_];
     switch (entityKey_) {
       case kIdKey: {
         int64_t id = 0;
@@ -376,70 +417,75 @@ class DrawingReader {
     }
   }
 
-  bool mustBe(const Value& v, Kind kind, const std::string& what) {
+  bool mustBe(const Value& v, Kind kind, std::string_view what) {
     if (v.kind == kind) return true;
-    return fail(here(), what + " must be " + kindName(kind) + ", not " + kindName(v.kind));
+    return fail(here(),
+                std::string(what) + " must be " + kindName(kind) + ", not " + kindName(v.kind));
   }
 
+  // Messages are made only for a fault: this runs for nearly every value.
   template <typename T>
-  bool integer(const Value& v, const std::string& what, IntRange range, T* out) {
-    std::string wanted =
-        "an integer " + std::to_string(range.min) + ".." + std::to_string(range.max);
+  bool integer(const Value& v, std::string_view what, IntRange range, T* out) {
+    std::optional<int64_t> value;
+    if (v.kind == Kind::Number) value = plainInteger(v.text);
+    if (value && *value >= range.min && *value <= range.max) {
+      *out = static_cast<T>(*value);
+      return true;
+    }
+    std::string name(what);
+    std::string span = std::to_string(range.min) + ".." + std::to_string(range.max);
     if (v.kind != Kind::Number)
-      return fail(here(), what + " must be " + wanted + ", not " + kindName(v.kind));
+      return fail(here(), name + " must be an integer " + span + ", not " + kindName(v.kind));
     if (v.text.find_first_of(".eE") != std::string_view::npos)
-      return fail(here(), what + " must be " + wanted + ", not " + shown(v.text));
-    std::optional<int64_t> value = parseIntegerText(v.text);
-    if (!value || *value < range.min || *value > range.max)
-      return fail(here(), what + " is " + shown(v.text) + ", out of range " +
-                              std::to_string(range.min) + ".." + std::to_string(range.max));
-    *out = static_cast<T>(*value);
-    return true;
+      return fail(here(), name + " must be an integer " + span + ", not " + shown(v.text));
+    return fail(here(), name + " is " + shown(v.text) + ", out of range " + span);
   }
 
   // A finite float is a number; inf, -inf and NaN are strings.
-  bool floatValue(const Value& v, const std::string& what, uint32_t* out) {
+  bool floatValue(const Value& v, std::string_view name, uint32_t* out) {
     std::string why;
     std::optional<uint32_t> bits;
-    if (v.kind == Kind::Number) {
-      bits = parseFloatText(v.text, &why);
-      if (!bits) return fail(here(), what + " is " + shown(v.text) + ", " + why);
-    } else if (v.kind == Kind::String) {
-      bits = parseFloatText(v.text, &why);
-      if (bits && isFiniteBits(*bits))
-        return fail(here(), what + ": a finite value is written as a number, not as the string \"" +
-                                std::string(v.text) + "\"");
-      if (!bits)
-        return fail(here(), what + " is \"" + std::string(v.text) +
-                                "\", not a float: write a number, \"inf\", \"-inf\" or "
-                                "\"nan:0x\" and 8 hex digits");
-    } else {
-      return fail(here(), what +
-                              " must be a number or one of the strings \"inf\", \"-inf\", "
-                              "\"nan:0x...\", not " +
-                              kindName(v.kind));
+    if (v.kind == Kind::Number || v.kind == Kind::String) bits = parseFloatText(v.text, &why);
+    if (bits && (v.kind == Kind::Number || !isFiniteBits(*bits))) {
+      *out = *bits;
+      return true;
     }
-    *out = *bits;
-    return true;
+    std::string what(name);
+    if (v.kind == Kind::Number) return fail(here(), what + " is " + shown(v.text) + ", " + why);
+    if (v.kind == Kind::String && bits)
+      return fail(here(), what + ": a finite value is written as a number, not as the string \"" +
+                              std::string(v.text) + "\"");
+    if (v.kind == Kind::String)
+      return fail(here(), what + " is \"" + std::string(v.text) +
+                              "\", not a float: write a number, \"inf\", \"-inf\" or "
+                              "\"nan:0x\" and 8 hex digits");
+    return fail(here(), what +
+                            " must be a number or one of the strings \"inf\", \"-inf\", "
+                            "\"nan:0x...\", not " +
+                            kindName(v.kind));
   }
 
-  // Texts are byte strings: JSON gives code points (as UTF-8, checked by the
-  // reader), and each must be one byte, U+0001 to U+00FF.
-  bool bytesOf(const Value& v, const std::string& what, std::string* out) {
+  // Texts are byte strings: JSON gives code points, as UTF-8, and each must
+  // be one byte, U+0001 to U+00FF.
+  bool bytesOf(const Value& v, std::string_view what, std::string* out) {
     if (!mustBe(v, Kind::String, what)) return false;
     out->clear();
     std::string_view s = v.text;
     for (size_t i = 0; i < s.size(); ++i) {
       unsigned char c = static_cast<unsigned char>(s[i]);
-      if (c == 0) return fail(here(), what + " holds a NUL character");
+      if (c == 0) return fail(here(), std::string(what) + " holds a NUL character");
       if (c < 0x80) {
         out->push_back(static_cast<char>(c));
-      } else if ((c == 0xc2 || c == 0xc3) && i + 1 < s.size()) {
-        out->push_back(
-            static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(s[++i]) & 0x3f)));
-      } else {
-        return fail(here(), what + " holds a character above U+00FF; texts are bytes");
+        continue;
       }
+      size_t length = utf8Length(s.substr(i));
+      if (length == 0)
+        return fail(here(),
+                    std::string(what) + " is not valid UTF-8 (byte " + std::to_string(i + 1) + ")");
+      if (length != 2 || c > 0xc3)
+        return fail(here(), std::string(what) + " holds a character above U+00FF; texts are bytes");
+      out->push_back(
+          static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(s[++i]) & 0x3f)));
     }
     return true;
   }
@@ -471,7 +517,7 @@ class DrawingReader {
   standin::Host& host_;
   std::string error_;
   Context context_ = Context::Top;
-  TextPlace rootPlace_, objectPlace_;
+  uint64_t rootPlace_ = 0, objectPlace_ = 0;  // offsets of their '{'
   unsigned rootSeen_ = 0, headerSeen_ = 0, layerSeen_ = 0, entitySeen_ = 0;
   int rootKey_ = 0, headerKey_ = 0, layerKey_ = 0, entityKey_ = 0;
 
@@ -491,8 +537,9 @@ class DrawingReader {
 bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host,
                  std::string* error) {
   DrawingReader handler(in, fileName, host);
-  constexpr unsigned kFlags =
-      rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
+  // UTF-8 is checked where it matters, in the texts kept: RapidJSON's own
+  // check would double the time to read a file.
+  constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag;
   try {
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator> reader;
     rapidjson::ParseResult result = reader.Parse<kFlags>(in, handler);
@@ -505,7 +552,7 @@ bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host
       return false;
     }
     if (result.IsError()) {
-      handler.fail(in.placeOf(result.Offset()), syntaxErrorText(result.Code()));
+      handler.fail(in.fromReader(result.Offset()), syntaxErrorText(result.Code()));
       *error = handler.error();
       return false;
     }

@@ -3,6 +3,7 @@
 #include <rapidjson/error/error.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #ifdef _WIN32
@@ -26,45 +27,81 @@ long readSome(int fd, char* into, size_t size) {
 }
 }  // namespace
 
-JsonInput::JsonInput(int fd) : fd_(fd), buffer_(new char[kBufferSize]) {
-  begin_ = pos_ = end_ = buffer_;
+JsonInput::JsonInput(int fd) : fd_(fd), text_(kBufferSize, '\0') {
+  begin_ = pos_ = end_ = text_.data();
+  refill();
+  if (std::string_view(begin_, static_cast<size_t>(end_ - begin_)).substr(0, 3) == kByteOrderMark) {
+    begin_ = pos_ = begin_ + 3;
+    skipped_ = 3;
+  }
 }
 
-JsonInput::JsonInput(std::string_view text) {
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(3);
-  begin_ = pos_ = text.data();
-  end_ = text.data() + text.size();
-  started_ = true;
+JsonInput::JsonInput(std::string_view text) : text_(text) {
+  begin_ = pos_ = text_.data();
+  end_ = text_.data() + text_.size();
+  if (text.substr(0, 3) == kByteOrderMark) {
+    begin_ = pos_ = begin_ + 3;
+    skipped_ = 3;
+  }
 }
 
-JsonInput::~JsonInput() { delete[] buffer_; }
+JsonInput::~JsonInput() = default;
 
-bool JsonInput::refill() {
-  if (fd_ < 0 || !readError_.empty()) return false;
+void JsonInput::refill() {
+  if (fd_ < 0 || !readError_.empty()) return;
   consumed_ += static_cast<uint64_t>(end_ - begin_);
-  begin_ = pos_ = end_ = buffer_;
+  char* buffer = text_.data();
   long n;
   do {
-    n = readSome(fd_, buffer_, kBufferSize);
+    n = readSome(fd_, buffer, kBufferSize);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    readError_ = std::strerror(errno);
-    return false;
+  if (n < 0) readError_ = std::strerror(errno);
+  if (n <= 0) {
+    begin_ = pos_ = end_;  // stays on the '\0' after the last byte
+    return;
   }
-  end_ = buffer_ + n;
-  if (!started_) {
-    started_ = true;
-    if (std::string_view(buffer_, static_cast<size_t>(n)).substr(0, 3) == kByteOrderMark)
-      begin_ = pos_ = buffer_ + 3;
-  }
-  return pos_ != end_;
+  begin_ = pos_ = buffer;
+  end_ = buffer + n;
+  buffer[n] = '\0';  // text_ keeps one byte beyond the buffer
 }
 
-TextPlace JsonInput::placeOf(size_t offset) const {
-  // Offsets from the reader are size_t: compare in that width.
-  if (offset >= static_cast<size_t>(lineStart_) && offset <= Tell())
-    return {line_, offset - static_cast<size_t>(lineStart_) + 1};
-  return tokenPlace_;
+uint64_t JsonInput::fromReader(size_t offset) const {
+  // The reader counts in size_t: in a 32-bit build, the low half of ours.
+  uint64_t now = this->offset();
+  uint64_t low = static_cast<size_t>(now);
+  uint64_t back = (low - offset) & static_cast<uint64_t>(SIZE_MAX);
+  return back <= now ? now - back : 0;
+}
+
+TextPlace JsonInput::placeOf(uint64_t offset) {
+  TextPlace place;
+  uint64_t at = 0;  // bytes counted, the byte-order mark not included
+  auto count = [&](const char* p, size_t n) {
+    for (size_t i = 0; i < n && at < offset; ++i, ++at) {
+      if (p[i] == '\n') {
+        ++place.line;
+        place.column = 1;
+      } else {
+        ++place.column;
+      }
+    }
+  };
+  if (fd_ < 0) {
+    count(text_.data() + skipped_, text_.size() - skipped_);
+    return place;
+  }
+#ifdef _WIN32
+  if (_lseeki64(fd_, static_cast<long long>(skipped_), SEEK_SET) < 0) return place;
+#else
+  if (lseek(fd_, static_cast<off_t>(skipped_), SEEK_SET) < 0) return place;
+#endif
+  std::string buffer(kBufferSize, '\0');
+  while (at < offset) {
+    long n = readSome(fd_, buffer.data(), buffer.size());
+    if (n <= 0) break;
+    count(buffer.data(), static_cast<size_t>(n));
+  }
+  return place;
 }
 
 const char* syntaxErrorText(int code) {

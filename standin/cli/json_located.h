@@ -23,7 +23,7 @@ class JsonInput {
  public:
   using Ch = char;  // RapidJSON's stream concept
 
-  // From an open file descriptor, read to its end (not closed here).
+  // From an open file descriptor of a regular file (not closed here).
   explicit JsonInput(int fd);
   // From a text in memory.
   explicit JsonInput(std::string_view text);
@@ -31,24 +31,19 @@ class JsonInput {
   JsonInput& operator=(const JsonInput&) = delete;
   ~JsonInput();
 
-  // RapidJSON reads these; '\0' stands for the end of the input.
-  Ch Peek() {
-    if (pos_ == end_ && !refill()) return '\0';
-    return *pos_;
-  }
+  // RapidJSON reads through these; '\0' stands for the end of the input.
+  // The byte at end_ is always a '\0', so Peek needs no test.
+  Ch Peek() const { return *pos_; }
   Ch Take() {
-    if (pos_ == end_ && !refill()) return '\0';
-    Ch c = *pos_++;
-    if (c == '\n') {
-      ++line_;
-      lineStart_ = offset();
-    } else if (marking_ && c != ' ' && c != '\t' && c != '\r' && c != ',' && c != ':') {
+    Ch c = *pos_;
+    if (pos_ == end_) return c;
+    if (marking_ && c != ' ' && c != '\n' && c != '\t' && c != '\r' && c != ',' && c != ':') {
       // The first character after the last event that is no blank or
       // separator starts the next token.
       marking_ = false;
-      tokenOffset_ = offset() - 1;
-      tokenPlace_ = {line_, tokenOffset_ - lineStart_ + 1};
+      tokenOffset_ = offset();
     }
+    if (++pos_ == end_) refill();
     return c;
   }
   size_t Tell() const { return static_cast<size_t>(offset()); }
@@ -58,36 +53,34 @@ class JsonInput {
   void Flush() {}
   size_t PutEnd(Ch*) { return 0; }
 
-  // Called after every event: the next token's place is then recorded.
+  // Called after every event: the next token's start is then recorded.
   void markNextToken() { marking_ = true; }
-  // Where the token of the last event starts.
-  TextPlace tokenPlace() const { return tokenPlace_; }
-  // The place of an offset the reader reported: on the present line, or the
-  // token's start.
-  TextPlace placeOf(size_t offset) const;
-  TextPlace here() const { return {line_, offset() - lineStart_ + 1}; }
+  uint64_t tokenOffset() const { return tokenOffset_; }
+  uint64_t here() const { return offset(); }
+  // An offset the reader reported, completed to 64 bits from the present one.
+  uint64_t fromReader(size_t offset) const;
+  // Line and column of an offset. Lines are counted only when a fault needs
+  // them: the text is read again from its start.
+  TextPlace placeOf(uint64_t offset);
 
   // True when every byte has been read (a NUL byte stops the reader early).
-  bool atEnd() { return Peek() == '\0' && pos_ == end_; }
+  bool atEnd() const { return pos_ == end_; }
   // A read error's reason, empty when none.
   const std::string& readError() const { return readError_; }
 
  private:
   uint64_t offset() const { return consumed_ + static_cast<uint64_t>(pos_ - begin_); }
-  bool refill();
+  void refill();
 
   int fd_ = -1;
-  char* buffer_ = nullptr;
+  std::string text_;  // in memory: the text; from a file: the buffer
   const char* begin_ = nullptr;
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
-  uint64_t consumed_ = 0;  // bytes before begin_, the byte-order mark not counted
-  bool started_ = false;
-  uint64_t line_ = 1;
-  uint64_t lineStart_ = 0;
+  uint64_t consumed_ = 0;  // bytes before begin_, a byte-order mark not counted
+  uint64_t skipped_ = 0;   // the byte-order mark's length, if there is one
   bool marking_ = true;
   uint64_t tokenOffset_ = 0;
-  TextPlace tokenPlace_;
   std::string readError_;
 };
 
