@@ -7,6 +7,7 @@
 #include <rapidjson/reader.h>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <unordered_set>
 
@@ -540,6 +541,9 @@ bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host
   // UTF-8 is checked where it matters, in the texts kept: RapidJSON's own
   // check would double the time to read a file.
   constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag;
+  // Memory set aside, to be given back when the drawing has taken the rest:
+  // the message about it needs some.
+  auto reserve = std::make_unique<char[]>(1 << 20);
   try {
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator> reader;
     rapidjson::ParseResult result = reader.Parse<kFlags>(in, handler);
@@ -563,6 +567,7 @@ bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host
     }
     return true;
   } catch (const std::bad_alloc&) {
+    reserve.reset();
     handler.fail(in.here(), "drawing too large");
     *error = handler.error();
     return false;

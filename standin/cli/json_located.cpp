@@ -95,11 +95,11 @@ TextPlace JsonInput::placeOf(uint64_t offset) {
 #else
   if (lseek(fd_, static_cast<off_t>(skipped_), SEEK_SET) < 0) return place;
 #endif
-  std::string buffer(kBufferSize, '\0');
+  char buffer[4096];  // on the stack: this may run when memory has run out
   while (at < offset) {
-    long n = readSome(fd_, buffer.data(), buffer.size());
+    long n = readSome(fd_, buffer, sizeof buffer);
     if (n <= 0) break;
-    count(buffer.data(), static_cast<size_t>(n));
+    count(buffer, static_cast<size_t>(n));
   }
   return place;
 }
