@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "standin/cli/text_sink.h"
 #include "standin/host.h"
 
 namespace orvel_cli {
@@ -39,12 +40,6 @@ bool loadDrawingFile(const std::string& path, standin::Host& host, std::string* 
 bool readDrawingText(std::string_view text, const std::string& fileName, standin::Host& host,
                      std::string* error);
 
-// Where a written drawing goes, piece by piece.
-class TextSink {
- public:
-  virtual ~TextSink() = default;
-  virtual void write(std::string_view piece) = 0;
-};
 void writeDrawing(const standin::Host& host, TextSink& out);
 
 }  // namespace orvel_cli

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "standin/cli/drawing_file.h"
+#include "standin/cli/text_sink.h"
 
 namespace orvel_cli {
 
