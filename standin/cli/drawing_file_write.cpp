@@ -1,7 +1,9 @@
 // Writing a drawing file: the canonical text, streamed from the host in
 // pieces of about 64 KiB, so that no copy of the drawing or of its text is
 // held.
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/float_text.h"
@@ -77,10 +79,17 @@ class Writer {
   }
 
   void floatValue(uint32_t bits) {
-    std::string text = formatFloatBits(bits);
     if (isFiniteBits(bits)) {
-      text_ += text;
+      // formatFloatBits' text, without a string of its own for each value.
+      float value;
+      std::memcpy(&value, &bits, sizeof value);
+      char buffer[48];
+      char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+      text_.append(buffer, end);
+      if (std::find_if(buffer, end, [](char c) { return c == '.' || c == 'e'; }) == end)
+        text_ += ".0";
     } else {
+      std::string text = formatFloatBits(bits);
       text_ += '"';
       text_ += text;
       text_ += '"';
