@@ -1,10 +1,11 @@
 // JSON input that knows where it is. The drawing reader is a handler of
 // RapidJSON's event reader (SAX): no tree of the file is built, and the text
-// is read through a small buffer. This stream feeds the reader and keeps the
-// line and column of the token that the reader is on, so that a fault found
-// in a value, a key or the syntax is named as file:line:column (counted from
-// 1, columns in bytes). A UTF-8 byte-order mark at the start is skipped and
-// not counted.
+// is read through a 64 KiB buffer. This stream feeds the reader and keeps the
+// offset where the reader's present token starts, so that a fault found in a
+// value, a key or the syntax is named as file:line:column (counted from 1,
+// columns in bytes). Lines are counted only then, by reading the text again:
+// the reader's hot loop does no more than it must. A UTF-8 byte-order mark at
+// the start is skipped and not counted.
 #pragma once
 
 #include <cstddef>
