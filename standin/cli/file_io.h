@@ -1,13 +1,14 @@
-// Files in and out. Input is a regular file: a folder, a device or a pipe is
-// refused. Output is written as git replaces a ref: to a fresh temporary file
+// Files in and out. A drawing read is a regular file: a folder, a device or
+// a pipe is refused. Output is written as git replaces a ref: to a fresh temporary file
 // made exclusively in the target's folder, flushed and synced, then renamed
 // over the target and the folder synced, so that the target is never seen
 // half-written and nothing else is ever written through. A symbolic link is
 // followed: the file it points to is replaced, the link is kept. An existing
 // file keeps its permission bits. "-" is standard output.
 //
-// Every error reads "<path>: cannot be read: <reason>" or "<path>: cannot be
-// written: <reason>", the reason the system's own where it gave one.
+// Every error reads "<path>: cannot be read: <reason>", "<path>: is a folder,
+// not a drawing file" or "<path>: cannot be written: <reason>", the reason
+// the system's own where it gave one.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +32,6 @@ class InputFile {
  private:
   int fd_ = -1;
 };
-
-// The whole of a (small) file, such as a script.
-bool readWholeFile(const std::string& path, std::string* text, std::string* error);
 
 // Checks that `path` names a file that can be written: a name, not a folder
 // or a device, in a folder that exists and can be written. Nothing is made.

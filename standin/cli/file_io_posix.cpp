@@ -97,31 +97,15 @@ bool InputFile::open(const std::string& path, std::string* error) {
     return false;
   }
   if (S_ISDIR(st.st_mode))
-    refused = "it is a folder";
+    refused = "a folder";
   else if (!S_ISREG(st.st_mode))
-    refused = "it is a device, a pipe or a socket, not a regular file";
+    refused = "a device, a pipe or a socket";
   if (refused) {
-    *error = path + ": cannot be read: " + refused;
+    *error = path + ": is " + refused + ", not a drawing file";
     return false;
   }
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   return true;
-}
-
-bool readWholeFile(const std::string& path, std::string* text, std::string* error) {
-  InputFile file;
-  if (!file.open(path, error)) return false;
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(file.fd(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = path + ": cannot be read: " + reason();
-      return false;
-    }
-    if (n == 0) return true;
-    text->append(buffer, static_cast<size_t>(n));
-  }
 }
 
 bool checkOutputPath(const std::string& path, std::string* error) {

@@ -70,11 +70,11 @@ bool InputFile::open(const std::string& path, std::string* error) {
   if (_stat(path.c_str(), &st) == 0) {
     const char* refused = nullptr;
     if (st.st_mode & _S_IFDIR)
-      refused = "it is a folder";
+      refused = "a folder";
     else if (!(st.st_mode & _S_IFREG))
-      refused = "it is a device, not a regular file";
+      refused = "a device";
     if (refused) {
-      *error = path + ": cannot be read: " + refused;
+      *error = path + ": is " + refused + ", not a drawing file";
       return false;
     }
   }
@@ -84,21 +84,6 @@ bool InputFile::open(const std::string& path, std::string* error) {
     return false;
   }
   return true;
-}
-
-bool readWholeFile(const std::string& path, std::string* text, std::string* error) {
-  InputFile file;
-  if (!file.open(path, error)) return false;
-  char buffer[1 << 16];
-  for (;;) {
-    int n = _read(file.fd(), buffer, sizeof buffer);
-    if (n < 0) {
-      *error = path + ": cannot be read: " + std::strerror(errno);
-      return false;
-    }
-    if (n == 0) return true;
-    text->append(buffer, static_cast<size_t>(n));
-  }
 }
 
 bool checkOutputPath(const std::string& path, std::string* error) {

@@ -1,27 +1,26 @@
 #include "standin/cli/output_plan.h"
 
 #include "standin/cli/drawing_file.h"
+#include "standin/cli/script/script_file.h"
 #include "standin/cli/script/script_tokens.h"
 
 namespace orvel_cli {
 
-bool OutputPlan::checkScriptSaves(const std::string& script, const std::string& scriptName,
+bool OutputPlan::checkScriptSaves(std::istream& script, const std::string& scriptName,
                                   std::string* error) {
-  size_t number = 0;
-  for (size_t start = 0; start < script.size();) {
-    size_t end = script.find('\n', start);
-    if (end == std::string::npos) end = script.size();
-    ++number;
+  std::string text;
+  for (size_t number = 1; readScriptLine(script, &text) == LineRead::Line; ++number) {
     TokenizedLine line;
     std::string ignored, why;
+    size_t column = 0;
     // A line that does not tokenize is reported when it runs.
-    if (tokenizeLine(script.substr(start, end - start), &line, &ignored) &&
-        line.tokens.size() >= 2 && !line.tokens[0].quoted && line.tokens[0].text == "save" &&
-        line.tokens[1].quoted && !checkOutputPath(line.tokens[1].text, &why)) {
-      *error = scriptName + ":" + std::to_string(number) + ": " + why;
+    if (tokenizeLine(text, &line, &ignored, &column) && line.tokens.size() >= 2 &&
+        !line.tokens[0].quoted && line.tokens[0].text == "save" && line.tokens[1].quoted &&
+        !checkOutputPath(line.tokens[1].text, &why)) {
+      *error = scriptName + ":" + std::to_string(number) + ":" +
+               std::to_string(line.tokens[1].column) + ": " + why;
       return false;
     }
-    start = end + 1;
   }
   return true;
 }

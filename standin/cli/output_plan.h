@@ -5,6 +5,7 @@
 // failed run writes none of them.
 #pragma once
 
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,8 @@ namespace orvel_cli {
 class OutputPlan {
  public:
   // Checks the `save` lines of a script before it runs; false with *error
-  // set to "<scriptName>:<line>: <why the file cannot be written>".
-  static bool checkScriptSaves(const std::string& script, const std::string& scriptName,
+  // set to "<scriptName>:<line>:<column>: <why the file cannot be written>".
+  static bool checkScriptSaves(std::istream& script, const std::string& scriptName,
                                std::string* error);
 
   // Writes the host's drawing, as it stands now, to a new temporary file.

@@ -51,6 +51,7 @@ void Host::Impl::violate(std::string rule, std::string detail) {
 
 size_t Host::Impl::beginCall(const char* op, std::initializer_list<uint32_t> args) {
   size_t index = trace.begin(op, args, scan.active ? 1 : 0);
+  if (options.describeCalls) describeArguments(index);
   bool registration = isRegistrationOp(op);
   if (!run.active) {
     if (!registration)
@@ -75,6 +76,12 @@ size_t Host::Impl::beginCall(const char* op, std::initializer_list<uint32_t> arg
   return index;
 }
 
+size_t Host::Impl::traceSystemCall(const char* op, std::initializer_list<uint32_t> args) {
+  size_t index = trace.begin(op, args, scan.active ? 1 : 0, true);
+  if (options.describeCalls) describeArguments(index);
+  return index;
+}
+
 void Host::Impl::noteExit(uint32_t result) {
   if (run.frames.empty()) return;
   Frame& f = run.frames.back();
@@ -84,7 +91,7 @@ void Host::Impl::noteExit(uint32_t result) {
   f.exitResult = result;
 }
 
-int32_t Host::Impl::callHandler(CmdProc proc, FrameKind kind) {
+int32_t Host::Impl::callHandler(xp::CmdProc proc, FrameKind kind) {
   run.frames.push_back({kind});
   ++run.framesCalled;
   int32_t r = proc();
@@ -108,14 +115,14 @@ int32_t Host::Impl::callHandler(CmdProc proc, FrameKind kind) {
   return r;
 }
 
-int32_t Host::Impl::callStep(const PendingStep& p) {
+int32_t Host::Impl::callStep(xp::StepProc next, int32_t flag) {
   // Two values that the plug-in must not read: they differ at every call.
   ++stepValues;
   int32_t x = static_cast<int32_t>(0x51eb0000u ^ (stepValues * 0x9e3779b1u));
   int32_t y = static_cast<int32_t>(~static_cast<uint32_t>(x) ^ (stepValues << 20));
   run.frames.push_back({FrameKind::Step});
   ++run.framesCalled;
-  int32_t r = p.next(p.flag, x, y);
+  int32_t r = next(flag, x, y);
   Frame f = run.frames.back();
   run.frames.pop_back();
   if (f.endedRun || run.cmdEnds == 0) run.returned = r;
@@ -137,9 +144,9 @@ void Host::Impl::drivePending() {
               "it was cut off after " + std::to_string(kFrameCap) + " handler and step calls");
       break;
     }
-    PendingStep p = *run.pending;
+    PendingRequest p = *run.pending;
     run.pending.reset();
-    callStep(p);
+    answerRequest(p);
   }
 }
 
@@ -147,6 +154,7 @@ void Host::Impl::beginRun(const std::string& command, const std::vector<Answer>&
                           bool about) {
   if (run.active) throw std::logic_error("a run of " + command + " started inside another run");
   run = RunState{};
+  run.command = command;
   run.active = true;
   run.about = about;
   run.answers = &answers;  // not copied: a selection answer may hold every id of the drawing
@@ -175,6 +183,7 @@ RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
       violate("the script has answers the command never asked for",
               std::to_string(run.answers->size() - run.nextAnswer) + " left over");
   }
+  if (!options.lean) checkRequestsUnchanged();
   undo.close();
   if (options.lean)
     screenStale = true;
@@ -185,6 +194,7 @@ RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
   report.returned = run.returned;
   if (!options.lean) report.trace = trace.since(traceMark);
   report.requests = std::move(run.requests);
+  report.formatted = std::move(run.formatted);
   report.violations = std::move(run.violations);
   run = RunState{};
   return report;

@@ -21,13 +21,15 @@ uint32_t word(T v) {
 
 class Trace {
  public:
-  size_t begin(const char* op, std::initializer_list<uint32_t> args, int depth) {
-    calls_.push_back({op, std::vector<uint32_t>(args), 0, depth});
+  size_t begin(const char* op, std::initializer_list<uint32_t> args, int depth,
+               bool system = false) {
+    calls_.push_back({op, std::vector<uint32_t>(args), 0, depth, system});
     return calls_.size() - 1;
   }
   void setResult(size_t i, uint32_t r) {
     if (i < calls_.size()) calls_[i].result = r;
   }
+  TraceCall& at(size_t i) { return calls_[i]; }
   size_t mark() const { return calls_.size(); }
   std::vector<TraceCall> since(size_t mark) const {
     return mark <= calls_.size()

@@ -10,7 +10,7 @@ fails the fuzzer when it
   - prints a sanitizer report;
   - exits 2 for a bad drawing or script yet writes its output, or leaves a
     temporary file, or gives a message without its place (file:line:column
-    for a drawing, file:line for a script);
+    for a drawing and for a script);
   - accepts a drawing whose written file does not read back to itself.
 
 A failing input is kept in WORK/findings; make it a fixture of the bad-input
@@ -47,7 +47,7 @@ SCRIPT_TOKENS = [
 JSON_TOKEN = re.compile(rb'"(?:[^"\\]|\\.)*"|-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?|true|false|null|[\[\]{}:,]|\s+')
 SCRIPT_TOKEN = re.compile(rb'"(?:[^"\\\n]|\\.)*"|[^\s"]+|\s+')
 DRAWING_PLACE = re.compile(rb"^in\.json:\d+:\d+: \S")
-SCRIPT_PLACE = re.compile(rb"^in\.orvel:\d+: \S")
+SCRIPT_PLACE = re.compile(rb"^in\.orvel:\d+:\d+: \S")
 SANITIZER = re.compile(rb"AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|runtime error:")
 
 

@@ -49,12 +49,12 @@ reset; mkfifo pipe; script "# nothing"
 run fifo_out 2 'pipe: cannot be written: it is a device, a pipe or a socket' -- "$drawing" script.orvel --out pipe
 check fifo_out test -p pipe
 # ... nor to read a drawing from, which would wait for a writer.
-run fifo_in 2 'pipe: cannot be read: it is a device, a pipe or a socket' -- pipe script.orvel
+run fifo_in 2 '^pipe: is a device, a pipe or a socket, not a drawing file$' -- pipe script.orvel
 # A folder neither.
 reset; mkdir folder; script "# nothing"
 run folder_out 2 'folder: cannot be written: it is a folder' -- "$drawing" script.orvel --out folder
-run folder_in 2 'folder: cannot be read: it is a folder' -- folder script.orvel
-run folder_script 2 'folder: cannot be read: it is a folder' -- "$drawing" folder
+run folder_in 2 '^folder: is a folder, not a drawing file$' -- folder script.orvel
+run folder_script 2 '^folder: is a folder, not a script file$' -- "$drawing" folder
 
 # A link is followed: the file it points to is replaced, the link kept.
 reset; mkdir real; echo old >real/plan.json; ln -s real/plan.json link.json; script "# nothing"
@@ -83,18 +83,18 @@ check mode_new test "$(stat -c %a new.json)" = 640
 # Every output is checked before the first line runs, and named by its line
 # or its option; nothing is written, and the system's reason is given.
 reset; script 'save "a.json"' 'save "missing/b.json"'
-run save_missing_folder 2 '^script\.orvel:2: missing/b\.json: cannot be written: No such file or directory$' -- "$drawing" script.orvel
+run save_missing_folder 2 '^script\.orvel:2:6: missing/b\.json: cannot be written: No such file or directory$' -- "$drawing" script.orvel
 check save_missing_folder only_files
 check save_missing_folder test ! -s out.txt
 reset; script 'save "a.json"' 'save ""'
-run save_empty_name 2 '^script\.orvel:2: "": cannot be written: the file name is empty$' -- "$drawing" script.orvel
+run save_empty_name 2 '^script\.orvel:2:6: "": cannot be written: the file name is empty$' -- "$drawing" script.orvel
 check save_empty_name only_files
 reset; script "# nothing"
 run out_empty_name 2 '^orvel-host: --out "": cannot be written: the file name is empty$' -- "$drawing" script.orvel --out ""
 run out_missing_folder 2 '^orvel-host: --out missing/plan\.json: cannot be written: No such file or directory$' -- "$drawing" script.orvel --out missing/plan.json
 check out_missing_folder only_files
 reset; mkfifo pipe; script 'save "a.json"' 'save "pipe"'
-run save_into_pipe 2 '^script\.orvel:2: pipe: cannot be written: it is a device, a pipe or a socket, not a regular file$' -- "$drawing" script.orvel
+run save_into_pipe 2 '^script\.orvel:2:6: pipe: cannot be written: it is a device, a pipe or a socket, not a regular file$' -- "$drawing" script.orvel
 check save_into_pipe test -p pipe
 check save_into_pipe test ! -e a.json
 
@@ -103,7 +103,7 @@ reset; script 'save "a.json"' 'FS2FS 4 6' 'expect entity 1 lineWidth=0.25'
 run expect_failed 1 '^orvel-host: an expect failed, so nothing was written: a\.json plan\.json$' -- "$drawing" script.orvel --out plan.json
 check expect_failed only_files
 reset; script 'save "a.json"' 'bogus'
-run bad_line 2 'script\.orvel:2: unknown word' -- "$drawing" script.orvel --out plan.json
+run bad_line 2 'script\.orvel:2:1: unknown word' -- "$drawing" script.orvel --out plan.json
 check bad_line only_files
 # A run that succeeds writes every save and the --out file.
 reset; script 'save "a.json"' 'FS2FS 4 6' 'save "b.json"'

@@ -66,7 +66,8 @@ void show(LineContext& c, const std::vector<Token>& tokens) {
           << " undo steps)\n";
     return;
   }
-  throw BadLine{"show what? entities [FILTER], layers, variables, header, selection or all"};
+  throw BadLine{"show what? entities [FILTER], layers, variables, header, selection or all",
+                tokens[1].column};
 }
 
 // "YYYY-MM-DD" and "HH:MM".
@@ -84,10 +85,10 @@ void parseDate(const Token& date, const Token& time, int* y, int* mo, int* d, in
   const std::string &ds = date.text, &ts = time.text;
   if (ds.size() != 10 || ds[4] != '-' || ds[7] != '-' || !digits(ds, 0, 4, y) ||
       !digits(ds, 5, 2, mo) || !digits(ds, 8, 2, d) || *mo < 1 || *mo > 12 || *d < 1 || *d > 31)
-    throw BadLine{"a date is written YYYY-MM-DD, not " + ds};
+    throw BadLine{"a date is written YYYY-MM-DD, not " + ds, date.column};
   if (ts.size() != 5 || ts[2] != ':' || !digits(ts, 0, 2, h) || !digits(ts, 3, 2, mi) || *h > 23 ||
       *mi > 59)
-    throw BadLine{"a time is written HH:MM, not " + ts};
+    throw BadLine{"a time is written HH:MM, not " + ts, time.column};
 }
 
 // Day of the week, 0 for Sunday (Sakamoto's method).
@@ -104,14 +105,14 @@ void clock(LineContext& c, const std::vector<Token>& tokens) {
   parseDate(tokenAt(tokens, 1, "a date YYYY-MM-DD"), tokenAt(tokens, 2, "a time HH:MM"), &y, &mo,
             &d, &h, &mi);
   if (tokens.size() == 3) {
-    SystemTime utc{static_cast<uint16_t>(y),
-                   static_cast<uint16_t>(mo),
-                   dayOfWeek(y, mo, d),
-                   static_cast<uint16_t>(d),
-                   static_cast<uint16_t>(h),
-                   static_cast<uint16_t>(mi),
-                   0,
-                   0};
+    standin::xp::SystemTime utc{static_cast<uint16_t>(y),
+                                static_cast<uint16_t>(mo),
+                                dayOfWeek(y, mo, d),
+                                static_cast<uint16_t>(d),
+                                static_cast<uint16_t>(h),
+                                static_cast<uint16_t>(mi),
+                                0,
+                                0};
     c.host.setClockUtc(utc);
     c.out << "  clock: " << tokens[1].text << " " << tokens[2].text << " UTC\n";
     return;
@@ -123,9 +124,14 @@ void clock(LineContext& c, const std::vector<Token>& tokens) {
       !std::isdigit(static_cast<unsigned char>(zone[2])) ||
       !std::isdigit(static_cast<unsigned char>(zone[4])) ||
       !std::isdigit(static_cast<unsigned char>(zone[5])))
-    throw BadLine{"a zone is written +HH:MM or -HH:MM, not " + zone};
+    throw BadLine{"a zone is written +HH:MM or -HH:MM, not " + zone, tokens[3].column};
   zh = (zone[1] - '0') * 10 + (zone[2] - '0');
   zm = (zone[4] - '0') * 10 + (zone[5] - '0');
+  // The zones of the world lie between 12 hours behind UTC and 14 ahead;
+  // either way is allowed up to 14 hours.
+  if (zm > 59 || zh * 60 + zm > 14 * 60)
+    throw BadLine{"a zone is at most 14:00 from UTC (-14:00 to +14:00), not " + zone,
+                  tokens[3].column};
   noMoreWords(tokens, 4);
   int offset = (zone[0] == '-' ? -1 : 1) * (zh * 60 + zm);
   c.host.setClockLocal(y, mo, d, h, mi, offset);
@@ -145,7 +151,7 @@ void hostSetting(LineContext& c, const std::vector<Token>& tokens) {
     c.out << "  next steps are called "
           << (value == "inside" ? "from inside ReqData" : "after the procedure returns") << "\n";
   } else {
-    throw BadLine{"host takes setpicka on|off or timing after-return|inside"};
+    throw BadLine{"host takes setpicka on|off or timing after-return|inside", tokens[1].column};
   }
 }
 
@@ -169,7 +175,7 @@ void runAction(LineContext& c, const std::vector<Token>& tokens) {
     std::string path = textWord(tokenAt(tokens, 1, "a \"file name\" after save"), "the file name");
     noMoreWords(tokens, 2);
     std::string error;
-    if (!c.outputs.write(path, c.host, &error)) throw BadLine{error};
+    if (!c.outputs.write(path, c.host, &error)) throw BadLine{error, tokens[1].column};
     c.out << "  to be written to " << showText(path) << " when the script succeeds\n";
     return;
   }
@@ -177,7 +183,8 @@ void runAction(LineContext& c, const std::vector<Token>& tokens) {
   if (word == "host") return hostSetting(c, tokens);
   throw BadLine{
       "unknown word \"" + word +
-      "\": a line is a command (upper case), about, undo, show, save, clock, host or expect"};
+          "\": a line is a command (upper case), about, undo, show, save, clock, host or expect",
+      tokens[0].column};
 }
 
 }  // namespace orvel_cli
