@@ -183,7 +183,7 @@ int runHostTool(int argc, char** argv) {
   if (!drawingPath.empty()) {
     std::string error;
     if (!loadDrawingFile(drawingPath, host, &error)) {
-      std::cerr << error << "\n";
+      std::cerr << visibleBytes(error) << "\n";
       return kExitBadInput;
     }
   }
