@@ -73,9 +73,9 @@ check planted_link grep -qx victim victim.json
 check planted_link cmp -s "$drawing" plan.json
 
 # The mode of a file replaced is kept; a new file gets the umask's.
-reset; echo old >plan.json; chmod 600 plan.json; script "# nothing"
+reset; echo old >plan.json; chmod 604 plan.json; script "# nothing"
 run mode_kept 0 '' -- "$drawing" script.orvel --out plan.json
-check mode_kept test "$(stat -c %a plan.json)" = 600
+check mode_kept test "$(stat -c %a plan.json)" = 604
 reset; script "# nothing"
 (umask 027 && "$tool" "$drawing" script.orvel --out new.json >/dev/null 2>&1)
 check mode_new test "$(stat -c %a new.json)" = 640
