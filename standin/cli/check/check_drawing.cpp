@@ -4,9 +4,9 @@
 
 namespace orvel_cli {
 
-Drawing generatedDrawing(uint64_t seed) {
+DrawingFile generatedDrawing(uint64_t seed) {
   CheckRandom rng(seed ^ 0x6472617769ull);
-  Drawing d;
+  DrawingFile d;
   // FIXLAYER numbers the layers other than MERGE and STANDARD from 256: the
   // table already holds 256 and 257, a second STANDARD and two names that
   // differ from others only by case.
@@ -35,6 +35,14 @@ Drawing generatedDrawing(uint64_t seed) {
   d.variables = {{"VAR", "1"}};
   d.selection = {3, 4, 5, 9, 10, 17, 30};
   return d;
+}
+
+void applyDrawing(const DrawingFile& d, standin::Host& host) {
+  host.setHeaderBits(d.curColor, d.curLayer, d.inchesPerUnitBits);
+  host.setLayers(d.layers, d.nextLayerNr);
+  for (const auto& [id, f] : d.entities) host.addEntity(id, f);
+  host.setSelection(d.selection);
+  for (const auto& [name, value] : d.variables) host.setVariable(name, value);
 }
 
 }  // namespace orvel_cli

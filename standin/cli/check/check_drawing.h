@@ -11,6 +11,9 @@
 
 namespace orvel_cli {
 
-Drawing generatedDrawing(uint64_t seed);
+DrawingFile generatedDrawing(uint64_t seed);
+
+// Puts a drawing's contents into `host`, which holds nothing yet.
+void applyDrawing(const DrawingFile& d, standin::Host& host);
 
 }  // namespace orvel_cli

@@ -76,7 +76,7 @@ void noteBreaks(CommandResult& result, const std::vector<standin::Violation>& vi
 struct Session {
   standin::Host host;
   standin::LoadedPlugin plugin;
-  Session(const Drawing& drawing, const std::string& path, std::string* error) {
+  Session(const DrawingFile& drawing, const std::string& path, std::string* error) {
     applyDrawing(drawing, host);
     host.setClockUtc(kClock);
     plugin = standin::loadPlugin(path, error);
@@ -84,8 +84,8 @@ struct Session {
   ~Session() { standin::unloadPlugin(plugin); }
 };
 
-CommandResult checkCommand(const std::string& name, const Drawing& drawing, const std::string& path,
-                           uint64_t seed, int runs) {
+CommandResult checkCommand(const std::string& name, const DrawingFile& drawing,
+                           const std::string& path, uint64_t seed, int runs) {
   CommandResult result{name, 0, {}};
   std::string error;
   Session s(drawing, path, &error);
@@ -180,20 +180,26 @@ int runCheckTool(int argc, char** argv) {
     o.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) %
              1000000007u;
 
-  Drawing drawing;
+  DrawingFile drawing;
   if (o.drawingPath.empty()) {
     drawing = generatedDrawing(o.seed);
   } else {
-    std::string text, error;
-    if (!readWholeFile(o.drawingPath, &text, &error) ||
-        !readDrawing(text, o.drawingPath, &drawing, &error)) {
+    std::string error;
+    standin::Host read;
+    if (!loadDrawingFile(o.drawingPath, read, &error)) {
       std::cerr << error << "\n";
       return kExitBadInput;
     }
+    drawing = captureDrawing(read);
   }
   if (!o.saveDrawing.empty()) {
     std::string error;
-    if (!writeFileAtomically(o.saveDrawing, writeDrawing(drawing), &error)) {
+    standin::Host start;
+    applyDrawing(drawing, start);
+    OutputFile out;
+    bool written = out.begin(o.saveDrawing, &error);
+    if (written) writeDrawing(start, out);
+    if (!written || !out.finishWriting(&error) || !out.commit(&error)) {
       std::cerr << "orvel-host: " << error << "\n";
       return kExitBadInput;
     }
