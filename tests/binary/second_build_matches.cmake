@@ -15,11 +15,12 @@ set(copy ${WORK_DIR}/orvel-elsewhere)
 set(build ${WORK_DIR}/another-build)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${copy})
-# What configuring and building the plug-in reads; the tests stay out.
-foreach(part CMakeLists.txt cmake host plugin commands standin packaging)
-  if(EXISTS ${SOURCE_DIR}/${part})
-    file(COPY ${SOURCE_DIR}/${part} DESTINATION ${copy})
-  endif()
+# The whole tree but its builds and its history, so that a folder added
+# later cannot be missed.
+file(GLOB parts RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
+list(REMOVE_ITEM parts build .git)
+foreach(part ${parts})
+  file(COPY ${SOURCE_DIR}/${part} DESTINATION ${copy})
 endforeach()
 
 # The copy's own toolchain file, when the first build's lies in the sources.
