@@ -26,27 +26,47 @@ HostState captureState(const standin::Host& host) {
 
 namespace {
 
-void entityChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* out) {
-  std::map<standin::EntityId, standin::EntityFields> before(a.entities.begin(), a.entities.end());
-  std::map<standin::EntityId, standin::EntityFields> after(b.entities.begin(), b.entities.end());
+// Counts the fields that differ between two versions of an entity.
+bool fieldChanges(const standin::EntityFields& x, const standin::EntityFields& y,
+                  std::map<Field, size_t>* perField) {
+  bool any = false;
+  for (Field field : kAllFields) {
+    if (fieldValue(x, field) != fieldValue(y, field)) {
+      ++(*perField)[field];
+      any = true;
+    }
+  }
+  return any;
+}
+
+bool sameIds(const DrawingFile& a, const DrawingFile& b) {
+  if (a.entities.size() != b.entities.size()) return false;
+  for (size_t i = 0; i < a.entities.size(); ++i)
+    if (a.entities[i].first != b.entities[i].first) return false;
+  return true;
+}
+
+void entityChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std::string>* out) {
   size_t changed = 0, deleted = 0, added = 0;
   std::map<Field, size_t> perField;
-  for (const auto& [id, f] : before) {
-    auto it = after.find(id);
-    if (it == after.end()) {
-      ++deleted;
-      continue;
-    }
-    bool any = false;
-    for (Field field : kAllFields) {
-      if (fieldValue(f, field) != fieldValue(it->second, field)) {
-        ++perField[field];
-        any = true;
+  if (sameIds(a, b)) {
+    // The common case, and the only one a large drawing can afford: the same
+    // entities in the same order, compared side by side.
+    for (size_t i = 0; i < a.entities.size(); ++i)
+      changed += fieldChanges(a.entities[i].second, b.entities[i].second, &perField);
+  } else {
+    std::map<standin::EntityId, standin::EntityFields> before(a.entities.begin(), a.entities.end());
+    std::map<standin::EntityId, standin::EntityFields> after(b.entities.begin(), b.entities.end());
+    for (const auto& [id, f] : before) {
+      auto it = after.find(id);
+      if (it == after.end()) {
+        ++deleted;
+        continue;
       }
+      changed += fieldChanges(f, it->second, &perField);
     }
-    changed += any;
+    for (const auto& entry : after) added += !before.count(entry.first);
   }
-  for (const auto& entry : after) added += !before.count(entry.first);
   if (changed) {
     std::string line = "  entities: " + std::to_string(changed) + " changed (";
     bool first = true;
@@ -67,7 +87,8 @@ void entityChanges(const Drawing& a, const Drawing& b, std::vector<std::string>*
 // Entities that the run put on a layer number that no layer of the table
 // has (FS2L 6 70000 keeps the low 16 bits: layer 4464): the host shows them
 // on no layer the user can choose.
-void entitiesOffTheTable(const Drawing& a, const Drawing& b, std::vector<std::string>* out) {
+void entitiesOffTheTable(const DrawingFile& a, const DrawingFile& b,
+                         std::vector<std::string>* out) {
   std::set<int16_t> numbers;
   for (const standin::LayerSpec& l : b.layers) numbers.insert(l.number);
   std::map<standin::EntityId, int16_t> layerBefore;
@@ -87,7 +108,7 @@ std::string layerText(const standin::LayerSpec& l) {
   return showText(l.name) + " " + std::to_string(l.number) + " flags " + hex(l.flags);
 }
 
-void layerChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* out) {
+void layerChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std::string>* out) {
   size_t common = std::min(a.layers.size(), b.layers.size());
   for (size_t i = 0; i < common; ++i) {
     const standin::LayerSpec &x = a.layers[i], &y = b.layers[i];
@@ -112,7 +133,7 @@ void layerChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* 
                    std::to_string(b.nextLayerNr));
 }
 
-void headerChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* out) {
+void headerChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std::string>* out) {
   if (a.curColor != b.curColor)
     out->push_back("  header curColor: " + std::to_string(a.curColor) + " -> " +
                    std::to_string(b.curColor));
@@ -124,7 +145,7 @@ void headerChanges(const Drawing& a, const Drawing& b, std::vector<std::string>*
                    formatFloatBits(b.inchesPerUnitBits));
 }
 
-void variableChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* out) {
+void variableChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std::string>* out) {
   for (const auto& [name, value] : b.variables) {
     auto it = a.variables.find(name);
     if (it != a.variables.end() && it->second == value) continue;

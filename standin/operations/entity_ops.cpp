@@ -6,6 +6,7 @@
 
 #include "standin/interface/records.h"
 #include "standin/operations/host_impl.h"
+#include "standin/operations/stdcall_call.h"
 
 namespace standin {
 
@@ -16,47 +17,47 @@ std::optional<uint32_t> Host::Impl::resolveOther(const void* record, const char*
   if (!checked()) return std::nullopt;
   std::string what = std::string(op) + " on ";
   if (!known) {
-    violate("an entity operation on an address that is no entity record",
-            what + "an unknown address");
+    violate(Rule::NotARecord, what + "an unknown address");
   } else if (slot) {
-    violate("an entity operation on an erased entity",
+    violate(Rule::ErasedEntity,
             what + "entity " + std::to_string(drawing.slots[*slot].id) + " after DLErase");
   } else if (undo.isKept(record)) {
-    violate(
-        "an entity operation on a record that DLClone replaced (it now belongs to the undo step)",
-        what + "the original record");
+    violate(Rule::ReplacedRecord, what + "the original record");
   } else {
-    violate("an entity operation on a record that is not the entity's present record",
-            what + "a stale record");
+    violate(Rule::StaleRecord, what + "a stale record");
   }
   return std::nullopt;
 }
 
 void Host::Impl::outOfScanRecord(const char* op) {
-  violate("inside a scan, entity operations are for the record handed out (or its clone) only",
-          std::string(op) + " on another record");
+  violate(Rule::ScanRecordOnly, std::string(op) + " on another record");
 }
 
 // Kept out of the scan loops, which stay small enough to inline their visits.
 [[gnu::noinline]] static void nonZeroScanResult(Host::Impl& h, int32_t r) {
-  h.violate("a scan procedure returns 0", "it returned " + std::to_string(r));
+  h.violate(Rule::ScanReturnsZero, "it returned " + std::to_string(r));
+}
+[[gnu::noinline]] static void wrongScanPop(Host::Impl& h, uint32_t popped) {
+  h.violate(Rule::Stdcall, "a scan procedure took " + std::to_string(popped) +
+                               " bytes of arguments off the stack, not 16");
 }
 
 int32_t Host::Impl::dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_t p1,
                            int32_t p2) {
   HostCall call(*this, "DLScan", {word(zero), word(proc), flags, word(p1), word(p2)});
   if (scan.active) {
-    violate("no DLScan inside a scan procedure", "the nested scan was not made");
+    violate(Rule::NoNestedScan, "the nested scan was not made");
     return call.ret(0);
   }
   if (proc == nullptr) {
-    violate("DLScan needs a scan procedure", "it was given 0");
+    violate(Rule::ScanNeedsProc, "it was given 0");
     return call.ret(0);
   }
   const bool checks = checked();
-  if (zero != 0 && checks)
-    violate("DLScan's first argument is 0", "it was " + std::to_string(zero));
+  if (zero != 0 && checks) violate(Rule::ScanFirstArgZero, "it was " + std::to_string(zero));
   if (!checks && options.scanInstead != nullptr) proc = options.scanInstead;
+  // What a host that looks entities' layers up during a scan would find.
+  if (checks && run.active) run.scans.push_back({drawing.layers.layers(), {}});
 
   // The slots to visit: a selection scan's in selection order, as the
   // selection stands now (copied into a buffer the host keeps, so a scan
@@ -84,10 +85,18 @@ int32_t Host::Impl::dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int3
     scan.visited = slots[i].record;
     scan.clone = nullptr;
     scan.slot = i;
-    int32_t r = proc(static_cast<int32_t>(0x4b1d0000u + i), slots[i].record, p1, p2);
-    if (r != 0 && checks) nonZeroScanResult(*this, r);
+    if (!checks) {
+      proc(static_cast<int32_t>(0x4b1d0000u + i), slots[i].record, p1, p2);
+      continue;
+    }
+    // Checked: stdcall, and 0 returned.
+    const uint32_t args[] = {0x4b1d0000u + i, word(slots[i].record), word(p1), word(p2)};
+    StdcallOutcome outcome = callStdcall(reinterpret_cast<const void*>(proc), args, 4);
+    if (outcome.bytesPopped != sizeof args) wrongScanPop(*this, outcome.bytesPopped);
+    if (outcome.result != 0) nonZeroScanResult(*this, outcome.result);
   }
   scan = ScanState{};
+  if (checks && run.active) run.scans.back().atEnd = drawing.layers.layers();
   return call.ret(0);
 }
 
@@ -131,7 +140,7 @@ void* Host::Impl::dlClone(void* e) {
     undo.keep({UndoAction::Kind::Clone, *slot, original}, checked());
   } else {
     undo.keepStray(original);
-    if (checked()) violate("DLClone outside an undo step", "no MarkUndo in this run before it");
+    if (checked()) violate(Rule::CloneOutsideUndo, "no MarkUndo in this run before it");
   }
   if (scan.active && scan.slot == *slot) scan.clone = copy;
   return call.ret<void*>(copy);

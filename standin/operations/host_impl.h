@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -61,6 +62,7 @@ struct RunState {
   std::vector<RequestSeen> requests;
   std::vector<const xp::ReqDesc*> requestAddresses;  // where each lies in the module
   std::vector<FormatSeen> formatted;
+  std::vector<ScanLayers> scans;
   std::vector<Violation> violations;
   int32_t returned = 0;
   bool toolsRefreshed = false;  // UpdScreenTools was called
@@ -105,12 +107,14 @@ struct Host::Impl {
   bool checked() const { return !options.lean; }
 
   // ---- protocol (protocol.cpp) -------------------------------------------
-  void violate(std::string rule, std::string detail = {});
+  void violate(Rule rule, std::string detail = {});
   size_t beginCall(const char* op, std::initializer_list<uint32_t> args);
   size_t traceSystemCall(const char* op, std::initializer_list<uint32_t> args);
   void noteExit(uint32_t result);
   int32_t callHandler(xp::CmdProc proc, FrameKind kind);
   int32_t callStep(xp::StepProc next, int32_t flag);
+  void checkPopped(FrameKind kind, uint32_t popped, uint32_t expected);
+  void checkFrameEnd(const Frame& f, int32_t returned);
   void beginRun(const std::string& command, const std::vector<Answer>& answers, bool about);
   RunReport endRun(const std::string& command, size_t traceMark);
   void drivePending();
@@ -157,7 +161,9 @@ struct Host::Impl {
   int32_t markUndo();
 
   // ---- requests and texts (request_ops.cpp) -------------------------------
-  const Answer* takeAnswer();
+  const Answer* takeAnswer(int32_t requestKind);
+  const Host::AnswerSource* answerSource = nullptr;  // Host::run's, for the run's length
+  std::deque<Answer> madeAnswers;                    // what it made in this run
   int32_t reqData(const xp::ReqDesc* r);
   void checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::ReqDesc** kept);
   // Shows a taken request, stores its answer and calls its next step.

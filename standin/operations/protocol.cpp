@@ -1,11 +1,15 @@
 // The rules of a command run: every handler and step (a frame) makes exactly
 // one exit call, ReqData or CmdEnd, as its last host call and returns its
-// result; a run ends with one CmdEnd and nothing pending; a run that never
-// ends is cut off after a fixed number of frames.
+// result, and keeps to stdcall; a run ends with one CmdEnd and nothing
+// pending; a run that never ends is cut off after a fixed number of frames.
+// One fault is reported once: a second exit call as a second exit, not also
+// as a call after the first; a run left without CmdEnd by a broken step not
+// also as a run without CmdEnd.
 #include <cstring>
 #include <stdexcept>
 
 #include "standin/operations/host_impl.h"
+#include "standin/operations/stdcall_call.h"
 #include "standin/platform/host_module.h"
 
 namespace standin {
@@ -28,6 +32,12 @@ std::string hex(uint32_t v) {
   return buf;
 }
 
+// The call that ends a procedure of this kind.
+bool isExitOp(FrameKind k, const char* op) {
+  if (k == FrameKind::About) return !std::strcmp(op, "FormSt");
+  return !std::strcmp(op, "ReqData") || !std::strcmp(op, "CmdEnd");
+}
+
 const char* frameName(FrameKind k) {
   switch (k) {
     case FrameKind::Handler:
@@ -42,11 +52,11 @@ const char* frameName(FrameKind k) {
 
 }  // namespace
 
-void Host::Impl::violate(std::string rule, std::string detail) {
+void Host::Impl::violate(Rule rule, std::string detail) {
   if (run.active)
-    run.violations.push_back({std::move(rule), std::move(detail)});
+    run.violations.push_back({rule, std::move(detail)});
   else
-    outsideRuns.push_back({std::move(rule), std::move(detail)});
+    outsideRuns.push_back({rule, std::move(detail)});
 }
 
 size_t Host::Impl::beginCall(const char* op, std::initializer_list<uint32_t> args) {
@@ -54,25 +64,22 @@ size_t Host::Impl::beginCall(const char* op, std::initializer_list<uint32_t> arg
   if (options.describeCalls) describeArguments(index);
   bool registration = isRegistrationOp(op);
   if (!run.active) {
-    if (!registration)
-      violate("a host call outside a command run (only XPRegCmd and XPUnregCmd belong there)", op);
+    if (!registration) violate(Rule::CallOutsideRun, op);
     return index;
   }
-  if (registration)
-    violate("XPRegCmd and XPUnregCmd belong to loading and unloading, not to a command run", op);
+  if (registration) violate(Rule::RegistrationInRun, op);
   if (run.cmdEnds > 0) {
-    violate("a host call after CmdEnd", op);
-  } else if (!run.frames.empty() && run.frames.back().exits > 0) {
+    violate(Rule::CallAfterCmdEnd, op);
+  } else if (!run.frames.empty() && run.frames.back().exits > 0 &&
+             !isExitOp(run.frames.back().kind, op)) {
+    // A second exit call is reported as such when it is made (noteExit).
     Frame& f = run.frames.back();
-    violate(f.kind == FrameKind::About
-                ? "a host call after the about entry's FormSt"
-                : "a host call after the ReqData or CmdEnd of its handler or step",
+    violate(f.kind == FrameKind::About ? Rule::AboutCallAfterFormSt : Rule::CallAfterExit,
             std::string(op) + " in " + frameName(f.kind));
   }
-  if (scan.active && !allowedInScan(op))
-    violate(
-        "only EUndraw, EDraw, DLSelect, DLClone and DLErase may be called inside a scan procedure",
-        op);
+  // A nested DLScan is refused by DLScan itself, under its own rule.
+  if (scan.active && !allowedInScan(op) && std::strcmp(op, "DLScan") != 0)
+    violate(Rule::ScanOnlyOps, op);
   return index;
 }
 
@@ -86,32 +93,45 @@ void Host::Impl::noteExit(uint32_t result) {
   if (run.frames.empty()) return;
   Frame& f = run.frames.back();
   if (++f.exits == 2 && checked())
-    violate("a handler or step must make exactly one ReqData or CmdEnd call",
+    violate(f.kind == FrameKind::About ? Rule::AboutFormStOnce : Rule::OneExitCall,
             std::string(frameName(f.kind)) + " made more than one");
   f.exitResult = result;
+}
+
+void Host::Impl::checkPopped(FrameKind kind, uint32_t popped, uint32_t expected) {
+  if (popped != expected)
+    violate(Rule::Stdcall, std::string(frameName(kind)) + " took " + std::to_string(popped) +
+                               " bytes of arguments off the stack, not " +
+                               std::to_string(expected));
+}
+
+void Host::Impl::checkFrameEnd(const Frame& f, int32_t r) {
+  if (f.exits == 0)
+    violate(f.kind == FrameKind::About ? Rule::AboutFormStOnce : Rule::OneExitCall,
+            std::string(frameName(f.kind)) + " made none");
+  else if (static_cast<uint32_t>(r) != f.exitResult)
+    violate(f.kind == FrameKind::About ? Rule::AboutReturnsFormSt : Rule::ReturnsExitResult,
+            std::string(frameName(f.kind)) + " returned " + hex(static_cast<uint32_t>(r)) +
+                ", the call gave " + hex(f.exitResult));
 }
 
 int32_t Host::Impl::callHandler(xp::CmdProc proc, FrameKind kind) {
   run.frames.push_back({kind});
   ++run.framesCalled;
-  int32_t r = proc();
+  int32_t r;
+  if (!checked()) {
+    r = proc();
+  } else {
+    StdcallOutcome call = callStdcall(reinterpret_cast<const void*>(proc), nullptr, 0);
+    r = call.result;
+    checkPopped(kind, call.bytesPopped, 0);
+  }
   Frame f = run.frames.back();
   run.frames.pop_back();
   // The run's result is what the procedure that ended it returned (when the
   // host calls steps from inside ReqData, the handler returns after it).
   if (f.endedRun || run.cmdEnds == 0) run.returned = r;
-  if (!checked()) return r;
-  if (f.exits == 0)
-    violate(kind == FrameKind::About
-                ? "the about entry must call FormSt with output 3 exactly once"
-                : "a handler or step must make exactly one ReqData or CmdEnd call",
-            std::string(frameName(kind)) + " made none");
-  else if (static_cast<uint32_t>(r) != f.exitResult)
-    violate(kind == FrameKind::About
-                ? "the about entry must return FormSt's result"
-                : "a handler or step must return the result of its ReqData or CmdEnd",
-            std::string(frameName(kind)) + " returned " + hex(static_cast<uint32_t>(r)) +
-                ", the call gave " + hex(f.exitResult));
+  if (checked()) checkFrameEnd(f, r);
   return r;
 }
 
@@ -122,17 +142,19 @@ int32_t Host::Impl::callStep(xp::StepProc next, int32_t flag) {
   int32_t y = static_cast<int32_t>(~static_cast<uint32_t>(x) ^ (stepValues << 20));
   run.frames.push_back({FrameKind::Step});
   ++run.framesCalled;
-  int32_t r = next(flag, x, y);
+  int32_t r;
+  if (!checked()) {
+    r = next(flag, x, y);
+  } else {
+    const uint32_t args[] = {word(flag), word(x), word(y)};
+    StdcallOutcome call = callStdcall(reinterpret_cast<const void*>(next), args, 3);
+    r = call.result;
+    checkPopped(FrameKind::Step, call.bytesPopped, sizeof args);
+  }
   Frame f = run.frames.back();
   run.frames.pop_back();
   if (f.endedRun || run.cmdEnds == 0) run.returned = r;
-  if (!checked()) return r;
-  if (f.exits == 0)
-    violate("a handler or step must make exactly one ReqData or CmdEnd call", "a step made none");
-  else if (static_cast<uint32_t>(r) != f.exitResult)
-    violate("a handler or step must return the result of its ReqData or CmdEnd",
-            "a step returned " + hex(static_cast<uint32_t>(r)) + ", the call gave " +
-                hex(f.exitResult));
+  if (checked()) checkFrameEnd(f, r);
   return r;
 }
 
@@ -140,7 +162,7 @@ void Host::Impl::drivePending() {
   while (run.pending && run.cmdEnds == 0 && !run.stopped) {
     if (run.framesCalled >= kFrameCap) {
       run.stopped = true;
-      violate("a command run must end",
+      violate(Rule::RunEnds,
               "it was cut off after " + std::to_string(kFrameCap) + " handler and step calls");
       break;
     }
@@ -170,17 +192,18 @@ void Host::Impl::beginRun(const std::string& command, const std::vector<Answer>&
 
 RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
   if (!run.about) {
-    if (run.cmdEnds == 0 && !run.stopped && !run.violations.empty() && run.framesCalled == 0) {
-      // nothing ran: the violation already says why
-    } else if (run.cmdEnds == 0 && !run.stopped) {
-      violate("a command run must end with CmdEnd", "the run ended without it");
+    // Consequences of an earlier break (a step that made no exit, a request
+    // without next, ...) are not reported again; nor when nothing ran.
+    bool explained = run.framesCalled == 0 || run.stopped;
+    for (const Violation& v : run.violations)
+      explained = explained || ruleFault(v.rule) == Fault::Plugin;
+    if (!explained) {
+      if (run.cmdEnds == 0) violate(Rule::RunEndsWithCmdEnd, "the run ended without it");
+      if (run.cmdEnds > 1) violate(Rule::OneCmdEnd, std::to_string(run.cmdEnds) + " calls");
+      if (run.pending) violate(Rule::NothingPending, "a step was never called");
     }
-    if (run.cmdEnds > 1)
-      violate("a command run must end with exactly one CmdEnd",
-              std::to_string(run.cmdEnds) + " calls");
-    if (run.pending) violate("a run must end with no request pending", "a step was never called");
     if (run.nextAnswer < run.answers->size())
-      violate("the script has answers the command never asked for",
+      violate(Rule::AnswersLeftOver,
               std::to_string(run.answers->size() - run.nextAnswer) + " left over");
   }
   if (checked()) checkRequestsUnchanged();
@@ -195,6 +218,7 @@ RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
   if (checked()) report.trace = trace.since(traceMark);
   report.requests = std::move(run.requests);
   report.formatted = std::move(run.formatted);
+  report.scans = std::move(run.scans);
   report.violations = std::move(run.violations);
   run = RunState{};
   return report;
