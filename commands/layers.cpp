@@ -69,10 +69,12 @@ static_assert(sizeof newNumberOf + sizeof numberPresent + sizeof numberDrawn +
                   160 * 1024,
               "FIXLAYER's map is to stay small in the host's address space");
 
-static bool bitOf(const uint32_t* bits, uint16_t nr) {
+[[gnu::always_inline]] static inline bool bitOf(const uint32_t* bits, uint16_t nr) {
   return (bits[nr / 32] >> (nr % 32) & 1) != 0;
 }
-static void setBit(uint32_t* bits, uint16_t nr) { bits[nr / 32] |= uint32_t{1} << (nr % 32); }
+[[gnu::always_inline]] static inline void setBit(uint32_t* bits, uint16_t nr) {
+  bits[nr / 32] |= uint32_t{1} << (nr % 32);
+}
 static void clearBit(uint32_t* bits, uint16_t nr) { bits[nr / 32] &= ~(uint32_t{1} << (nr % 32)); }
 
 static bool planRenumbering(void* block);

@@ -23,7 +23,13 @@ class Trace {
  public:
   size_t begin(const char* op, std::initializer_list<uint32_t> args, int depth,
                bool system = false) {
-    calls_.push_back({op, std::vector<uint32_t>(args), 0, depth, system});
+    TraceCall call;
+    call.op = op;
+    call.args = std::vector<uint32_t>(args);
+    call.result = 0;
+    call.depth = depth;
+    call.system = system;
+    calls_.push_back(std::move(call));
     return calls_.size() - 1;
   }
   void setResult(size_t i, uint32_t r) {
