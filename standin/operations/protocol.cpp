@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "standin/operations/bits.h"
 #include "standin/operations/host_impl.h"
 #include "standin/platform/host_module.h"
 
@@ -20,12 +21,6 @@ bool allowedInScan(const char* op) {
   for (const char* ok : {"EUndraw", "EDraw", "DLSelect", "DLClone", "DLErase"})
     if (!std::strcmp(op, ok)) return true;
   return false;
-}
-
-std::string hex(uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08x", v);
-  return buf;
 }
 
 const char* frameName(FrameKind k) {
@@ -103,8 +98,8 @@ int32_t Host::Impl::callHandler(CmdProc proc, FrameKind kind) {
     violate(kind == FrameKind::About
                 ? "the about entry must return FormSt's result"
                 : "a handler or step must return the result of its ReqData or CmdEnd",
-            std::string(frameName(kind)) + " returned " + hex(static_cast<uint32_t>(r)) +
-                ", the call gave " + hex(f.exitResult));
+            std::string(frameName(kind)) + " returned " + hex(static_cast<uint32_t>(r), 8) +
+                ", the call gave " + hex(f.exitResult, 8));
   return r;
 }
 
@@ -124,8 +119,8 @@ int32_t Host::Impl::callStep(const PendingStep& p) {
     violate("a handler or step must make exactly one ReqData or CmdEnd call", "a step made none");
   else if (static_cast<uint32_t>(r) != f.exitResult)
     violate("a handler or step must return the result of its ReqData or CmdEnd",
-            "a step returned " + hex(static_cast<uint32_t>(r)) + ", the call gave " +
-                hex(f.exitResult));
+            "a step returned " + hex(static_cast<uint32_t>(r), 8) + ", the call gave " +
+                hex(f.exitResult, 8));
   return r;
 }
 

@@ -37,31 +37,6 @@ const char* kindName(Answer::Kind k) {
   return "?";
 }
 
-bool suits(int32_t kind, Answer::Kind a) {
-  using K = Answer::Kind;
-  if (a == K::Cancel) return true;
-  if (a == K::Typed) return requestTakesNumber(kind);  // whether it reads as one is seen on storing
-  switch (kind) {
-    case REQ_INTEGER:
-    case REQ_COLOR:
-    case REQ_LAYER:
-    case REQ_LINE_STYLE:
-    case REQ_FILL_STYLE:
-      return a == K::Integer;
-    case REQ_REAL:
-    case REQ_DISTANCE:
-      return a == K::Real;
-    case REQ_TEXT:
-      return a == K::Text || a == K::RawBytes;
-    case REQ_SELECTION:
-      return a == K::Selection;
-    case REQ_PICK:
-      return a == K::Pick;
-    default:
-      return false;
-  }
-}
-
 // The longest text the host writes for a text request, its NUL not counted.
 size_t textLimit(uint32_t flags) { return (flags & REQF_LAYER_NAME) ? 255 : 127; }
 
@@ -71,6 +46,30 @@ constexpr size_t kVariableValue = 64 + 1;
 constexpr size_t kMessage = 4096;
 
 }  // namespace
+
+bool Answer::suits(int32_t requestKind) const {
+  if (kind == Kind::Cancel) return true;
+  if (kind == Kind::Typed) return requestTakesNumber(requestKind);
+  switch (requestKind) {
+    case REQ_INTEGER:
+    case REQ_COLOR:
+    case REQ_LAYER:
+    case REQ_LINE_STYLE:
+    case REQ_FILL_STYLE:
+      return kind == Kind::Integer;
+    case REQ_REAL:
+    case REQ_DISTANCE:
+      return kind == Kind::Real;
+    case REQ_TEXT:
+      return kind == Kind::Text || kind == Kind::RawBytes;
+    case REQ_SELECTION:
+      return kind == Kind::Selection;
+    case REQ_PICK:
+      return kind == Kind::Pick;
+    default:
+      return false;
+  }
+}
 
 const Answer* Host::Impl::takeAnswer() {
   if (run.answers == nullptr || run.nextAnswer >= run.answers->size()) return nullptr;
@@ -112,7 +111,7 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
     violate("the command asked for more answers than the script has",
             "request " + std::to_string(run.requests.size()));
     flag = 1;
-  } else if (!suits(req.kind, a->kind)) {
+  } else if (!a->suits(req.kind)) {
     violate("a scripted answer does not suit its request",
             std::string(kindName(a->kind)) + " answer for a request of kind " +
                 std::to_string(req.kind) + "; taken as a cancel");

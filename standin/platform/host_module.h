@@ -18,9 +18,9 @@ namespace standin {
 void* hostModuleHandle(bool hasSetPickA);
 
 // The time the current host answers GetSystemTime with (the clock set by
-// setClockUtc or setClockLocal, else the real one). Supplied by the model.
-// Under Windows the loader points orvel.dll's import of GetSystemTime here,
-// since the plug-in calls the system directly.
+// setClockUtc or setClockLocal, else the real one), in every build
+// (host_clock.cpp). Under Windows the loader points orvel.dll's import of
+// GetSystemTime here, since the plug-in calls the system directly.
 void XPCALL hostSystemTime(SystemTime* now);
 
 }  // namespace standin

@@ -9,7 +9,7 @@
 
 #include "host/host_ops.h"
 #include "host/win_api.h"
-#include "standin/operations/host_impl.h"
+#include "standin/host.h"
 #include "standin/platform/host_module.h"
 
 extern "C" int32_t XPCALL SetPickA(int32_t aperture);
@@ -45,14 +45,7 @@ int XPCALL lstrcmpA(const char* a, const char* b) {
   return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
-void XPCALL GetSystemTime(SystemTime* now) {
-  standin::Host* host = standin::Host::current();
-  if (host != nullptr) {
-    host->impl().systemTime(now);
-  } else {
-    *now = SystemTime{};
-  }
-}
+void XPCALL GetSystemTime(SystemTime* now) { standin::hostSystemTime(now); }
 
 // The Windows formatter: %d %i %u %x %X %c %s %%, with the flags '-', '0'
 // and '#', a width, a precision, and the size prefixes h and l (every

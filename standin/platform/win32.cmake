@@ -5,8 +5,7 @@
 
 target_sources(standin PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/loader_win32.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/host_module_win32.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/clock_win32.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/host_module_win32.cpp)
 target_sources(standin INTERFACE ${CMAKE_CURRENT_LIST_DIR}/dfx32.def)
 
 # The older host's module: the export list of dfx32.def without SetPickA,

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "pe_image.h"
-#include "test_paths.h"
+#include "standin/platform/windows_path.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ constexpr uint32_t kSectionExecutable = 0x20000000;
 #endif
 
 PeImage readOrFail(const char* buildPath) {
-  std::string path = pecheck::hostPath(buildPath);
+  std::string path = standin::hostPath(buildPath);
   if (path.empty()) {
     ADD_FAILURE() << "this build names no such file";
     return {};

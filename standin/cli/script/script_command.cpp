@@ -122,33 +122,12 @@ const char* kindWords(int32_t kind) {
   }
 }
 
-// Whether the answer suits a request of this kind; *why says what the host
-// found wrong with a typed number of the right kind.
+// Whether the answer suits a request of this kind, as the host judges it;
+// *why says what the host found wrong with a typed number of the right kind.
 bool suits(int32_t kind, const standin::Answer& answer, std::string* why) {
-  using K = standin::Answer::Kind;
-  K a = answer.kind;
-  if (a == K::Typed)
-    return standin::requestTakesNumber(kind) &&
-           standin::readTypedFor(kind, answer.text, why).has_value();
-  switch (kind) {
-    case REQ_INTEGER:
-    case REQ_COLOR:
-    case REQ_LAYER:
-    case REQ_LINE_STYLE:
-    case REQ_FILL_STYLE:
-      return a == K::Integer;
-    case REQ_REAL:
-    case REQ_DISTANCE:
-      return a == K::Real;
-    case REQ_TEXT:
-      return a == K::Text || a == K::RawBytes;
-    case REQ_SELECTION:
-      return a == K::Selection;
-    case REQ_PICK:
-      return a == K::Pick;
-    default:
-      return false;
-  }
+  if (!answer.suits(kind)) return false;
+  return answer.kind != standin::Answer::Kind::Typed ||
+         standin::readTypedFor(kind, answer.text, why).has_value();
 }
 
 // Faults of the line rather than of the plug-in: the host reports them as

@@ -1,5 +1,7 @@
-// The clock that orvel.dll's GetSystemTime import is pointed at under
-// Windows (see loader_win32.cpp): the current host's, as natively.
+// The clock the plug-in's GetSystemTime reads: the current host's, in every
+// build. Natively the stand-in's own GetSystemTime (posix_platform.cpp)
+// answers with it; under Windows the loader points orvel.dll's import of
+// GetSystemTime here (see loader_win32.cpp).
 #include "host/win_api.h"
 #include "standin/operations/host_impl.h"
 #include "standin/platform/host_module.h"
