@@ -38,7 +38,7 @@ HostState captureState(const standin::Host& host) {
 
 namespace {
 
-void entityChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* out) {
+void entityChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std::string>* out) {
   std::map<standin::EntityId, standin::EntityFields> before(a.entities.begin(), a.entities.end());
   std::map<standin::EntityId, standin::EntityFields> after(b.entities.begin(), b.entities.end());
   size_t changed = 0, deleted = 0, added = 0;
@@ -80,7 +80,7 @@ std::string layerText(const standin::LayerSpec& l) {
   return showText(l.name) + " " + std::to_string(l.number) + " flags " + hex(l.flags);
 }
 
-void layerChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* out) {
+void layerChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std::string>* out) {
   size_t common = std::min(a.layers.size(), b.layers.size());
   for (size_t i = 0; i < common; ++i) {
     const standin::LayerSpec &x = a.layers[i], &y = b.layers[i];
@@ -105,7 +105,7 @@ void layerChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* 
                    std::to_string(b.nextLayerNr));
 }
 
-void headerChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* out) {
+void headerChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std::string>* out) {
   if (a.curColor != b.curColor)
     out->push_back("  header curColor: " + std::to_string(a.curColor) + " -> " +
                    std::to_string(b.curColor));
@@ -117,7 +117,7 @@ void headerChanges(const Drawing& a, const Drawing& b, std::vector<std::string>*
                    formatFloatBits(b.inchesPerUnitBits));
 }
 
-void variableChanges(const Drawing& a, const Drawing& b, std::vector<std::string>* out) {
+void variableChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std::string>* out) {
   for (const auto& [name, value] : b.variables) {
     auto it = a.variables.find(name);
     if (it == a.variables.end())

@@ -12,7 +12,7 @@
 namespace orvel_cli {
 
 struct HostState {
-  Drawing drawing;
+  DrawingFile drawing;
   size_t undoSteps = 0;
   size_t messages = 0;
   int32_t pickAperture = 0;

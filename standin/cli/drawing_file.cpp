@@ -25,7 +25,7 @@ class Reader {
  public:
   Reader(const std::string& text, const std::string& fileName) : text_(text), fileName_(fileName) {}
 
-  bool read(Drawing* out, std::string* error) {
+  bool read(DrawingFile* out, std::string* error) {
     JsonNode root;
     size_t errorOffset = 0;
     std::string message;
@@ -144,7 +144,7 @@ class Reader {
     return true;
   }
 
-  bool drawing(const JsonNode& root, Drawing* out) {
+  bool drawing(const JsonNode& root, DrawingFile* out) {
     if (!expectType(root, Type::Object, "a drawing")) return false;
     if (!checkKeys(
             root,
@@ -159,7 +159,7 @@ class Reader {
       return fail(format->offset,
                   "\"format\" is \"" + format->text + "\", expected \"" + kFormat + "\"");
 
-    Drawing d;
+    DrawingFile d;
     if (const JsonNode* header = member(root, "header")) {
       if (!expectType(*header, Type::Object, "\"header\"")) return false;
       if (!checkKeys(*header, {"curColor", "curLayer", "inchesPerUnit"}, "the header"))
@@ -214,7 +214,7 @@ class Reader {
     return true;
   }
 
-  bool layer(const JsonNode& item, Drawing* d) {
+  bool layer(const JsonNode& item, DrawingFile* d) {
     if (!expectType(item, Type::Object, "a layer")) return false;
     if (!checkKeys(item, {"name", "number", "flags"}, "a layer")) return false;
     standin::LayerSpec record;
@@ -229,7 +229,7 @@ class Reader {
     return true;
   }
 
-  bool entity(const JsonNode& item, std::set<standin::EntityId>* ids, Drawing* d) {
+  bool entity(const JsonNode& item, std::set<standin::EntityId>* ids, DrawingFile* d) {
     if (!expectType(item, Type::Object, "an entity")) return false;
     if (!checkKeys(item,
                    {"id", "type", "color", "layer", "lineStyle", "fillStyle", "lineWidth", "font",
@@ -307,12 +307,12 @@ std::string floatJson(uint32_t bits) {
 
 }  // namespace
 
-bool readDrawing(const std::string& text, const std::string& fileName, Drawing* out,
+bool readDrawing(const std::string& text, const std::string& fileName, DrawingFile* out,
                  std::string* error) {
   return Reader(text, fileName).read(out, error);
 }
 
-std::string writeDrawing(const Drawing& d) {
+std::string writeDrawing(const DrawingFile& d) {
   std::string o = "{\n";
   o += "  \"format\": \"" + std::string(kFormat) + "\",\n";
   o += "  \"header\": {\"curColor\": " + std::to_string(d.curColor) +
@@ -354,8 +354,8 @@ std::string writeDrawing(const Drawing& d) {
   return o;
 }
 
-Drawing captureDrawing(const standin::Host& host) {
-  Drawing d;
+DrawingFile captureDrawing(const standin::Host& host) {
+  DrawingFile d;
   d.curColor = host.curColor();
   d.curLayer = host.curLayer();
   d.inchesPerUnitBits = host.inchesPerUnitBits();
@@ -367,7 +367,7 @@ Drawing captureDrawing(const standin::Host& host) {
   return d;
 }
 
-void applyDrawing(const Drawing& d, standin::Host& host) {
+void applyDrawing(const DrawingFile& d, standin::Host& host) {
   host.setHeaderBits(d.curColor, d.curLayer, d.inchesPerUnitBits);
   host.setLayers(d.layers, d.nextLayerNr);
   for (const auto& [id, f] : d.entities) host.addEntity(id, f);

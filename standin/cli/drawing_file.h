@@ -15,7 +15,7 @@
 namespace orvel_cli {
 
 // Every member starts at what a file that leaves the key out gets.
-struct Drawing {
+struct DrawingFile {
   int16_t curColor = 0;
   int16_t curLayer = 0;
   uint32_t inchesPerUnitBits = 0x3f800000;  // 1.0
@@ -24,17 +24,17 @@ struct Drawing {
   std::vector<std::pair<standin::EntityId, standin::EntityFields>> entities;  // drawing order
   std::map<std::string, std::string> variables;
   std::vector<standin::EntityId> selection;
-  bool operator==(const Drawing&) const = default;
+  bool operator==(const DrawingFile&) const = default;
 };
 
 // Parses a drawing file's text. On a fault returns false and sets *error to
 // "<fileName>:<line>:<column>: what is wrong".
-bool readDrawing(const std::string& text, const std::string& fileName, Drawing* out,
+bool readDrawing(const std::string& text, const std::string& fileName, DrawingFile* out,
                  std::string* error);
-std::string writeDrawing(const Drawing& drawing);
+std::string writeDrawing(const DrawingFile& drawing);
 
 // The host's drawing, and a drawing put into a fresh host.
-Drawing captureDrawing(const standin::Host& host);
-void applyDrawing(const Drawing& drawing, standin::Host& host);
+DrawingFile captureDrawing(const standin::Host& host);
+void applyDrawing(const DrawingFile& drawing, standin::Host& host);
 
 }  // namespace orvel_cli

@@ -84,7 +84,7 @@ int runHostTool(int argc, char** argv) {
     if (o.files.size() > 1) scriptPath = o.files[1];
   }
 
-  Drawing drawing;
+  DrawingFile drawing;
   if (!drawingPath.empty()) {
     std::string text, error;
     if (!readWholeFile(drawingPath, &text, &error) ||
