@@ -29,9 +29,9 @@ struct Stream {
 uint8_t entityType(Stream& s) {
   static const uint8_t kOtherTypes[] = {1, 2, 3, 4, 6, 8, 9, 12};
   int u = static_cast<int>(s.next() % 100);
-  if (u < 30) return ENT_TEXT;
-  if (u < 45) return ENT_NOTE;
-  if (u < 65) return ENT_MPOLY;
+  if (u < 30) return standin::xp::kEntText;
+  if (u < 45) return standin::xp::kEntNote;
+  if (u < 65) return standin::xp::kEntMpoly;
   return kOtherTypes[s.next() % sizeof kOtherTypes];
 }
 
@@ -75,7 +75,7 @@ std::vector<standin::EntityFields> mixedEntities(size_t count,
       f.fillStyle = static_cast<int16_t>(s.chance(10) ? -1 : s.other(16, key::kFillStyle));
     static const float kWidths[] = {0.0f, 0.25f, 0.35f, 0.5f, 0.7f, 1.0f};
     f.lineWidthBits = std::bit_cast<uint32_t>(kWidths[s.next() % 6]);
-    if (f.type == ENT_TEXT) {
+    if (f.type == standin::xp::kEntText) {
       f.font = static_cast<uint16_t>(s.next() % 8);
       // Two texts in three have a stretch other than the one STRFACT sets.
       static const float kStretches[] = {key::kStretch, 1.0f, 0.8f};

@@ -7,6 +7,10 @@
 
 #include "host/abi.h"
 
+// The module the host wrote into the registration block's hostModule: where
+// optional host operations are looked up (SETPICKA). Defined with the block.
+void* registeredHostModule();
+
 // attributes.cpp
 int32_t XPCALL fs2fsHandler();
 int32_t XPCALL fsn2fsnHandler();

@@ -12,7 +12,6 @@
 #include "host/fields.h"
 #include "host/host_ops.h"
 #include "host/win_api.h"
-#include "plugin/registration.h"
 
 // ---- Answers -----------------------------------------------------------
 
@@ -57,7 +56,7 @@ int32_t XPCALL setpickaHandler() { return ReqData(&setpickaReq); }
 
 static int32_t XPCALL setpickaApply(int32_t cancel, int32_t, int32_t) {
   if (cancel == 0) {
-    void* found = GetProcAddress(orvelRegBlock.hostModule, SETPICKA_EXPORT_NAME);
+    void* found = GetProcAddress(registeredHostModule(), SETPICKA_EXPORT_NAME);
     if (found != nullptr) {
       reinterpret_cast<SetPickAProc>(found)(pickAperture);
     } else {

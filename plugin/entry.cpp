@@ -11,8 +11,6 @@
 #include "host/host_ops.h"
 #include "plugin/registration.h"
 
-enum : uint32_t { PROCESS_DETACH = 0, PROCESS_ATTACH = 1 };
-
 extern "C" ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint32_t reason,
                                                         void* reserved) {
   (void)reserved;

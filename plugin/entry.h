@@ -1,4 +1,4 @@
-// The module entry point's signature, shared with the stand-in host's loader.
+// The module entry point's signature, and the reasons it is called for.
 #pragma once
 
 #include <stdint.h>
@@ -13,6 +13,10 @@
 
 // The name under which a non-Windows loader finds the entry point.
 #define ORVEL_ENTRY_NAME "OrvelEntry"
+
+// The reasons for which the operating system calls the entry point; all
+// others (thread attach 2, thread detach 3, ...) change nothing.
+enum : uint32_t { PROCESS_DETACH = 0, PROCESS_ATTACH = 1 };
 
 typedef int32_t(XPCALL* OrvelEntryProc)(void* instance, uint32_t reason, void* reserved);
 

@@ -76,3 +76,6 @@ XPRegBlock orvelRegBlock = {
     /* hostModule */ 0,
     /* tail       */ {0, 0, 0, 0, 0, 0},
 };
+
+// The host writes hostModule at XPRegCmd; read where it is needed, never copied.
+void* registeredHostModule() { return orvelRegBlock.hostModule; }

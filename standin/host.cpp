@@ -95,7 +95,14 @@ std::string RunReport::describe() const {
 std::vector<std::string> RunReport::opNames(int depth) const {
   std::vector<std::string> out;
   for (const TraceCall& c : trace)
-    if (depth < 0 || c.depth == depth) out.push_back(c.op);
+    if (!c.system && (depth < 0 || c.depth == depth)) out.push_back(c.op);
+  return out;
+}
+
+std::vector<std::string> RunReport::systemCalls() const {
+  std::vector<std::string> out;
+  for (const TraceCall& c : trace)
+    if (c.system) out.push_back(c.op);
   return out;
 }
 
@@ -156,7 +163,7 @@ void Host::setSelection(const std::vector<EntityId>& ids) { impl_->drawing.selec
 void Host::setVariable(const std::string& name, const std::string& value) {
   impl_->drawing.variables[name] = value;
 }
-void Host::setClockUtc(const SystemTime& utc) { impl_->clock = utc; }
+void Host::setClockUtc(const xp::SystemTime& utc) { impl_->clock = utc; }
 void Host::setClockLocal(int year, int month, int day, int hour, int minute, int utcOffsetMinutes) {
   impl_->clock = utcFromLocal(year, month, day, hour, minute, utcOffsetMinutes);
 }
@@ -209,7 +216,9 @@ bool Host::undo() {
 }
 
 bool Host::registered() const { return impl_->block != nullptr; }
-const XPRegBlock* Host::block() const { return impl_->block; }
+const xp::RegBlock* Host::block() const { return impl_->block; }
+void* Host::selfModuleAtRegistration() const { return impl_->selfModuleAtRegistration; }
+std::optional<int16_t> Host::toolsCurColor() const { return impl_->toolsCurColor; }
 void* Host::hostModule() const { return impl_->hostModule; }
 int Host::regCalls() const { return impl_->regCalls; }
 int Host::unregCalls() const { return impl_->unregCalls; }
@@ -242,7 +251,7 @@ RunReport Host::run(const std::string& command, const std::vector<Answer>& answe
   Impl& h = *impl_;
   size_t mark = h.trace.mark();
   h.beginRun(command, answers, false);
-  CmdProc handler = nullptr;
+  xp::CmdProc handler = nullptr;
   if (h.block == nullptr) {
     h.violate("no plug-in is registered", "cannot run " + command);
   } else {

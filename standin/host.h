@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "host/records.h"
-#include "host/win_api.h"
+#include "standin/interface/records.h"
+#include "standin/interface/system.h"
 
 namespace standin {
 
@@ -113,15 +113,23 @@ struct TraceCall {
   std::string op;              // the operation's name: "ReqData", "DLScan", ...
   std::vector<uint32_t> args;  // its arguments as 32-bit words
   uint32_t result = 0;
-  int depth = 0;  // 0: in a handler or step; 1: inside a scan procedure
+  int depth = 0;        // 0: in a handler or step; 1: inside a scan procedure
+  bool system = false;  // one of the four system calls, not a host operation
 };
 
 // A request as the host received it.
 struct RequestSeen {
-  std::array<uint8_t, sizeof(ReqDesc)> bytes{};
-  std::string promptText;     // the list's text
-  std::optional<FmtArg> arg;  // the FmtArg after it, when the text has "!01"
-  std::string shown;          // the prompt as shown, "!01" formatted
+  std::array<uint8_t, xp::request::kSize> bytes{};  // as handed to ReqData
+  std::string promptText;                           // the list's text, read when the host showed it
+  std::optional<xp::FmtArg> arg;                    // the FmtArg after it, when the text has "!01"
+  std::string shown;                                // the prompt as shown, "!01" formatted
+};
+
+// A text that FormSt formatted: its list as the host read it.
+struct FormatSeen {
+  std::string text;
+  std::optional<xp::FmtArg> arg;
+  std::string shown;
 };
 
 struct Violation {
@@ -135,10 +143,12 @@ struct RunReport {
   int32_t returned = 0;               // what the last procedure returned
   std::vector<TraceCall> trace;       // every host call of the run
   std::vector<RequestSeen> requests;  // every request, in order
+  std::vector<FormatSeen> formatted;  // every FormSt, in order
   std::vector<Violation> violations;
   bool ok() const { return violations.empty(); }
   std::string describe() const;                            // the violations, one per line
-  std::vector<std::string> opNames(int depth = -1) const;  // op names, at one depth or all
+  std::vector<std::string> opNames(int depth = -1) const;  // host operations, at one depth or all
+  std::vector<std::string> systemCalls() const;            // the system calls, in order
   size_t count(const std::string& op) const;
 };
 
@@ -170,7 +180,7 @@ class Host {
   void setHeaderBits(int16_t curColor, int16_t curLayer, uint32_t inchesPerUnitBits);
   void setSelection(const std::vector<EntityId>& ids);
   void setVariable(const std::string& name, const std::string& value);
-  void setClockUtc(const SystemTime& utc);  // GetSystemTime's answer; default: the real clock
+  void setClockUtc(const xp::SystemTime& utc);  // GetSystemTime's answer; default: the real clock
   void setClockLocal(int year, int month, int day, int hour, int minute, int utcOffsetMinutes);
 
   std::vector<EntityId> liveEntities() const;  // in drawing order
@@ -187,6 +197,9 @@ class Host {
   std::vector<EntityId> selection() const;    // in the order selected
   int32_t pickAperture() const;               // last SetPickA value (0 if never)
   std::vector<std::string> messages() const;  // texts shown: ErrorBox, FormSt(…, 3)
+  // The drawing header's curColor as the tools showed it at the last
+  // UpdScreenTools (none before the first).
+  std::optional<int16_t> toolsCurColor() const;
   DrawingState snapshot() const;
 
   // ---- undo ---------------------------------------------------------------
@@ -194,10 +207,11 @@ class Host {
   bool undo();  // undoes the newest step; false when there is none
 
   // ---- the plug-in -------------------------------------------------------
-  bool registered() const;          // XPRegCmd taken, XPUnregCmd not yet
-  const XPRegBlock* block() const;  // as handed to XPRegCmd (0 when none)
-  void* hostModule() const;         // what XPRegCmd writes into hostModule
-  int regCalls() const;             // XPRegCmd calls so far
+  bool registered() const;                 // XPRegCmd taken, XPUnregCmd not yet
+  const xp::RegBlock* block() const;       // as handed to XPRegCmd (0 when none)
+  void* selfModuleAtRegistration() const;  // selfModule as XPRegCmd found it
+  void* hostModule() const;                // what XPRegCmd writes into hostModule
+  int regCalls() const;                    // XPRegCmd calls so far
   int unregCalls() const;
   std::vector<std::string> commandNames() const;  // read from the registered name list
   // Host rules broken outside any run: by the entry point at load or unload,

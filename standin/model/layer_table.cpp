@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/records.h"
+#include "standin/interface/records.h"
 #include "standin/model/record_layout.h"
 
 namespace standin {
 
 namespace {
 
-constexpr size_t kFirstRecord = sizeof(::LayerBlock);   // 16
-constexpr size_t kNameAt = offsetof(::LayerRec, name);  // 10
-constexpr size_t kNextNrAt = offsetof(::LayerBlock, nextLayerNr);
+constexpr size_t kFirstRecord = xp::layers::kFirstRecord;
+constexpr size_t kNameAt = xp::layers::kName;
+constexpr size_t kNextNrAt = xp::layers::kNextLayerNr;
 
 size_t paddedLength(size_t nameLength) { return (kNameAt + nameLength + 1 + 3) & ~size_t{3}; }
 
@@ -22,9 +22,9 @@ void appendRecord(std::vector<uint8_t>& out, const LayerSpec& l) {
   size_t len = paddedLength(l.name.size());
   out.resize(at + len);
   for (size_t i = 0; i < len; ++i) out[at + i] = layerBlockPattern(at + i);
-  storeAt(out.data() + at, 0, static_cast<int32_t>(len));
-  storeAt(out.data() + at, 4, l.number);
-  storeAt(out.data() + at, 6, l.flags);
+  storeAt(out.data() + at, xp::layers::kRecLen, static_cast<int32_t>(len));
+  storeAt(out.data() + at, xp::layers::kLayerNr, l.number);
+  storeAt(out.data() + at, xp::layers::kLayerFlags, l.flags);
   std::memcpy(out.data() + at + kNameAt, l.name.data(), l.name.size());
   out[at + kNameAt + l.name.size()] = 0;
 }
@@ -68,7 +68,7 @@ void LayerTable::noteHostBytes(size_t from, size_t to) {
 
 void LayerTable::noteRecordHostBytes(const Record& r) {
   noteHostBytes(r.offset, r.offset + 4);  // recLen: the table's own structure
-  noteHostBytes(r.offset + 8, r.offset + kNameAt);
+  noteHostBytes(r.offset + xp::layers::kLayerFlags + 2, r.offset + kNameAt);
   noteHostBytes(r.offset + kNameAt + r.name.size() + 1, r.offset + r.length);
 }
 
@@ -96,8 +96,8 @@ size_t LayerTable::endOffset() const {
 std::vector<LayerSpec> LayerTable::layers() const {
   std::vector<LayerSpec> out;
   for (const Record& r : records())
-    out.push_back({r.name, loadAt<int16_t>(bytes_.get(), r.offset + 4),
-                   loadAt<uint16_t>(bytes_.get(), r.offset + 6)});
+    out.push_back({r.name, loadAt<int16_t>(bytes_.get(), r.offset + xp::layers::kLayerNr),
+                   loadAt<uint16_t>(bytes_.get(), r.offset + xp::layers::kLayerFlags)});
   return out;
 }
 

@@ -8,14 +8,19 @@
 #include <vector>
 
 #include "standin/host.h"
+#include "standin/interface/records.h"
 
 namespace standin {
 
-// Offsets of the known entity fields, from host/records.h.
-constexpr size_t kOffType = 4, kOffColor = 7, kOffLayer = 12, kOffLineStyle = 14,
-                 kOffFillStyle = 18, kOffLineWidth = 20, kOffFont = 28, kOffStretch = 42;
-// Header fields.
-constexpr size_t kOffCurColor = 18, kOffCurLayer = 20, kOffInchesPerUnit = 60;
+// Offsets of the known entity fields and header fields.
+constexpr size_t kOffType = xp::entity::kType, kOffColor = xp::entity::kColor,
+                 kOffLayer = xp::entity::kLayer, kOffLineStyle = xp::entity::kLineStyle,
+                 kOffFillStyle = xp::entity::kFillStyle, kOffLineWidth = xp::entity::kLineWidth,
+                 kOffFont = xp::entity::kFont, kOffStretch = xp::entity::kStretch;
+constexpr size_t kOffCurColor = xp::header::kCurColor, kOffCurLayer = xp::header::kCurLayer,
+                 kOffInchesPerUnit = xp::header::kInchesPerUnit;
+static_assert(xp::entity::kKnownEnd <= kEntitySize && xp::header::kKnownEnd <= kHeaderSize,
+              "the host's records hold every field a module knows");
 
 // Bytes 0..3 of every entity record: the index of its slot, so that a record
 // leads back to its entity without a search.

@@ -46,6 +46,10 @@ void Host::Impl::checkInvariants() {
       report(screenRule,
              "entity " + std::to_string(s.id) + (s.live ? "" : " (erased, still shown)"));
   }
+  if (run.toolsRefreshed && toolsCurColor != loadAt<int16_t>(drawing.header(), kOffCurColor))
+    report("the tools show the header as it stands: UpdScreenTools after the header is written",
+           "curColor " + std::to_string(loadAt<int16_t>(drawing.header(), kOffCurColor)) +
+               ", the tools show " + std::to_string(*toolsCurColor));
   if (auto off = drawing.changedHeaderByte())
     report(hostByte, "drawing header, offset " + std::to_string(*off));
   if (auto off = drawing.layers.changedHostByte())

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/host_ops.h"
+#include "standin/interface/records.h"
 #include "standin/operations/host_impl.h"
 
 namespace standin {
@@ -48,7 +48,8 @@ void Host::Impl::outOfScanRecord(const char* op) {
   h.violate("a scan procedure returns 0", "it returned " + std::to_string(r));
 }
 
-int32_t Host::Impl::dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t p1, int32_t p2) {
+int32_t Host::Impl::dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_t p1,
+                           int32_t p2) {
   HostCall call(*this, "DLScan", {word(zero), word(proc), flags, word(p1), word(p2)});
   if (scan.active) {
     violate("no DLScan inside a scan procedure", "the nested scan was not made");
@@ -70,7 +71,7 @@ int32_t Host::Impl::dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t 
     int32_t r = proc(static_cast<int32_t>(0x4b1d0000u + i), s.record, p1, p2);
     if (r != 0 && !lean) nonZeroScanResult(*this, r);
   };
-  if (flags & 0x10000) {
+  if (flags & xp::kScanSelectionBit) {
     // The selection as it stands now; entities erased meanwhile are skipped.
     // Copied into a buffer the host keeps (scans do not nest), so a scan of
     // a large selection allocates nothing.

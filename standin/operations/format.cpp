@@ -24,7 +24,7 @@ std::string formatFloat(uint32_t bits, uint8_t decimals) {
   std::memcpy(&v, &bits, sizeof v);
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? "-Inf" : "Inf";
-  if (decimals == 0xFF) {
+  if (decimals == xp::kDecimalsNone) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general);
     return std::string(buf, r.ptr);
@@ -36,23 +36,23 @@ std::string formatFloat(uint32_t bits, uint8_t decimals) {
   return std::string(buf.data(), static_cast<size_t>(std::max(n, 0)));
 }
 
-FormattedList formatList(const PromptList* list) {
+FormattedList formatList(const xp::PromptList* list) {
   FormattedList out;
   if (list == nullptr) {
     out.problem = "no prompt list";
     return out;
   }
   out.text = readText(list->text, kLongestText);
-  size_t at = out.text.find("!01");
+  size_t at = out.text.find(xp::kPlaceholder);
   if (at == std::string::npos) {
     out.shown = out.text;
     return out;
   }
-  FmtArg arg;
-  std::memcpy(&arg, reinterpret_cast<const uint8_t*>(list) + sizeof(PromptList), sizeof arg);
+  xp::FmtArg arg;
+  std::memcpy(&arg, reinterpret_cast<const uint8_t*>(list) + xp::kPromptFirstArg, sizeof arg);
   out.arg = arg;
   std::string value;
-  if (arg.valType != VAL_FLOAT32) {
+  if (arg.valType != xp::kValFloat32) {
     out.problem =
         "an FmtArg of value type " + std::to_string(arg.valType) + ", not 5 (32-bit float)";
     value.assign(1, '?');
@@ -60,7 +60,7 @@ FormattedList formatList(const PromptList* list) {
     out.problem = "an FmtArg without a value address";
     value.assign(1, '?');
   } else {
-    if (arg.fmtCode != FMT_VALUE && arg.fmtCode != FMT_DRAWING_UNIT)
+    if (arg.fmtCode != xp::kFmtValue && arg.fmtCode != xp::kFmtDrawingUnit)
       out.problem =
           "an FmtArg of format code " + std::to_string(arg.fmtCode) + ", neither 9 nor 15";
     uint32_t bits;
@@ -68,7 +68,7 @@ FormattedList formatList(const PromptList* list) {
     value = formatFloat(bits, arg.decimals);
   }
   for (size_t i = 0; i < out.text.size();) {
-    if (out.text.compare(i, 3, "!01") == 0) {
+    if (out.text.compare(i, 3, xp::kPlaceholder) == 0) {
       out.shown += value;
       i += 3;
     } else {

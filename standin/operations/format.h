@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/records.h"
+#include "standin/interface/records.h"
 
 namespace standin {
 
@@ -22,11 +22,11 @@ std::string readText(const char* p, size_t limit, bool* terminated = nullptr);
 std::string formatFloat(uint32_t bits, uint8_t decimals);
 
 struct FormattedList {
-  std::string text;           // the list's own text
-  std::optional<FmtArg> arg;  // when the text has "!01"
-  std::string shown;          // "!01" replaced
-  std::string problem;        // an FmtArg the host cannot show
+  std::string text;               // the list's own text
+  std::optional<xp::FmtArg> arg;  // when the text has "!01"
+  std::string shown;              // "!01" replaced
+  std::string problem;            // an FmtArg the host cannot show
 };
-FormattedList formatList(const PromptList* list);
+FormattedList formatList(const xp::PromptList* list);
 
 }  // namespace standin

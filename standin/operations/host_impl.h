@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/records.h"
-#include "host/win_api.h"
 #include "standin/host.h"
+#include "standin/interface/records.h"
+#include "standin/interface/system.h"
 #include "standin/model/drawing.h"
 #include "standin/model/screen.h"
 #include "standin/model/undo.h"
@@ -31,9 +31,12 @@ struct Frame {
   bool endedRun = false;  // its exit was CmdEnd
 };
 
-struct PendingStep {
-  StepProc next;
-  int32_t flag;
+// A request the host has taken and not yet answered: read where the module
+// keeps it, when the host answers it, as a host that queues its questions
+// would. It must stay valid and unchanged until then.
+struct PendingRequest {
+  const xp::ReqDesc* request;
+  size_t seen;  // its index in RunState::requests
 };
 
 // The scan in progress: the record handed out, and its clone once made.
@@ -51,12 +54,15 @@ struct RunState {
   int framesCalled = 0;
   bool stopped = false;  // the frame cap was reached
   int cmdEnds = 0;
-  std::optional<PendingStep> pending;
+  std::optional<PendingRequest> pending;
   const std::vector<Answer>* answers = nullptr;  // the caller's, alive for the whole run
   size_t nextAnswer = 0;
   std::vector<RequestSeen> requests;
+  std::vector<const xp::ReqDesc*> requestAddresses;  // where each lies in the module
+  std::vector<FormatSeen> formatted;
   std::vector<Violation> violations;
   int32_t returned = 0;
+  bool toolsRefreshed = false;  // UpdScreenTools was called
 };
 
 struct Host::Impl {
@@ -73,11 +79,13 @@ struct Host::Impl {
   std::vector<std::string> messages;
   int32_t pickAperture = 0;
   int updScreenToolsCalls = 0;
-  std::optional<SystemTime> clock;
+  std::optional<xp::SystemTime> clock;
+  std::optional<int16_t> toolsCurColor;  // curColor as of the last UpdScreenTools
 
   // ---- the plug-in's registration ---------------------------------------
-  XPRegBlock* block = nullptr;
+  xp::RegBlock* block = nullptr;
   void* hostModule = nullptr;
+  void* selfModuleAtRegistration = nullptr;
   int regCalls = 0;
   int unregCalls = 0;
 
@@ -94,9 +102,10 @@ struct Host::Impl {
   // ---- protocol (protocol.cpp) -------------------------------------------
   void violate(std::string rule, std::string detail = {});
   size_t beginCall(const char* op, std::initializer_list<uint32_t> args);
+  size_t traceSystemCall(const char* op, std::initializer_list<uint32_t> args);
   void noteExit(uint32_t result);
-  int32_t callHandler(CmdProc proc, FrameKind kind);
-  int32_t callStep(const PendingStep& p);
+  int32_t callHandler(xp::CmdProc proc, FrameKind kind);
+  int32_t callStep(xp::StepProc next, int32_t flag);
   void beginRun(const std::string& command, const std::vector<Answer>& answers, bool about);
   RunReport endRun(const std::string& command, size_t traceMark);
   void drivePending();
@@ -125,7 +134,7 @@ struct Host::Impl {
   }
   void outOfScanRecord(const char* op);
   std::vector<EntityId> scanSelection;  // the selection a scan walks, copied as it began
-  int32_t dlScan(int32_t zero, ScanProc proc, uint32_t flags, int32_t p1, int32_t p2);
+  int32_t dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_t p1, int32_t p2);
   int32_t eUndraw(void* e);
   int32_t eDraw(void* e);
   int32_t dlSelect(void* e);
@@ -136,16 +145,21 @@ struct Host::Impl {
 
   // ---- requests and texts (request_ops.cpp) -------------------------------
   const Answer* takeAnswer();
-  int32_t reqData(const ReqDesc* r);
+  int32_t reqData(const xp::ReqDesc* r);
+  // Shows a taken request, stores its answer and calls its next step.
+  void answerRequest(const PendingRequest& p);
+  // Whether the module's requests and their prompt lists still hold what
+  // they held when the host took them.
+  void checkRequestsUnchanged();
   int32_t cmdEnd();
-  int32_t formSt(const PromptList* list, char* out);
+  int32_t formSt(const xp::PromptList* list, char* out);
   int32_t getColorNr();
   int32_t setVar(const char* name, const char* value);
   int32_t errorBox(const char* message);
 
   // ---- header, layers, registration (table_ops.cpp) -----------------------
-  int32_t xpRegCmd(XPRegBlock* b);
-  int32_t xpUnregCmd(XPRegBlock* b);
+  int32_t xpRegCmd(xp::RegBlock* b);
+  int32_t xpUnregCmd(xp::RegBlock* b);
   void* getHeaderAdr();
   int32_t getLayerNr(const char* name);
   int32_t addLayer(const char* name);
@@ -153,17 +167,22 @@ struct Host::Impl {
   void* getIBlk(int32_t n);
   int32_t iBlkSvc(int32_t a, int32_t b, void* blk);
   int32_t setPickA(int32_t v);
-  void systemTime(SystemTime* now) const;
+  void systemTime(xp::SystemTime* now) const;
 };
 
 // The UTC time of a local time at the given offset from UTC.
-SystemTime utcFromLocal(int year, int month, int day, int hour, int minute, int utcOffsetMinutes);
+xp::SystemTime utcFromLocal(int year, int month, int day, int hour, int minute,
+                            int utcOffsetMinutes);
 
-// One host call: traced and checked against the protocol unless lean.
+// One host call: traced and checked against the protocol unless lean. A
+// system call (SystemCall below) is traced alike and checked against nothing.
 class HostCall {
  public:
+  struct System {};
   HostCall(Host::Impl& h, const char* op, std::initializer_list<uint32_t> args)
       : h_(h), index_(h.options.lean ? kNone : h.beginCall(op, args)) {}
+  HostCall(Host::Impl& h, const char* op, std::initializer_list<uint32_t> args, System)
+      : h_(h), index_(h.options.lean ? kNone : h.traceSystemCall(op, args)) {}
   template <typename T>
   T ret(T v) {
     if (index_ != kNone) h_.trace.setResult(index_, word(v));

@@ -70,6 +70,10 @@ size_t Host::Impl::beginCall(const char* op, std::initializer_list<uint32_t> arg
   return index;
 }
 
+size_t Host::Impl::traceSystemCall(const char* op, std::initializer_list<uint32_t> args) {
+  return trace.begin(op, args, scan.active ? 1 : 0, true);
+}
+
 void Host::Impl::noteExit(uint32_t result) {
   if (run.frames.empty()) return;
   Frame& f = run.frames.back();
@@ -79,7 +83,7 @@ void Host::Impl::noteExit(uint32_t result) {
   f.exitResult = result;
 }
 
-int32_t Host::Impl::callHandler(CmdProc proc, FrameKind kind) {
+int32_t Host::Impl::callHandler(xp::CmdProc proc, FrameKind kind) {
   run.frames.push_back({kind});
   ++run.framesCalled;
   int32_t r = proc();
@@ -103,14 +107,14 @@ int32_t Host::Impl::callHandler(CmdProc proc, FrameKind kind) {
   return r;
 }
 
-int32_t Host::Impl::callStep(const PendingStep& p) {
+int32_t Host::Impl::callStep(xp::StepProc next, int32_t flag) {
   // Two values that the plug-in must not read: they differ at every call.
   ++stepValues;
   int32_t x = static_cast<int32_t>(0x51eb0000u ^ (stepValues * 0x9e3779b1u));
   int32_t y = static_cast<int32_t>(~static_cast<uint32_t>(x) ^ (stepValues << 20));
   run.frames.push_back({FrameKind::Step});
   ++run.framesCalled;
-  int32_t r = p.next(p.flag, x, y);
+  int32_t r = next(flag, x, y);
   Frame f = run.frames.back();
   run.frames.pop_back();
   if (f.endedRun || run.cmdEnds == 0) run.returned = r;
@@ -132,9 +136,9 @@ void Host::Impl::drivePending() {
               "it was cut off after " + std::to_string(kFrameCap) + " handler and step calls");
       break;
     }
-    PendingStep p = *run.pending;
+    PendingRequest p = *run.pending;
     run.pending.reset();
-    callStep(p);
+    answerRequest(p);
   }
 }
 
@@ -170,6 +174,7 @@ RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
       violate("the script has answers the command never asked for",
               std::to_string(run.answers->size() - run.nextAnswer) + " left over");
   }
+  if (!options.lean) checkRequestsUnchanged();
   undo.close();
   if (options.lean)
     screenStale = true;
@@ -180,6 +185,7 @@ RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
   report.returned = run.returned;
   if (!options.lean) report.trace = trace.since(traceMark);
   report.requests = std::move(run.requests);
+  report.formatted = std::move(run.formatted);
   report.violations = std::move(run.violations);
   run = RunState{};
   return report;

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/host_ops.h"
+#include "standin/interface/records.h"
 #include "standin/model/record_layout.h"
 #include "standin/operations/format.h"
 #include "standin/operations/host_impl.h"
 #include "standin/operations/typed_number.h"
+#include "standin/platform/host_module.h"
 
 namespace standin {
 
@@ -38,9 +39,12 @@ const char* kindName(Answer::Kind k) {
 }
 
 // The longest text the host writes for a text request, its NUL not counted.
-size_t textLimit(uint32_t flags) { return (flags & REQF_LAYER_NAME) ? 255 : 127; }
+size_t textLimit(uint32_t flags) {
+  return (flags & xp::kFlagLayerName) ? xp::kLayerNameText : xp::kOtherText;
+}
 
-constexpr size_t kFormStOutput = 64;  // bytes, the NUL included
+constexpr size_t kNotNoted = ~size_t{0};  // PendingRequest::seen of a lean run
+constexpr size_t kFormStOutput = 64;      // bytes, the NUL included
 constexpr size_t kVariableName = 128;
 constexpr size_t kVariableValue = 64 + 1;
 constexpr size_t kMessage = 4096;
@@ -51,20 +55,20 @@ bool Answer::suits(int32_t requestKind) const {
   if (kind == Kind::Cancel) return true;
   if (kind == Kind::Typed) return requestTakesNumber(requestKind);
   switch (requestKind) {
-    case REQ_INTEGER:
-    case REQ_COLOR:
-    case REQ_LAYER:
-    case REQ_LINE_STYLE:
-    case REQ_FILL_STYLE:
+    case xp::kAskInteger:
+    case xp::kAskColor:
+    case xp::kAskLayer:
+    case xp::kAskLineStyle:
+    case xp::kAskFillStyle:
       return kind == Kind::Integer;
-    case REQ_REAL:
-    case REQ_DISTANCE:
+    case xp::kAskReal:
+    case xp::kAskDistance:
       return kind == Kind::Real;
-    case REQ_TEXT:
+    case xp::kAskText:
       return kind == Kind::Text || kind == Kind::RawBytes;
-    case REQ_SELECTION:
+    case xp::kAskSelection:
       return kind == Kind::Selection;
-    case REQ_PICK:
+    case xp::kAskPick:
       return kind == Kind::Pick;
     default:
       return false;
@@ -76,7 +80,7 @@ const Answer* Host::Impl::takeAnswer() {
   return &(*run.answers)[run.nextAnswer++];
 }
 
-int32_t Host::Impl::reqData(const ReqDesc* r) {
+int32_t Host::Impl::reqData(const xp::ReqDesc* r) {
   HostCall call(*this, "ReqData", {word(r)});
   uint32_t result = nextCookie(0x52440000u);
   if (run.cmdEnds > 0 || !run.active || run.about) {
@@ -89,18 +93,57 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
     violate("ReqData needs a request", "it was given 0");
     return call.ret(static_cast<int32_t>(result));
   }
-  ReqDesc req;
-  std::memcpy(&req, r, sizeof req);
+  // What the host takes now is the request's address. Its bytes are noted to
+  // tell later whether the module kept them; the record is read again where
+  // the module keeps it when the host answers. A request outside the
+  // module's image (on its stack, say) is gone by then: the host goes on
+  // with the bytes it noted, so the run still ends.
+  PendingRequest p{r, kNotNoted};
   if (!options.lean) {
     RequestSeen seen;
-    std::memcpy(seen.bytes.data(), r, sizeof req);
+    std::memcpy(seen.bytes.data(), r, seen.bytes.size());
+    if (block != nullptr && moduleImageOf(r) != moduleImageOf(block)) {
+      violate("a request lies in the module's data, where it stays while the host holds it",
+              "request " + std::to_string(run.requests.size() + 1) + " lies outside the module");
+      p.request = nullptr;
+    }
+    run.requests.push_back(std::move(seen));
+    run.requestAddresses.push_back(p.request);
+    p.seen = run.requests.size() - 1;
+  }
+  if (options.timing == NextTiming::AfterReturn) {
+    run.pending = p;
+  } else if (run.framesCalled >= kFrameCap) {
+    run.stopped = true;
+    violate("a command run must end",
+            "it was cut off after " + std::to_string(kFrameCap) + " handler and step calls");
+  } else {
+    call.ret(static_cast<int32_t>(result));  // known before the step runs
+    answerRequest(p);
+  }
+  return call.ret(static_cast<int32_t>(result));
+}
+
+void Host::Impl::answerRequest(const PendingRequest& p) {
+  xp::ReqDesc req;
+  if (p.seen == kNotNoted) {  // a lean run: no checks
+    std::memcpy(&req, p.request, sizeof req);
+  } else if (p.request != nullptr) {
+    std::memcpy(&req, p.request, sizeof req);
+    if (std::memcmp(&req, run.requests[p.seen].bytes.data(), sizeof req) != 0)
+      violate("a request stays unchanged while the host holds it",
+              "request " + std::to_string(p.seen + 1) + " changed before it was answered");
+  } else {
+    std::memcpy(&req, run.requests[p.seen].bytes.data(), sizeof req);
+  }
+  if (p.seen != kNotNoted) {
+    RequestSeen& seen = run.requests[p.seen];
     FormattedList f = formatList(req.prompt);
     seen.promptText = f.text;
     seen.arg = f.arg;
     seen.shown = f.shown;
     if (!f.problem.empty()) violate("a prompt the host cannot show", f.problem);
-    run.requests.push_back(std::move(seen));
-    if (req.size != REQ_SIZE || req.tag != REQ_TAG)
+    if (req.size != static_cast<int32_t>(xp::request::kSize) || req.tag != xp::request::kTagValue)
       violate("a request has size 49 and tag 2",
               "size " + std::to_string(req.size) + ", tag " + std::to_string(req.tag));
   }
@@ -109,7 +152,7 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
   const Answer* a = takeAnswer();
   if (a == nullptr) {
     violate("the command asked for more answers than the script has",
-            "request " + std::to_string(run.requests.size()));
+            "request " + std::to_string(p.seen + 1));
     flag = 1;
   } else if (!a->suits(req.kind)) {
     violate("a scripted answer does not suit its request",
@@ -130,8 +173,8 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
         a->kind == Answer::Kind::Typed ? readTypedFor(req.kind, a->text, &why) : std::nullopt;
     if (a->kind == Answer::Kind::Typed && !typed) {
       std::string request = options.lean ? std::string("a request")
-                                         : "request " + std::to_string(run.requests.size()) +
-                                               " (\"" + run.requests.back().shown + "\")";
+                                         : "request " + std::to_string(p.seen + 1) + " (\"" +
+                                               run.requests[p.seen].shown + "\")";
       violate("a scripted answer does not suit its request",
               "typed answer \"" + a->text + "\" for " + request + " of kind " +
                   std::to_string(req.kind) + ": " + why + "; taken as a cancel");
@@ -153,9 +196,13 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
         dest[n] = 0;
         break;
       }
-      case Answer::Kind::RawBytes:
-        std::memcpy(dest, a->text.data(), a->text.size());
+      case Answer::Kind::RawBytes: {
+        // As is, without NUL, but no further than the buffer the host
+        // writes a text into: the longest text and its NUL.
+        size_t n = std::min(a->text.size(), textLimit(req.flags) + 1);
+        std::memcpy(dest, a->text.data(), n);
         break;
+      }
       case Answer::Kind::Pick: {
         void* rec = nullptr;
         if (a->pick) {
@@ -172,20 +219,31 @@ int32_t Host::Impl::reqData(const ReqDesc* r) {
 
   if (req.next == nullptr) {
     violate("a request names its next step", "next is 0: the run cannot go on");
-    return call.ret(static_cast<int32_t>(result));
+    return;
   }
-  PendingStep p{req.next, flag};
-  if (options.timing == NextTiming::AfterReturn) {
-    run.pending = p;
-  } else if (run.framesCalled >= kFrameCap) {
-    run.stopped = true;
-    violate("a command run must end",
-            "it was cut off after " + std::to_string(kFrameCap) + " handler and step calls");
-  } else {
-    call.ret(static_cast<int32_t>(result));  // known before the step runs
-    callStep(p);
+  callStep(req.next, flag);
+}
+
+void Host::Impl::checkRequestsUnchanged() {
+  for (size_t i = 0; i < run.requests.size(); ++i) {
+    const xp::ReqDesc* r = run.requestAddresses[i];
+    if (r == nullptr) continue;  // not the module's: already reported
+    const RequestSeen& seen = run.requests[i];
+    std::string which = "request " + std::to_string(i + 1);
+    if (std::memcmp(r, seen.bytes.data(), seen.bytes.size()) != 0) {
+      violate("the module's requests and prompt lists are fixed data", which + " changed");
+      continue;
+    }
+    if (seen.shown.empty() && seen.promptText.empty() && !seen.arg) continue;  // never shown
+    xp::ReqDesc req;
+    std::memcpy(&req, r, sizeof req);
+    FormattedList f = formatList(req.prompt);
+    bool argSame = f.arg.has_value() == seen.arg.has_value() &&
+                   (!f.arg || std::memcmp(&*f.arg, &*seen.arg, sizeof(xp::FmtArg)) == 0);
+    if (f.text != seen.promptText || !argSame)
+      violate("the module's requests and prompt lists are fixed data",
+              which + ": its prompt list changed");
   }
-  return call.ret(static_cast<int32_t>(result));
 }
 
 int32_t Host::Impl::cmdEnd() {
@@ -203,13 +261,14 @@ int32_t Host::Impl::cmdEnd() {
   return call.ret(static_cast<int32_t>(result));
 }
 
-int32_t Host::Impl::formSt(const PromptList* list, char* out) {
+int32_t Host::Impl::formSt(const xp::PromptList* list, char* out) {
   HostCall call(*this, "FormSt", {word(list), word(out)});
   uint32_t result = nextCookie(0x46530000u);
   FormattedList f = formatList(list);
   if (!f.problem.empty()) violate("a text the host cannot format", f.problem);
+  if (!options.lean) run.formatted.push_back({f.text, f.arg, f.shown});
   bool about = run.active && run.about;
-  if (out == FORMST_SHOW) {
+  if (reinterpret_cast<uintptr_t>(out) == xp::kFormStShow) {
     messages.push_back(f.shown);
     if (about) noteExit(result);
   } else if (about) {

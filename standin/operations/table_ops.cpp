@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "host/host_ops.h"
+#include "standin/interface/records.h"
 #include "standin/model/record_layout.h"
 #include "standin/operations/format.h"
 #include "standin/operations/host_impl.h"
@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kLayerName = 256;
 }  // namespace
 
-int32_t Host::Impl::xpRegCmd(XPRegBlock* b) {
+int32_t Host::Impl::xpRegCmd(xp::RegBlock* b) {
   HostCall call(*this, "XPRegCmd", {word(b)});
   ++regCalls;
   if (b == nullptr) {
@@ -27,18 +27,33 @@ int32_t Host::Impl::xpRegCmd(XPRegBlock* b) {
   if (block != nullptr)
     violate("XPRegCmd while the plug-in is registered", "a second registration");
   block = b;
+  // The host reads the module's instance now, as it registers the commands:
+  // the module must have written it before.
+  std::memcpy(&selfModuleAtRegistration,
+              reinterpret_cast<const uint8_t*>(b) + xp::regblock::kSelfModule,
+              sizeof selfModuleAtRegistration);
+  if (selfModuleAtRegistration == nullptr)
+    violate("selfModule holds the module's instance when XPRegCmd is called", "it was 0");
   hostModule = hostModuleHandle(options.hasSetPickA);
-  b->hostModule = hostModule;
+  std::memcpy(reinterpret_cast<uint8_t*>(b) + xp::regblock::kHostModule, &hostModule,
+              sizeof hostModule);
   return call.ret(options.regResult);
 }
 
-int32_t Host::Impl::xpUnregCmd(XPRegBlock* b) {
+int32_t Host::Impl::xpUnregCmd(xp::RegBlock* b) {
   HostCall call(*this, "XPUnregCmd", {word(b)});
   ++unregCalls;
   if (block == nullptr) {
     violate("XPUnregCmd without a registration", "no block was registered");
   } else if (b != block) {
     violate("XPUnregCmd is given the block that XPRegCmd took", "it was given another address");
+  } else {
+    void* self = nullptr;
+    std::memcpy(&self, reinterpret_cast<const uint8_t*>(b) + xp::regblock::kSelfModule,
+                sizeof self);
+    if (self != selfModuleAtRegistration)
+      violate("selfModule keeps the module's instance until the module is unloaded",
+              "XPUnregCmd found it changed");
   }
   block = nullptr;
   return call.ret(options.regResult);
@@ -52,9 +67,16 @@ void* Host::Impl::getHeaderAdr() {
 int32_t Host::Impl::getLayerNr(const char* name) {
   HostCall call(*this, "GetLayerNr", {word(name)});
   std::string n = readText(name, kLayerName);
+  // The number is the low 16 bits; the host leaves a pattern of its own in
+  // the upper half, different at every call, that a module must not read.
+  uint32_t upper = (0x4c00u | (nextCookie(0) & 0xffu)) << 16;
+  uint16_t number = 0;
   for (const LayerSpec& l : drawing.layers.layers())
-    if (l.name == n) return call.ret<int32_t>(l.number);
-  return call.ret(0);
+    if (l.name == n) {
+      number = static_cast<uint16_t>(l.number);
+      break;
+    }
+  return call.ret(static_cast<int32_t>(upper | number));
 }
 
 int32_t Host::Impl::addLayer(const char* name) {
@@ -68,18 +90,20 @@ int32_t Host::Impl::addLayer(const char* name) {
 int32_t Host::Impl::updScreenTools() {
   HostCall call(*this, "UpdScreenTools", {});
   ++updScreenToolsCalls;
+  toolsCurColor = loadAt<int16_t>(drawing.header(), kOffCurColor);
+  run.toolsRefreshed = true;
   return call.ret(1);
 }
 
 void* Host::Impl::getIBlk(int32_t n) {
   HostCall call(*this, "GetIBlk", {word(n)});
-  if (n != IBLK_LAYERS || options.layerBlockMissing) return call.ret<void*>(nullptr);
+  if (n != xp::kLayerInfoBlock || options.layerBlockMissing) return call.ret<void*>(nullptr);
   return call.ret<void*>(drawing.layers.data());
 }
 
 int32_t Host::Impl::iBlkSvc(int32_t a, int32_t b, void* blk) {
   HostCall call(*this, "IBlkSVC", {word(a), word(b), word(blk)});
-  if (a != IBLK_LAYERS || b != IBLK_LAYERS || blk != drawing.layers.data())
+  if (a != xp::kLayerInfoBlock || b != xp::kLayerInfoBlock || blk != drawing.layers.data())
     violate("IBlkSVC takes 3, 3 and the layer block",
             "it was given " + std::to_string(a) + ", " + std::to_string(b) +
                 (blk == drawing.layers.data() ? " and the block" : " and another address"));
@@ -97,12 +121,12 @@ namespace {
 using Milliseconds = std::chrono::sys_time<std::chrono::milliseconds>;
 
 // The calendar fields of a moment, in the proleptic Gregorian calendar.
-SystemTime systemTimeOf(Milliseconds t) {
+xp::SystemTime systemTimeOf(Milliseconds t) {
   using namespace std::chrono;
   sys_days day = floor<days>(t);
   year_month_day date{day};
   hh_mm_ss<milliseconds> time{t - day};
-  SystemTime s{};
+  xp::SystemTime s{};
   s.year = static_cast<uint16_t>(static_cast<int>(date.year()));
   s.month = static_cast<uint16_t>(static_cast<unsigned>(date.month()));
   s.day = static_cast<uint16_t>(static_cast<unsigned>(date.day()));
@@ -116,7 +140,8 @@ SystemTime systemTimeOf(Milliseconds t) {
 
 }  // namespace
 
-SystemTime utcFromLocal(int year, int month, int day, int hour, int minute, int utcOffsetMinutes) {
+xp::SystemTime utcFromLocal(int year, int month, int day, int hour, int minute,
+                            int utcOffsetMinutes) {
   using namespace std::chrono;
   // A day past the month's end counts on into the next month.
   sys_days date{std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
@@ -124,7 +149,7 @@ SystemTime utcFromLocal(int year, int month, int day, int hour, int minute, int 
   return systemTimeOf(date + hours{hour} + minutes{minute - utcOffsetMinutes});
 }
 
-void Host::Impl::systemTime(SystemTime* now) const {
+void Host::Impl::systemTime(xp::SystemTime* now) const {
   if (clock) {
     *now = *clock;
     return;

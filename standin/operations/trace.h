@@ -21,8 +21,9 @@ uint32_t word(T v) {
 
 class Trace {
  public:
-  size_t begin(const char* op, std::initializer_list<uint32_t> args, int depth) {
-    calls_.push_back({op, std::vector<uint32_t>(args), 0, depth});
+  size_t begin(const char* op, std::initializer_list<uint32_t> args, int depth,
+               bool system = false) {
+    calls_.push_back({op, std::vector<uint32_t>(args), 0, depth, system});
     return calls_.size() - 1;
   }
   void setResult(size_t i, uint32_t r) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "host/records.h"
+#include "standin/interface/records.h"
 #include "standin/operations/bits.h"
 
 namespace standin {
@@ -77,13 +77,13 @@ std::optional<uint32_t> readTypedReal(std::string_view text, std::string* why) {
 
 bool requestTakesNumber(int32_t requestKind) {
   switch (requestKind) {
-    case REQ_INTEGER:
-    case REQ_COLOR:
-    case REQ_LAYER:
-    case REQ_LINE_STYLE:
-    case REQ_FILL_STYLE:
-    case REQ_REAL:
-    case REQ_DISTANCE:
+    case xp::kAskInteger:
+    case xp::kAskColor:
+    case xp::kAskLayer:
+    case xp::kAskLineStyle:
+    case xp::kAskFillStyle:
+    case xp::kAskReal:
+    case xp::kAskDistance:
       return true;
     default:
       return false;
@@ -91,7 +91,8 @@ bool requestTakesNumber(int32_t requestKind) {
 }
 
 std::optional<uint32_t> readTypedFor(int32_t requestKind, std::string_view text, std::string* why) {
-  if (requestKind == REQ_REAL || requestKind == REQ_DISTANCE) return readTypedReal(text, why);
+  if (requestKind == xp::kAskReal || requestKind == xp::kAskDistance)
+    return readTypedReal(text, why);
   if (!requestTakesNumber(requestKind)) return fail<uint32_t>(why, "the request takes no number");
   std::optional<int32_t> value = readTypedInteger(text, why);
   if (!value) return std::nullopt;

@@ -1,11 +1,10 @@
 // What the stand-in host's model and its platform parts hand each other.
 #pragma once
 
-#include "host/abi.h"
+#include <vector>
 
-// Declared in host/win_api.h, which Windows sources of the stand-in cannot
-// include beside <windows.h> (both declare the same system calls).
-struct SystemTime;
+#include "standin/interface/calls.h"
+#include "standin/interface/system.h"
 
 namespace standin {
 
@@ -17,10 +16,26 @@ namespace standin {
 // (host_module_win32.cpp under Windows).
 void* hostModuleHandle(bool hasSetPickA);
 
-// The time the current host answers GetSystemTime with (the clock set by
-// setClockUtc or setClockLocal, else the real one), in every build
-// (host_clock.cpp). Under Windows the loader points orvel.dll's import of
-// GetSystemTime here, since the plug-in calls the system directly.
-void XPCALL hostSystemTime(SystemTime* now);
+// The loaded image (shared object or DLL) that holds an address, as an
+// opaque value equal for every address of one image; 0 for an address in no
+// image (the stack, the heap). A module's requests lie in its own image.
+const void* moduleImageOf(const void* address);
+
+// The system calls a module makes, as the stand-in answers them: traced in
+// the current host, then carried out. Natively these are the definitions
+// the module links to (posix_platform.cpp); under Windows the loader points
+// the module's imports at them (loader_win32.cpp).
+void DFX_STDCALL hostSystemTime(xp::SystemTime* now);
+
+#if defined(_WIN32)
+// The module's imports that the Windows loader points at the stand-in's
+// traced versions.
+struct SystemCallImport {
+  const char* dll;
+  const char* name;
+  void* replacement;
+};
+const std::vector<SystemCallImport>& systemCallImports();
+#endif
 
 }  // namespace standin

@@ -7,16 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "plugin/entry.h"
+#include "standin/interface/entry.h"
 #include "standin/loader.h"
 
 namespace standin {
 
 namespace {
-enum : uint32_t { kProcessDetach = 0, kProcessAttach = 1 };
-
-OrvelEntryProc entryOf(void* handle) {
-  return reinterpret_cast<OrvelEntryProc>(dlsym(handle, ORVEL_ENTRY_NAME));
+xp::EntryProc entryOf(void* handle) {
+  return reinterpret_cast<xp::EntryProc>(dlsym(handle, xp::kEntryExportName));
 }
 }  // namespace
 
@@ -32,13 +30,13 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
     if (error) *error = dlerror();
     return {};
   }
-  OrvelEntryProc entry = entryOf(handle);
+  xp::EntryProc entry = entryOf(handle);
   if (entry == nullptr) {
-    if (error) *error = path + " has no entry point " ORVEL_ENTRY_NAME;
+    if (error) *error = path + " has no entry point " + xp::kEntryExportName;
     dlclose(handle);
     return {};
   }
-  entry(handle, kProcessAttach, nullptr);
+  entry(handle, xp::kProcessAttach, nullptr);
   LoadedPlugin plugin;
   plugin.handle = handle;
   return plugin;
@@ -46,14 +44,15 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
 
 void unloadPlugin(LoadedPlugin& plugin) {
   if (plugin.handle == nullptr) return;
-  if (OrvelEntryProc entry = entryOf(plugin.handle)) entry(plugin.handle, kProcessDetach, nullptr);
+  if (xp::EntryProc entry = entryOf(plugin.handle))
+    entry(plugin.handle, xp::kProcessDetach, nullptr);
   dlclose(plugin.handle);
   plugin.handle = nullptr;
 }
 
 int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reason,
                        void* reserved) {
-  OrvelEntryProc entry = plugin.ok() ? entryOf(plugin.handle) : nullptr;
+  xp::EntryProc entry = plugin.ok() ? entryOf(plugin.handle) : nullptr;
   return entry != nullptr ? entry(instance, reason, reserved) : 0;
 }
 

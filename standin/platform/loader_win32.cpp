@@ -3,16 +3,18 @@
 // operations) and calls its entry point with process attach, where it
 // registers; FreeLibrary calls it with process detach, where it withdraws.
 //
-// One import is redirected after the load: GetSystemTime, so that GDATE
-// reads the stand-in's clock (tests set the date) rather than the system's.
-// The plug-in's other system calls go to Windows itself.
+// The four system calls are redirected after the load to the stand-in's
+// versions (system_calls_win32.cpp), which trace each call like a host
+// operation: GetSystemTime answers from the stand-in's clock (tests set the
+// date), the other three pass the call on to Windows itself.
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "plugin/entry.h"
+#include "standin/interface/entry.h"
+#include "standin/interface/system.h"
 #include "standin/loader.h"
 #include "standin/platform/host_module.h"
 #include "standin/platform/windows_path.h"
@@ -79,11 +81,13 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
     if (error) *error = "LoadLibraryA(" + hostPath(path) + ") failed, " + lastErrorText();
     return {};
   }
-  if (!redirectImport(module, "KERNEL32.dll", "GetSystemTime",
-                      reinterpret_cast<void*>(&hostSystemTime))) {
-    if (error) *error = "the plug-in's import of GetSystemTime was not found";
-    FreeLibrary(module);
-    return {};
+  // GetSystemTime answers from the stand-in's clock; all four are traced.
+  for (const SystemCallImport& i : systemCallImports()) {
+    if (!redirectImport(module, i.dll, i.name, i.replacement)) {
+      if (error) *error = std::string("the plug-in's import of ") + i.name + " was not found";
+      FreeLibrary(module);
+      return {};
+    }
   }
   LoadedPlugin plugin;
   plugin.handle = module;
@@ -108,7 +112,7 @@ int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reas
   auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
   DWORD entryRva = nt->OptionalHeader.AddressOfEntryPoint;
   if (entryRva == 0) return 0;
-  auto entry = reinterpret_cast<OrvelEntryProc>(base + entryRva);
+  auto entry = reinterpret_cast<xp::EntryProc>(base + entryRva);
   return entry(instance, reason, reserved);
 }
 

@@ -2,17 +2,21 @@
 // Windows programs, and the host's module handle. GetProcAddress knows one
 // module, the host's, and in it one name, SetPickA's; a host played without
 // SetPickA hands out another module handle, in which nothing is found.
+// Each call is traced in the current host like a host operation.
+#include <dlfcn.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "host/host_ops.h"
-#include "host/win_api.h"
-#include "standin/host.h"
+#include "standin/interface/host_operations.h"
+#include "standin/operations/host_impl.h"
 #include "standin/platform/host_module.h"
 
-extern "C" int32_t XPCALL SetPickA(int32_t aperture);
+extern "C" {
+DFX_HOST_OPERATIONS(DFX_DECLARE_OPERATION)
+}
 
 namespace standin {
 
@@ -26,31 +30,56 @@ void* hostModuleHandle(bool hasSetPickA) {
   return const_cast<char*>(hasSetPickA ? &kHostModule : &kOlderHostModule);
 }
 
+const void* moduleImageOf(const void* address) {
+  Dl_info info;
+  if (address == nullptr || dladdr(address, &info) == 0) return nullptr;
+  return info.dli_fbase;
+}
+
+namespace {
+// A traced system call of the current host; none outside any host.
+struct SystemCall {
+  std::optional<HostCall> call;
+  SystemCall(const char* op, std::initializer_list<uint32_t> args) {
+    if (Host* host = Host::current()) call.emplace(host->impl(), op, args, HostCall::System{});
+  }
+  template <typename T>
+  T ret(T v) {
+    return call ? call->ret(v) : v;
+  }
+};
+}  // namespace
+
 }  // namespace standin
 
 extern "C" {
 
-void* XPCALL GetProcAddress(void* module, const char* name) {
+void* DFX_STDCALL GetProcAddress(void* module, const char* name) {
+  standin::SystemCall call(standin::xp::kGetProcAddress,
+                           {standin::word(module), standin::word(name)});
   standin::Host* host = standin::Host::current();
   // A name below 0x10000 is an ordinal: the host exports none.
-  if (host == nullptr || reinterpret_cast<uintptr_t>(name) < 0x10000) return nullptr;
+  if (host == nullptr || reinterpret_cast<uintptr_t>(name) < 0x10000)
+    return call.ret<void*>(nullptr);
   if (module == standin::hostModuleHandle(true) && host->options.hasSetPickA &&
-      std::strcmp(name, SETPICKA_EXPORT_NAME) == 0)
-    return reinterpret_cast<void*>(&SetPickA);
-  return nullptr;
+      std::strcmp(name, standin::xp::kSetPickAExportName) == 0)
+    return call.ret(reinterpret_cast<void*>(&SetPickA));
+  return call.ret<void*>(nullptr);
 }
 
-int XPCALL lstrcmpA(const char* a, const char* b) {
+int DFX_STDCALL lstrcmpA(const char* a, const char* b) {
+  standin::SystemCall call(standin::xp::kLstrcmpA, {standin::word(a), standin::word(b)});
   int r = std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "");
-  return r < 0 ? -1 : r > 0 ? 1 : 0;
+  return call.ret(r < 0 ? -1 : r > 0 ? 1 : 0);
 }
 
-void XPCALL GetSystemTime(SystemTime* now) { standin::hostSystemTime(now); }
+void DFX_STDCALL GetSystemTime(standin::xp::SystemTime* now) { standin::hostSystemTime(now); }
 
 // The Windows formatter: %d %i %u %x %X %c %s %%, with the flags '-', '0'
 // and '#', a width, a precision, and the size prefixes h and l (every
 // argument is 32 bits wide). At most 1024 bytes with the NUL, as Windows.
-int XPCDECL wsprintfA(char* out, const char* format, ...) {
+int DFX_CDECL wsprintfA(char* out, const char* format, ...) {
+  standin::SystemCall call(standin::xp::kWsprintfA, {standin::word(out), standin::word(format)});
   constexpr size_t kLimit = 1024;
   std::string text;
   va_list ap;
@@ -108,7 +137,7 @@ int XPCDECL wsprintfA(char* out, const char* format, ...) {
   va_end(ap);
   if (text.size() > kLimit - 1) text.resize(kLimit - 1);
   std::memcpy(out, text.c_str(), text.size() + 1);
-  return static_cast<int>(text.size());
+  return call.ret(static_cast<int>(text.size()));
 }
 
 }  // extern "C"

@@ -1,23 +1,52 @@
 # The Windows parts of the stand-in host, included by CMakeLists.txt when
 # building for Windows. The plug-in imports its host operations from a
 # module named dfx32.exe: every program that links the stand-in gets the
-# export table of dfx32.def and must be made a host with orvel_windows_host().
+# export table dfx32.def and must be made a host with orvel_windows_host().
+
+# The export tables, made from the list of host operations: each line maps
+# the name the host exports to the stand-in's function (its linker symbol
+# without the leading underscore: name@N for stdcall, the plain name for
+# the one caller-cleans operation). The older host's table is the same
+# without SetPickA.
+set(host_operations_list ${PROJECT_SOURCE_DIR}/standin/interface/host_operations.h)
+# (Each entry is taken up to the backslash that continues the macro, which
+# would otherwise escape the list's separator.)
+file(READ ${host_operations_list} host_operations_text)
+string(REGEX MATCHALL "\n *X\\([^\n\\]*" host_operation_lines "${host_operations_text}")
+set(host_export_text "EXPORTS\n")
+set(old_host_export_text "EXPORTS\n")
+foreach(line IN LISTS host_operation_lines)
+  if(NOT line MATCHES "^\n *X\\([^,]+, *(DFX_STDCALL|DFX_CDECL), *([A-Za-z]+), *\"([^\"]+)\"")
+    message(FATAL_ERROR "host_operations.h: an entry not understood: ${line}")
+  endif()
+  set(op_name ${CMAKE_MATCH_2})
+  set(op_export ${CMAKE_MATCH_3})
+  set(op_symbol ${op_name})
+  if(CMAKE_MATCH_1 STREQUAL "DFX_STDCALL")
+    string(REGEX MATCH "@[0-9]+$" op_bytes "${op_export}")
+    string(APPEND op_symbol "${op_bytes}")
+  endif()
+  string(APPEND host_export_text "${op_export} = ${op_symbol}\n")
+  if(NOT op_name STREQUAL "SetPickA")
+    string(APPEND old_host_export_text "${op_export} = ${op_symbol}\n")
+  endif()
+endforeach()
+if(NOT host_export_text MATCHES "_SetPickA@4 = SetPickA@4")
+  message(FATAL_ERROR "host_operations.h: SetPickA is missing")
+endif()
+set(host_def ${CMAKE_CURRENT_BINARY_DIR}/dfx32.def)
+set(old_host_def ${CMAKE_CURRENT_BINARY_DIR}/host_without_setpicka.def)
+file(CONFIGURE OUTPUT ${host_def} CONTENT "${host_export_text}")
+file(CONFIGURE OUTPUT ${old_host_def} CONTENT "${old_host_export_text}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${host_operations_list})
 
 target_sources(standin PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/loader_win32.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/host_module_win32.cpp)
-target_sources(standin INTERFACE ${CMAKE_CURRENT_LIST_DIR}/dfx32.def)
+  ${CMAKE_CURRENT_LIST_DIR}/host_module_win32.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/system_calls_win32.cpp)
+target_sources(standin INTERFACE ${host_def})
 
-# The older host's module: the export list of dfx32.def without SetPickA,
-# made from that one file so the two cannot drift apart.
-# (Comment lines are left out as they are read: their semicolons would
-# split the list.)
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/dfx32.def host_export_lines REGEX "^[^;]")
-list(FILTER host_export_lines EXCLUDE REGEX "^_SetPickA@4 ")
-list(JOIN host_export_lines "\n" host_export_text)
-set(old_host_def ${CMAKE_CURRENT_BINARY_DIR}/host_without_setpicka.def)
-file(CONFIGURE OUTPUT ${old_host_def} CONTENT "${host_export_text}\n")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/dfx32.def)
+# The older host's module.
 
 add_library(host_without_setpicka MODULE
   ${CMAKE_CURRENT_LIST_DIR}/host_without_setpicka.cpp ${old_host_def})

@@ -33,7 +33,7 @@ TEST(LoadCycle, EveryLoadRegistersAndEveryUnloadWithdrawsTheSameBlock) {
     ASSERT_TRUE(plugin.ok()) << path << ": " << error;
     ASSERT_TRUE(host.registered());
     ASSERT_EQ(host.regCalls(), i + 1);
-    const XPRegBlock* block = host.block();
+    const standin::xp::RegBlock* block = host.block();
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->selfModule, plugin.handle);
     EXPECT_EQ(host.commandNames().size(), 19u);

@@ -96,7 +96,7 @@ struct World {
   bool hasSetPickA = true;
   bool layerBlockMissing = false;
   std::set<EntityId> cloneFails;
-  SystemTime clock{2005, 3, 0, 6, 22, 30, 0, 0};
+  standin::xp::SystemTime clock{2005, 3, 0, 6, 22, 30, 0, 0};
 };
 
 // The kinds of value a command asks for, in the order it asks.

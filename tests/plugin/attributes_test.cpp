@@ -89,7 +89,7 @@ void store(EntityFields& f, Field field, const Answer& value) {
 size_t applyRun(const std::string& command, const std::vector<Answer>& answers,
                 std::vector<EntityFields>& model) {
   const Rule& rule = ruleOf(command);
-  const int32_t key = command == "MPOLY2L" ? ENT_MPOLY : answers.at(0).integer;
+  const int32_t key = command == "MPOLY2L" ? standin::xp::kEntMpoly : answers.at(0).integer;
   const Answer& value = command == "MPOLY2L" ? answers.at(0) : answers.at(1);
   size_t matched = 0;
   for (EntityFields& f : model) {
@@ -173,8 +173,8 @@ std::vector<Case> cases() {
         {"FS2FS", {integer(-1), integer(0x12345)}},
         {"C2LS", {integer(3), integer(-70000)}}}},
       {"MPOLY2L moves only type 17",
-       {ofType(1), ofType(ENT_TEXT), ofType(16), ofType(ENT_MPOLY), ofType(18), ofType(ENT_NOTE),
-        ofType(0x91), ofType(ENT_MPOLY)},
+       {ofType(1), ofType(standin::xp::kEntText), ofType(16), ofType(standin::xp::kEntMpoly),
+        ofType(18), ofType(standin::xp::kEntNote), ofType(0x91), ofType(standin::xp::kEntMpoly)},
        {{"MPOLY2L", {integer(40)}}}},
       {"FS2L moves without touching style or width",
        {[] {

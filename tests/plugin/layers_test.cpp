@@ -87,7 +87,8 @@ TEST_P(LayersTest, FixlayerRenumbersAndMovesEntitiesAsTheModelSays) {
     std::vector<EntityId> ids;
     std::vector<EntityBytes> bytes;
     std::vector<EntityFields> fields;
-    const uint8_t types[] = {1, ENT_TEXT, ENT_NOTE, ENT_MPOLY};
+    const uint8_t types[] = {1, standin::xp::kEntText, standin::xp::kEntNote,
+                             standin::xp::kEntMpoly};
     for (size_t i = 0; i < c.entityLayers.size(); ++i) {
       EntityFields f = line(static_cast<uint8_t>(i), c.entityLayers[i], 2, 3);
       f.type = types[i % 4];

@@ -24,7 +24,7 @@ const std::vector<std::string> kNames = {"FS2FS",     "FSN2FSN",  "C2LW",    "C2
                                          "DELNOTES",  "SETPICKA", "GCOL",    "GCOLE"};
 
 TEST_P(RegistrationTest, NameListIs19NamesIn133BytesEndedByTwoNuls) {
-  const XPRegBlock* block = host().block();
+  const standin::xp::RegBlock* block = host().block();
   ASSERT_NE(block, nullptr);
   std::string expected;
   for (const std::string& name : kNames) expected += name + '\0';
@@ -35,7 +35,7 @@ TEST_P(RegistrationTest, NameListIs19NamesIn133BytesEndedByTwoNuls) {
 }
 
 TEST_P(RegistrationTest, HandlerTableHas20EntriesAndANullWord) {
-  const XPRegBlock* block = host().block();
+  const standin::xp::RegBlock* block = host().block();
   ASSERT_NE(block, nullptr);
   std::vector<uint32_t> words(21);
   std::memcpy(words.data(), block->cmdProcs, 21 * 4);
@@ -50,7 +50,7 @@ TEST_P(RegistrationTest, HandlerTableHas20EntriesAndANullWord) {
 // The block as built, after attach: only selfModule has changed, and the
 // host wrote its module into hostModule.
 TEST_P(RegistrationTest, BlockHoldsItsBuiltWordsAndTheInstanceAfterAttach) {
-  const XPRegBlock* block = host().block();
+  const standin::xp::RegBlock* block = host().block();
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(block->selfModule, plugin.handle);
   EXPECT_EQ(block->hostModule, host().hostModule());
@@ -114,7 +114,7 @@ TEST_P(RegistrationTest, ThreadAttachAndDetachChangeNothing) {
 #if defined(_WIN32) && !defined(_GLIBCXX_HAS_GTHREADS)
   GTEST_SKIP() << "no threads in this build: reasons 2 and 3 cannot be produced";
 #else
-  XPRegBlock before;
+  standin::xp::RegBlock before;
   std::memcpy(&before, host().block(), sizeof before);
   host().clearTrace();
   std::thread([] {}).join();
@@ -131,7 +131,7 @@ TEST_P(RegistrationTest, ThreadAttachAndDetachChangeNothing) {
 TEST_P(RegistrationTest, OtherReasonsReturnOneAndChangeNothing) {
   for (uint32_t reason : {2u, 3u, 4u, 0xFFFFFFFFu}) {
     SCOPED_TRACE("reason " + std::to_string(reason));
-    XPRegBlock before;
+    standin::xp::RegBlock before;
     std::memcpy(&before, host().block(), sizeof before);
     host().clearTrace();
     void* otherInstance = reinterpret_cast<void*>(0x00BADBAD);
@@ -173,7 +173,7 @@ TEST_P(RegistrationTest, AttachAndDetachReturnOneWhateverTheHostAnswers) {
 // the same block again. Detach comes first, so that the host sees a proper
 // withdraw-and-register cycle, and the loaded instance is put back at the end.
 TEST_P(RegistrationTest, DirectAttachStoresItsInstanceAndRegistersTheSameBlock) {
-  XPRegBlock* block = const_cast<XPRegBlock*>(host().block());
+  auto* block = const_cast<standin::xp::RegBlock*>(host().block());
   ASSERT_NE(block, nullptr);
   void* otherInstance = reinterpret_cast<void*>(0x12340000);
   ASSERT_NE(otherInstance, plugin.handle);

@@ -33,7 +33,7 @@ TEST_P(SettingsTest, SetunitsStoresTheAnswerBitForBit) {
               (std::vector<std::string>{"GetHeaderAdr", "ReqData", "GetHeaderAdr", "CmdEnd"}));
     EXPECT_EQ(host().inchesPerUnitBits(), v);
     standin::HeaderBytes expected = header;
-    std::memcpy(expected.data() + offsetof(HeaderRec, inchesPerUnit), &v, 4);
+    std::memcpy(expected.data() + standin::xp::header::kInchesPerUnit, &v, 4);
     EXPECT_TRUE(host().snapshot().header == expected) << "only inchesPerUnit changed";
   }
 }

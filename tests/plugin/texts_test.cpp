@@ -100,7 +100,7 @@ TEST_P(TextsTest, FontArialSelectsClonesAndRedrawsEveryTextAsOneUndoStep) {
 
   for (size_t i = 0; i < ids.size(); ++i) {
     EntityFields expected = drawing[i];
-    if (expected.type == ENT_TEXT) expected.font = 0;
+    if (expected.type == standin::xp::kEntText) expected.font = 0;
     EXPECT_EQ(host().recordBytes(ids[i]), withFields(bytes[i], expected)) << "entity " << i;
   }
   std::vector<EntityId> selection = host().selection();

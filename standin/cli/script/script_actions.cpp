@@ -106,14 +106,14 @@ void clock(LineContext& c, const std::vector<Token>& tokens) {
   parseDate(tokenAt(tokens, 1, "a date YYYY-MM-DD"), tokenAt(tokens, 2, "a time HH:MM"), &y, &mo,
             &d, &h, &mi);
   if (tokens.size() == 3) {
-    SystemTime utc{static_cast<uint16_t>(y),
-                   static_cast<uint16_t>(mo),
-                   dayOfWeek(y, mo, d),
-                   static_cast<uint16_t>(d),
-                   static_cast<uint16_t>(h),
-                   static_cast<uint16_t>(mi),
-                   0,
-                   0};
+    standin::xp::SystemTime utc{static_cast<uint16_t>(y),
+                                static_cast<uint16_t>(mo),
+                                dayOfWeek(y, mo, d),
+                                static_cast<uint16_t>(d),
+                                static_cast<uint16_t>(h),
+                                static_cast<uint16_t>(mi),
+                                0,
+                                0};
     c.host.setClockUtc(utc);
     c.out << "  clock: " << tokens[1].text << " " << tokens[2].text << " UTC\n";
     return;

@@ -4,10 +4,10 @@
 // what the run changed.
 #include <cstring>
 
-#include "host/records.h"
 #include "standin/cli/change_report.h"
 #include "standin/cli/float_text.h"
 #include "standin/cli/script/script_line.h"
+#include "standin/interface/records.h"
 #include "standin/operations/typed_number.h"
 
 namespace orvel_cli {
@@ -92,30 +92,30 @@ ScriptedAnswer readAnswer(standin::Host& host, const std::vector<Token>& tokens,
 
 int32_t requestKind(const standin::RequestSeen& request) {
   int32_t kind;
-  std::memcpy(&kind, request.bytes.data() + offsetof(ReqDesc, kind), sizeof kind);
+  std::memcpy(&kind, request.bytes.data() + standin::xp::request::kKind, sizeof kind);
   return kind;
 }
 
 const char* kindWords(int32_t kind) {
   switch (kind) {
-    case REQ_REAL:
-    case REQ_DISTANCE:
+    case standin::xp::kAskReal:
+    case standin::xp::kAskDistance:
       return "a real number";
-    case REQ_TEXT:
+    case standin::xp::kAskText:
       return "a \"text\"";
-    case REQ_SELECTION:
+    case standin::xp::kAskSelection:
       return "a selection: select IDS|FILTER|all|none";
-    case REQ_PICK:
+    case standin::xp::kAskPick:
       return "a pick: pick ID|none";
-    case REQ_INTEGER:
+    case standin::xp::kAskInteger:
       return "an integer";
-    case REQ_COLOR:
+    case standin::xp::kAskColor:
       return "a colour number";
-    case REQ_LAYER:
+    case standin::xp::kAskLayer:
       return "a layer number";
-    case REQ_LINE_STYLE:
+    case standin::xp::kAskLineStyle:
       return "a line style number";
-    case REQ_FILL_STYLE:
+    case standin::xp::kAskFillStyle:
       return "a fill style number";
     default:
       return "an answer of its own kind";
@@ -197,8 +197,9 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
     }
     if (request >= report.requests.size()) break;
     const standin::RequestSeen& seen = report.requests[request++];
-    std::string prompt =
-        requestKind(seen) == REQ_SELECTION && seen.shown.empty() ? "[selection] " : seen.shown;
+    std::string prompt = requestKind(seen) == standin::xp::kAskSelection && seen.shown.empty()
+                             ? "[selection] "
+                             : seen.shown;
     context.out << "  " << prompt << a.shown << "\n";
   }
   for (; request < report.requests.size(); ++request)

@@ -1,0 +1,68 @@
+// The system calls orvel.dll makes, as the Windows loader points its imports
+// at them (see loader_win32.cpp): each is traced in the current host like a
+// host operation; GetSystemTime answers from the host's clock, as natively
+// (host_clock.cpp), and the other three pass the call on to Windows.
+#include <windows.h>
+
+#include <cstdarg>
+
+#include "standin/operations/host_impl.h"
+#include "standin/platform/host_module.h"
+
+namespace standin {
+
+namespace {
+
+// A traced system call of the current host; none outside any host.
+struct SystemCall {
+  std::optional<HostCall> call;
+  SystemCall(const char* op, std::initializer_list<uint32_t> args) {
+    if (Host* host = Host::current()) call.emplace(host->impl(), op, args, HostCall::System{});
+  }
+  template <typename T>
+  T ret(T v) {
+    return call ? call->ret(v) : v;
+  }
+};
+
+FARPROC WINAPI tracedGetProcAddress(HMODULE module, LPCSTR name) {
+  SystemCall call(xp::kGetProcAddress, {word(module), word(name)});
+  return call.ret(GetProcAddress(module, name));
+}
+
+int WINAPI tracedLstrcmpA(LPCSTR a, LPCSTR b) {
+  SystemCall call(xp::kLstrcmpA, {word(a), word(b)});
+  return call.ret(lstrcmpA(a, b));
+}
+
+int WINAPIV tracedWsprintfA(LPSTR out, LPCSTR format, ...) {
+  SystemCall call(xp::kWsprintfA, {word(out), word(format)});
+  va_list ap;
+  va_start(ap, format);
+  int n = wvsprintfA(out, format, ap);
+  va_end(ap);
+  return call.ret(n);
+}
+
+}  // namespace
+
+const std::vector<SystemCallImport>& systemCallImports() {
+  static const std::vector<SystemCallImport> imports = {
+      {"KERNEL32.dll", xp::kGetProcAddress, reinterpret_cast<void*>(&tracedGetProcAddress)},
+      {"KERNEL32.dll", xp::kGetSystemTime, reinterpret_cast<void*>(&hostSystemTime)},
+      {"KERNEL32.dll", xp::kLstrcmpA, reinterpret_cast<void*>(&tracedLstrcmpA)},
+      {"USER32.dll", xp::kWsprintfA, reinterpret_cast<void*>(&tracedWsprintfA)},
+  };
+  return imports;
+}
+
+const void* moduleImageOf(const void* address) {
+  HMODULE module = nullptr;
+  if (address == nullptr || !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                                    GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                                static_cast<LPCSTR>(address), &module))
+    return nullptr;
+  return module;
+}
+
+}  // namespace standin
