@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -227,11 +228,12 @@ class Host {
   const std::vector<TraceCall>& trace() const;
   void clearTrace();
 
+  // The host's inside (standin/operations/host_impl.h): its model, the
+  // running command, and one method per host operation.
   struct Impl;
-  Impl& impl() { return *impl_; }
 
  private:
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace standin

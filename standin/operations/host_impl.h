@@ -68,6 +68,10 @@ struct RunState {
 struct Host::Impl {
   explicit Impl(Host& h) : host(h), options(h.options) {}
 
+  // The inside of the current Host, which the host operations and the
+  // system calls talk to; none outside any host.
+  static Impl* current();
+
   Host& host;
   HostOptions& options;
 
@@ -146,8 +150,14 @@ struct Host::Impl {
   // ---- requests and texts (request_ops.cpp) -------------------------------
   const Answer* takeAnswer();
   int32_t reqData(const xp::ReqDesc* r);
+  // ReqData: the request recorded, then answered now or once the
+  // procedure has returned, as the timing says.
+  PendingRequest recordRequest(const xp::ReqDesc* r);
   // Shows a taken request, stores its answer and calls its next step.
   void answerRequest(const PendingRequest& p);
+  // Writes the next scripted answer where the request says; the flag its
+  // next step is called with (0 answered, else cancelled).
+  int32_t storeAnswer(const xp::ReqDesc& req, size_t seen);
   // Whether the module's requests and their prompt lists still hold what
   // they held when the host took them.
   void checkRequestsUnchanged();

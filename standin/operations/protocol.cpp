@@ -83,28 +83,40 @@ void Host::Impl::noteExit(uint32_t result) {
   f.exitResult = result;
 }
 
-int32_t Host::Impl::callHandler(xp::CmdProc proc, FrameKind kind) {
-  run.frames.push_back({kind});
-  ++run.framesCalled;
-  int32_t r = proc();
-  Frame f = run.frames.back();
-  run.frames.pop_back();
+namespace {
+
+// Calls a handler, a step or the about entry as one frame: it must make
+// exactly one exit call, as its last host call, and return that call's
+// result.
+template <typename Call>
+int32_t callFrame(Host::Impl& h, FrameKind kind, Call call) {
+  h.run.frames.push_back({kind});
+  ++h.run.framesCalled;
+  int32_t r = call();
+  Frame f = h.run.frames.back();
+  h.run.frames.pop_back();
   // The run's result is what the procedure that ended it returned (when the
   // host calls steps from inside ReqData, the handler returns after it).
-  if (f.endedRun || run.cmdEnds == 0) run.returned = r;
-  if (options.lean) return r;
+  if (f.endedRun || h.run.cmdEnds == 0) h.run.returned = r;
+  if (h.options.lean) return r;
   if (f.exits == 0)
-    violate(kind == FrameKind::About
-                ? "the about entry must call FormSt with output 3 exactly once"
-                : "a handler or step must make exactly one ReqData or CmdEnd call",
-            std::string(frameName(kind)) + " made none");
+    h.violate(kind == FrameKind::About
+                  ? "the about entry must call FormSt with output 3 exactly once"
+                  : "a handler or step must make exactly one ReqData or CmdEnd call",
+              std::string(frameName(kind)) + " made none");
   else if (static_cast<uint32_t>(r) != f.exitResult)
-    violate(kind == FrameKind::About
-                ? "the about entry must return FormSt's result"
-                : "a handler or step must return the result of its ReqData or CmdEnd",
-            std::string(frameName(kind)) + " returned " + hex(static_cast<uint32_t>(r), 8) +
-                ", the call gave " + hex(f.exitResult, 8));
+    h.violate(kind == FrameKind::About
+                  ? "the about entry must return FormSt's result"
+                  : "a handler or step must return the result of its ReqData or CmdEnd",
+              std::string(frameName(kind)) + " returned " + hex(static_cast<uint32_t>(r), 8) +
+                  ", the call gave " + hex(f.exitResult, 8));
   return r;
+}
+
+}  // namespace
+
+int32_t Host::Impl::callHandler(xp::CmdProc proc, FrameKind kind) {
+  return callFrame(*this, kind, [&] { return proc(); });
 }
 
 int32_t Host::Impl::callStep(xp::StepProc next, int32_t flag) {
@@ -112,20 +124,7 @@ int32_t Host::Impl::callStep(xp::StepProc next, int32_t flag) {
   ++stepValues;
   int32_t x = static_cast<int32_t>(0x51eb0000u ^ (stepValues * 0x9e3779b1u));
   int32_t y = static_cast<int32_t>(~static_cast<uint32_t>(x) ^ (stepValues << 20));
-  run.frames.push_back({FrameKind::Step});
-  ++run.framesCalled;
-  int32_t r = next(flag, x, y);
-  Frame f = run.frames.back();
-  run.frames.pop_back();
-  if (f.endedRun || run.cmdEnds == 0) run.returned = r;
-  if (options.lean) return r;
-  if (f.exits == 0)
-    violate("a handler or step must make exactly one ReqData or CmdEnd call", "a step made none");
-  else if (static_cast<uint32_t>(r) != f.exitResult)
-    violate("a handler or step must return the result of its ReqData or CmdEnd",
-            "a step returned " + hex(static_cast<uint32_t>(r), 8) + ", the call gave " +
-                hex(f.exitResult, 8));
-  return r;
+  return callFrame(*this, FrameKind::Step, [&] { return next(flag, x, y); });
 }
 
 void Host::Impl::drivePending() {

@@ -93,26 +93,9 @@ int32_t Host::Impl::reqData(const xp::ReqDesc* r) {
     violate("ReqData needs a request", "it was given 0");
     return call.ret(static_cast<int32_t>(result));
   }
-  // What the host takes now is the request's address. Its bytes are noted to
-  // tell later whether the module kept them; the record is read again where
-  // the module keeps it when the host answers. A request outside the
-  // module's image (on its stack, say) is gone by then: the host goes on
-  // with the bytes it noted, so the run still ends.
-  PendingRequest p{r, kNotNoted};
-  if (!options.lean) {
-    RequestSeen seen;
-    std::memcpy(seen.bytes.data(), r, seen.bytes.size());
-    if (block != nullptr && moduleImageOf(r) != moduleImageOf(block)) {
-      violate("a request lies in the module's data, where it stays while the host holds it",
-              "request " + std::to_string(run.requests.size() + 1) + " lies outside the module");
-      p.request = nullptr;
-    }
-    run.requests.push_back(std::move(seen));
-    run.requestAddresses.push_back(p.request);
-    p.seen = run.requests.size() - 1;
-  }
+  PendingRequest p = recordRequest(r);
   if (options.timing == NextTiming::AfterReturn) {
-    run.pending = p;
+    run.pending = p;  // answered once the handler or step has returned (drivePending)
   } else if (run.framesCalled >= kFrameCap) {
     run.stopped = true;
     violate("a command run must end",
@@ -122,6 +105,27 @@ int32_t Host::Impl::reqData(const xp::ReqDesc* r) {
     answerRequest(p);
   }
   return call.ret(static_cast<int32_t>(result));
+}
+
+PendingRequest Host::Impl::recordRequest(const xp::ReqDesc* r) {
+  // What the host takes now is the request's address. Its bytes are noted to
+  // tell later whether the module kept them; the record is read again where
+  // the module keeps it when the host answers. A request outside the
+  // module's image (on its stack, say) is gone by then: the host goes on
+  // with the bytes it noted, so the run still ends.
+  PendingRequest p{r, kNotNoted};
+  if (options.lean) return p;
+  RequestSeen seen;
+  std::memcpy(seen.bytes.data(), r, seen.bytes.size());
+  if (block != nullptr && moduleImageOf(r) != moduleImageOf(block)) {
+    violate("a request lies in the module's data, where it stays while the host holds it",
+            "request " + std::to_string(run.requests.size() + 1) + " lies outside the module");
+    p.request = nullptr;
+  }
+  run.requests.push_back(std::move(seen));
+  run.requestAddresses.push_back(p.request);
+  p.seen = run.requests.size() - 1;
+  return p;
 }
 
 void Host::Impl::answerRequest(const PendingRequest& p) {
@@ -148,11 +152,20 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
               "size " + std::to_string(req.size) + ", tag " + std::to_string(req.tag));
   }
 
+  int32_t flag = storeAnswer(req, p.seen);
+  if (req.next == nullptr) {
+    violate("a request names its next step", "next is 0: the run cannot go on");
+    return;
+  }
+  callStep(req.next, flag);
+}
+
+int32_t Host::Impl::storeAnswer(const xp::ReqDesc& req, size_t seen) {
   int32_t flag = 0;
   const Answer* a = takeAnswer();
   if (a == nullptr) {
     violate("the command asked for more answers than the script has",
-            "request " + std::to_string(p.seen + 1));
+            "request " + std::to_string(seen + 1));
     flag = 1;
   } else if (!a->suits(req.kind)) {
     violate("a scripted answer does not suit its request",
@@ -173,8 +186,8 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
         a->kind == Answer::Kind::Typed ? readTypedFor(req.kind, a->text, &why) : std::nullopt;
     if (a->kind == Answer::Kind::Typed && !typed) {
       std::string request = options.lean ? std::string("a request")
-                                         : "request " + std::to_string(p.seen + 1) + " (\"" +
-                                               run.requests[p.seen].shown + "\")";
+                                         : "request " + std::to_string(seen + 1) + " (\"" +
+                                               run.requests[seen].shown + "\")";
       violate("a scripted answer does not suit its request",
               "typed answer \"" + a->text + "\" for " + request + " of kind " +
                   std::to_string(req.kind) + ": " + why + "; taken as a cancel");
@@ -216,12 +229,7 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
         break;
     }
   }
-
-  if (req.next == nullptr) {
-    violate("a request names its next step", "next is 0: the run cannot go on");
-    return;
-  }
-  callStep(req.next, flag);
+  return flag;
 }
 
 void Host::Impl::checkRequestsUnchanged() {

@@ -9,13 +9,13 @@
 namespace standin {
 
 void DFX_STDCALL hostSystemTime(xp::SystemTime* now) {
-  Host* host = Host::current();
+  Host::Impl* host = Host::Impl::current();
   if (host == nullptr) {
     *now = xp::SystemTime{};
     return;
   }
-  HostCall call(host->impl(), xp::kGetSystemTime, {word(now)}, HostCall::System{});
-  host->impl().systemTime(now);
+  HostCall call(*host, xp::kGetSystemTime, {word(now)}, HostCall::System{});
+  host->systemTime(now);
 }
 
 }  // namespace standin

@@ -41,7 +41,7 @@ namespace {
 struct SystemCall {
   std::optional<HostCall> call;
   SystemCall(const char* op, std::initializer_list<uint32_t> args) {
-    if (Host* host = Host::current()) call.emplace(host->impl(), op, args, HostCall::System{});
+    if (Host::Impl* host = Host::Impl::current()) call.emplace(*host, op, args, HostCall::System{});
   }
   template <typename T>
   T ret(T v) {
