@@ -104,18 +104,16 @@ int32_t Host::Impl::dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int3
   return call.ret(0);
 }
 
-int32_t Host::Impl::eUndraw(void* e) {
+int32_t Host::Impl::eUndrawOnScreen(void* e) {
   HostCall call(*this, "EUndraw", {word(e)});
-  if (options.lean) return 1;  // no screen to keep
   requireScanRecord(e, "EUndraw", true);
   std::optional<uint32_t> slot = resolve(e, "EUndraw");
   if (slot) screen.undraw(drawing.slots[*slot].id, drawing.slots[*slot].record);
   return call.ret(1);
 }
 
-int32_t Host::Impl::eDraw(void* e) {
+int32_t Host::Impl::eDrawOnScreen(void* e) {
   HostCall call(*this, "EDraw", {word(e)});
-  if (options.lean) return 1;
   requireScanRecord(e, "EDraw", true);
   std::optional<uint32_t> slot = resolve(e, "EDraw");
   if (slot) screen.draw(drawing.slots[*slot].id, drawing.slots[*slot].record);

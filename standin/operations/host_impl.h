@@ -139,8 +139,11 @@ struct Host::Impl {
   void outOfScanRecord(const char* op);
   std::vector<EntityId> scanSelection;  // the selection a scan walks, copied as it began
   int32_t dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_t p1, int32_t p2);
-  int32_t eUndraw(void* e);
-  int32_t eDraw(void* e);
+  // A lean host keeps no screen, so its redraws end here, at one test.
+  int32_t eUndraw(void* e) { return options.lean ? 1 : eUndrawOnScreen(e); }
+  int32_t eDraw(void* e) { return options.lean ? 1 : eDrawOnScreen(e); }
+  int32_t eUndrawOnScreen(void* e);
+  int32_t eDrawOnScreen(void* e);
   int32_t dlSelect(void* e);
   void* dlClone(void* e);
   int32_t dlErase(void* e);
@@ -153,6 +156,7 @@ struct Host::Impl {
   // ReqData: the request recorded, then answered now or once the
   // procedure has returned, as the timing says.
   PendingRequest recordRequest(const xp::ReqDesc* r);
+  void checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::ReqDesc** kept);
   // Shows a taken request, stores its answer and calls its next step.
   void answerRequest(const PendingRequest& p);
   // Writes the next scripted answer where the request says; the flag its

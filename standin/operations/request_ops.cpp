@@ -117,15 +117,38 @@ PendingRequest Host::Impl::recordRequest(const xp::ReqDesc* r) {
   if (options.lean) return p;
   RequestSeen seen;
   std::memcpy(seen.bytes.data(), r, seen.bytes.size());
-  if (block != nullptr && moduleImageOf(r) != moduleImageOf(block)) {
-    violate("a request lies in the module's data, where it stays while the host holds it",
-            "request " + std::to_string(run.requests.size() + 1) + " lies outside the module");
-    p.request = nullptr;
-  }
+  if (block != nullptr) checkInModuleData(r, run.requests.size() + 1, &p.request);
   run.requests.push_back(std::move(seen));
   run.requestAddresses.push_back(p.request);
   p.seen = run.requests.size() - 1;
   return p;
+}
+
+// A request, its prompt list, the text and the value the list shows, and
+// its destination are the module's own data, which lives as long as the
+// module: the host may read and write them whenever it uses the request.
+void Host::Impl::checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::ReqDesc** kept) {
+  const void* image = moduleImageOf(block);
+  const std::string which = "request " + std::to_string(number);
+  const char* rule = "a request lies in the module's data, where it stays while the host holds it";
+  if (moduleImageOf(r) != image) {
+    violate(rule, which + " lies outside the module");
+    *kept = nullptr;  // gone once the procedure returns: go on with the bytes noted
+    return;
+  }
+  xp::ReqDesc req;
+  std::memcpy(&req, r, sizeof req);
+  if (req.dest != nullptr && moduleImageOf(req.dest) != image)
+    violate(rule, which + ": its dest lies outside the module");
+  if (req.prompt == nullptr) return;
+  if (moduleImageOf(req.prompt) != image) {
+    violate(rule, which + ": its prompt list lies outside the module");
+    return;
+  }
+  xp::PromptList list;
+  std::memcpy(&list, req.prompt, sizeof list);
+  if (list.text != nullptr && moduleImageOf(list.text) != image)
+    violate(rule, which + ": its prompt text lies outside the module");
 }
 
 void Host::Impl::answerRequest(const PendingRequest& p) {

@@ -118,6 +118,10 @@ TEST_P(LayersTest, FixlayerRenumbersAndMovesEntitiesAsTheModelSays) {
     ASSERT_EQ(svc.size(), 1u);
     EXPECT_EQ(blk[0].args, std::vector<uint32_t>{3});
     EXPECT_EQ(svc[0].args, (std::vector<uint32_t>{3, 3, blk[0].result}));
+    for (const standin::TraceCall& scan : calls(report, "DLScan")) {
+      EXPECT_EQ(scan.args.at(0), 0u);
+      EXPECT_EQ(scan.args.at(2), 0x2000u) << "scan flags";
+    }
     for (const std::string& op : report.opNames(1))
       EXPECT_TRUE(op != "EUndraw" && op != "EDraw") << op;
     EXPECT_EQ(host().undoSteps(), 0u);
@@ -209,25 +213,30 @@ TEST_P(LayersTest, AddlayerAddsANewNameAndKeepsTheCurrentLayer) {
 }
 
 // A name that fills the whole 256-byte buffer without a NUL: the layer gets
-// a bounded name, and nothing past the buffer is read.
+// a bounded name, and nothing past the buffer is read. Raw bytes far longer
+// than the buffer: the host writes no more than it holds.
 TEST_P(LayersTest, AddlayerBoundsANameThatFillsTheBuffer) {
-  host().setLayers(kTable);
-  const std::string bytes(256, 'L');
-  standin::RunReport report = run("ADDLAYER", {ans::raw(bytes)});
-  std::vector<LayerSpec> after = host().layers();
-  ASSERT_EQ(after.size(), kTable.size() + 1);
-  const std::string& name = after.back().name;
-  EXPECT_LE(name.size(), 256u) << "bounded by the buffer";
-  EXPECT_EQ(name, std::string(name.size(), 'L'));
-  for (const char* op : {"GetLayerNr", "AddLayer"}) {
-    std::vector<standin::TraceCall> handed = calls(report, op);
-    ASSERT_EQ(handed.size(), 1u);
-    EXPECT_EQ(readUnbounded(handed[0].args.at(0)), name)
-        << op << ": the name handed over ends within its buffer";
+  for (size_t length : {256u, 4096u}) {
+    SCOPED_TRACE(std::to_string(length) + " raw bytes");
+    reload();
+    host().setLayers(kTable);
+    const std::string bytes(length, 'L');
+    standin::RunReport report = run("ADDLAYER", {ans::raw(bytes)});
+    std::vector<LayerSpec> after = host().layers();
+    ASSERT_EQ(after.size(), kTable.size() + 1);
+    const std::string& name = after.back().name;
+    EXPECT_LE(name.size(), 256u) << "bounded by the buffer";
+    EXPECT_EQ(name, std::string(name.size(), 'L'));
+    for (const char* op : {"GetLayerNr", "AddLayer"}) {
+      std::vector<standin::TraceCall> handed = calls(report, op);
+      ASSERT_EQ(handed.size(), 1u);
+      EXPECT_EQ(readUnbounded(handed[0].args.at(0)), name)
+          << op << ": the name handed over ends within its buffer";
+    }
+    // A shorter name answered later is the name, not the rest of the earlier one.
+    run("ADDLAYER", {ans::text("AB")});
+    EXPECT_EQ(host().layers().back().name, "AB");
   }
-  // A shorter name answered later is the name, not the rest of the earlier one.
-  run("ADDLAYER", {ans::text("AB")});
-  EXPECT_EQ(host().layers().back().name, "AB");
 }
 
 }  // namespace

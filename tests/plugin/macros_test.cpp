@@ -49,6 +49,7 @@ TEST_P(MacrosTest, GdateStoresTheUtcDate) {
     standin::RunReport report = run("GDATE", {ans::text("D")});
     EXPECT_EQ(host().variables().at("D"), row.expected);
     EXPECT_EQ(report.count("SetVar"), 1u);
+    EXPECT_EQ(report.systemCalls(), (std::vector<std::string>{"GetSystemTime", "wsprintfA"}));
     std::vector<std::string> names = report.opNames(0);
     ASSERT_GE(names.size(), 2u);
     EXPECT_EQ(names[names.size() - 2], "SetVar");
@@ -86,6 +87,8 @@ TEST_P(MacrosTest, GcolStoresTheChosenColourAndRestoresTheCurrentOne) {
     EXPECT_EQ(only(report, {"GetHeaderAdr", "GetColorNr", "UpdScreenTools", "SetVar", "CmdEnd"}),
               (std::vector<std::string>{"GetHeaderAdr", "GetColorNr", "UpdScreenTools", "SetVar",
                                         "CmdEnd"}));
+    EXPECT_EQ(host().toolsCurColor(), row.curColor) << "the tools refreshed after the write-back";
+    EXPECT_TRUE(report.ok()) << report.describe();
   }
 }
 
@@ -103,7 +106,8 @@ TEST_P(MacrosTest, GcoleWithoutAnEntityOrCancelledKeepsTheVariable) {
   const EntityId e = host().addEntity(line(9));
   run("GCOLE", {ans::text("E"), ans::pick(e)});
   host().setVariable("E", "old");
-  for (Answer last : {ans::pickNothing(), ans::cancel()}) {
+  // The cancel first: the pick before it is still in the plug-in's variable.
+  for (Answer last : {ans::cancel(), ans::pickNothing()}) {
     standin::RunReport report = run("GCOLE", {ans::text("E"), last});
     EXPECT_EQ(opsAfterLast(report, "ReqData"), std::vector<std::string>{"CmdEnd"});
     EXPECT_EQ(host().variables(), (std::map<std::string, std::string>{{"E", "old"}}));
@@ -111,20 +115,38 @@ TEST_P(MacrosTest, GcoleWithoutAnEntityOrCancelledKeepsTheVariable) {
   }
 }
 
-// The decimals answer reaches FormSt as its low 8 bits: runs whose answers
-// agree there store the same text.
+// The decimals answer reaches FormSt as its low 8 bits, in an FmtArg of
+// format code 9 for a 32-bit float (value type 5) that points at the value
+// answered. (The texts are the stand-in's rendering: decimals 0xFF is the
+// shortest form.)
 TEST_P(MacrosTest, GvdFormatsWithTheLow8BitsOfTheDecimals) {
-  auto gvd = [&](const std::string& name, int32_t decimals) {
-    run("GVD", {ans::text(name), ans::integer(decimals), ans::real(3.14159f)});
-    return host().variables().at(name);
+  struct Row {
+    int32_t decimals;
+    uint8_t low8;
+    std::string text;
   };
-  EXPECT_EQ(gvd("A", 258), gvd("B", 2));
-  EXPECT_EQ(gvd("C", -1), gvd("D", 255));
-  EXPECT_EQ(gvd("E", 0x1FF), gvd("D", 255));
-  EXPECT_NE(gvd("F", 2), gvd("G", 3));
-  standin::RunReport report = run("GVD", {ans::text("H"), ans::integer(2), ans::real(3.14159f)});
-  EXPECT_EQ(only(report, {"FormSt", "SetVar", "CmdEnd"}),
-            (std::vector<std::string>{"FormSt", "SetVar", "CmdEnd"}));
+  const std::vector<Row> rows = {
+      {2, 2, "3.14"},       {258, 2, "3.14"},      {3, 3, "3.142"},         {0, 0, "3"},
+      {-1, 255, "3.14159"}, {255, 255, "3.14159"}, {0x1FF, 255, "3.14159"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("decimals " + std::to_string(row.decimals));
+    standin::RunReport report =
+        run("GVD", {ans::text("V"), ans::integer(row.decimals), ans::real(3.14159f)});
+    EXPECT_EQ(host().variables().at("V"), row.text);
+    EXPECT_EQ(only(report, {"FormSt", "SetVar", "CmdEnd"}),
+              (std::vector<std::string>{"FormSt", "SetVar", "CmdEnd"}));
+    ASSERT_EQ(report.formatted.size(), 1u);
+    const standin::FormatSeen& f = report.formatted[0];
+    EXPECT_EQ(f.text, "!01");
+    ASSERT_TRUE(f.arg.has_value());
+    EXPECT_EQ(addressOf(f.arg->valueAdr), decode(report.requests.at(2)).dest)
+        << "the value answered at \"Vaule:\"";
+    EXPECT_EQ(f.arg->fmtCode, 9);
+    EXPECT_EQ(f.arg->zero, 0);
+    EXPECT_EQ(f.arg->valType, 5);
+    EXPECT_EQ(f.arg->decimals, row.low8);
+  }
 }
 
 TEST_P(MacrosTest, GvdCancelledAtTheValueSetsNothingAndKeepsItsAnswers) {
@@ -163,17 +185,23 @@ TEST_P(MacrosTest, VariableNamesAtTheBufferLimits) {
     run(command, answersFor(command, ans::text(longest), host().addEntity(line(6))));
     EXPECT_EQ(host().variables().count(longest), 1u);
 
-    reload();
-    standin::RunReport report = run(
-        command, answersFor(command, ans::raw(std::string(128, 'W')), host().addEntity(line(6))));
-    ASSERT_EQ(host().variables().size(), 1u);
-    const std::string& name = host().variables().begin()->first;
-    EXPECT_LE(name.size(), 128u) << "bounded by the buffer";
-    EXPECT_EQ(name, std::string(name.size(), 'W'));
-    std::vector<standin::TraceCall> setVar = calls(report, "SetVar");
-    ASSERT_EQ(setVar.size(), 1u);
-    EXPECT_EQ(readUnbounded(setVar[0].args.at(0)), name)
-        << "the name handed over ends within its buffer";
+    // Raw bytes as long as the buffer, and far longer: the host writes no
+    // more than the buffer holds.
+    for (size_t length : {128u, 4096u}) {
+      SCOPED_TRACE(std::to_string(length) + " raw bytes");
+      reload();
+      standin::RunReport report =
+          run(command,
+              answersFor(command, ans::raw(std::string(length, 'W')), host().addEntity(line(6))));
+      ASSERT_EQ(host().variables().size(), 1u);
+      const std::string& name = host().variables().begin()->first;
+      EXPECT_LE(name.size(), 128u) << "bounded by the buffer";
+      EXPECT_EQ(name, std::string(name.size(), 'W'));
+      std::vector<standin::TraceCall> setVar = calls(report, "SetVar");
+      ASSERT_EQ(setVar.size(), 1u);
+      EXPECT_EQ(readUnbounded(setVar[0].args.at(0)), name)
+          << "the name handed over ends within its buffer";
+    }
   }
 }
 

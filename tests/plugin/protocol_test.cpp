@@ -219,6 +219,7 @@ TEST_P(ProtocolTest, CancelAtEveryRequestEndsTheRunAndChangesNothing) {
         EXPECT_EQ(report.requests.size(), at + 1);
         EXPECT_EQ(opsAfterLast(report, "ReqData"), std::vector<std::string>{"CmdEnd"});
         EXPECT_EQ(report.count("CmdEnd"), 1u);
+        EXPECT_EQ(report.systemCalls(), std::vector<std::string>{}) << "no system call either";
         EXPECT_TRUE(host().snapshot() == before) << "the drawing changed";
         EXPECT_EQ(host().variables(), variables);
         EXPECT_EQ(host().undoSteps(), undoSteps);

@@ -53,6 +53,8 @@ TEST_P(RegistrationTest, BlockHoldsItsBuiltWordsAndTheInstanceAfterAttach) {
   const standin::xp::RegBlock* block = host().block();
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(block->selfModule, plugin.handle);
+  EXPECT_EQ(host().selfModuleAtRegistration(), plugin.handle) << "written before XPRegCmd";
+  EXPECT_TRUE(host().violationsOutsideRuns().empty());
   EXPECT_EQ(block->hostModule, host().hostModule());
   uint32_t words[21];
   std::memcpy(words, block, sizeof words);
@@ -111,7 +113,9 @@ TEST_P(RegistrationTest, RegistersOnceAtLoadAndWithdrawsTheSameBlockOnceAtUnload
 // where threads exist, start one and see that nothing changes. The direct
 // calls below cover what it returns, and the other platform.
 TEST_P(RegistrationTest, ThreadAttachAndDetachChangeNothing) {
-#if defined(_WIN32) && !defined(_GLIBCXX_HAS_GTHREADS)
+#if !defined(_WIN32)
+  GTEST_SKIP() << "no thread reaches the entry point of a shared object";
+#elif !defined(_GLIBCXX_HAS_GTHREADS)
   GTEST_SKIP() << "no threads in this build: reasons 2 and 3 cannot be produced";
 #else
   standin::xp::RegBlock before;
@@ -180,7 +184,9 @@ TEST_P(RegistrationTest, DirectAttachStoresItsInstanceAndRegistersTheSameBlock) 
   host().clearTrace();
   EXPECT_EQ(standin::callEntryPoint(plugin, plugin.handle, 0, nullptr), 1);
   EXPECT_FALSE(host().registered());
+  EXPECT_EQ(block->selfModule, plugin.handle) << "detach keeps selfModule";
   EXPECT_EQ(standin::callEntryPoint(plugin, otherInstance, 1, nullptr), 1);
+  EXPECT_EQ(host().selfModuleAtRegistration(), otherInstance) << "written before XPRegCmd";
   EXPECT_EQ(host().block(), block);
   EXPECT_EQ(block->selfModule, otherInstance);
   EXPECT_EQ(host().regCalls(), 2);

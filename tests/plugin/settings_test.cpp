@@ -65,6 +65,10 @@ TEST_P(SettingsTest, SetpickaHandsTheAnswerToSetPickAUnchanged) {
     EXPECT_EQ(set[0].args, std::vector<uint32_t>{static_cast<uint32_t>(v)});
     EXPECT_EQ(host().pickAperture(), v);
     EXPECT_TRUE(host().messages().empty());
+    std::vector<standin::TraceCall> lookup = calls(report, "GetProcAddress");
+    ASSERT_EQ(lookup.size(), 1u);
+    EXPECT_EQ(lookup[0].args.at(0), addressOf(host().hostModule()));
+    EXPECT_EQ(readUnbounded(lookup[0].args.at(1)), "_SetPickA@4");
   }
 }
 
@@ -95,6 +99,7 @@ TEST_P(SettingsTest, SetpickaCancelledLooksNothingUp) {
     host().options.hasSetPickA = has;
     standin::RunReport report = run("SETPICKA", {ans::cancel()});
     EXPECT_EQ(report.opNames(), (std::vector<std::string>{"ReqData", "CmdEnd"}));
+    EXPECT_EQ(report.systemCalls(), std::vector<std::string>{}) << "no GetProcAddress";
     EXPECT_TRUE(host().messages().empty());
     EXPECT_EQ(host().pickAperture(), 0);
   }

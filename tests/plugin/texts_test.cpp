@@ -154,7 +154,7 @@ TEST_P(TextsTest, StrfactClonesTheSelectedTextsWithAnotherFactor) {
   EXPECT_EQ(later.count("MarkUndo"), 0u);
   EXPECT_EQ(readAt<uint32_t>(factor), bitsOf(3.0f));
   standin::RunReport shown = run("STRFACT", {ans::cancel()});
-  EXPECT_NE(shown.requests.at(0).shown, first.requests.at(0).shown);
+  EXPECT_EQ(shown.requests.at(0).shown, "Stretch factor [3]:");
   EXPECT_EQ(readAt<uint32_t>(factor), bitsOf(3.0f));
 }
 
