@@ -116,6 +116,12 @@ struct TraceCall {
   uint32_t result = 0;
   int depth = 0;        // 0: in a handler or step; 1: inside a scan procedure
   bool system = false;  // one of the four system calls, not a host operation
+  // With HostOptions::describeCalls: each argument, and a result that is an
+  // address or a text, as what it stands for ("GVD request 2 \"Decimals:\"",
+  // "entity 12", "\"AREA\""), read when the call was made; the same in every
+  // build and on every run. Empty where the word says it all.
+  std::vector<std::string> argText;
+  std::string resultText;
 };
 
 // A request as the host received it.
@@ -159,6 +165,7 @@ struct HostOptions {
   bool layerBlockMissing = false;  // GetIBlk(3) returns no block
   std::set<EntityId> cloneFails;   // DLClone returns no record for these entities
   bool lean = false;               // no trace, no screen, no checks: for benchmarks
+  bool describeCalls = false;      // the trace says what each address points at (TraceCall)
   int32_t regResult = 1;           // what XPRegCmd and XPUnregCmd return (given a block)
 };
 

@@ -1,31 +1,19 @@
 #include "standin/cli/change_report.h"
 
 #include <map>
+#include <set>
 
 #include "standin/cli/entity_fields.h"
 #include "standin/cli/float_text.h"
+#include "standin/operations/format.h"
 
 namespace orvel_cli {
 
 std::string showText(const std::string& bytes) {
-  std::string out = "\"";
-  for (char ch : bytes) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c >= 0x7f) {
-      out += "\\x" + hex(c, 2).substr(2);
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
+  return "\"" + standin::escapeBytes(bytes, true) + "\"";
 }
+
+std::string visibleBytes(const std::string& text) { return standin::escapeBytes(text, false); }
 
 HostState captureState(const standin::Host& host) {
   HostState s;
@@ -76,6 +64,26 @@ void entityChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std::
   if (reordered) out->push_back("  entities: drawing order changed");
 }
 
+// Entities that the run put on a layer number that no layer of the table
+// has (FS2L 6 70000 keeps the low 16 bits: layer 4464): the host shows them
+// on no layer the user can choose.
+void entitiesOffTheTable(const DrawingFile& a, const DrawingFile& b,
+                         std::vector<std::string>* out) {
+  std::set<int16_t> numbers;
+  for (const standin::LayerSpec& l : b.layers) numbers.insert(l.number);
+  std::map<standin::EntityId, int16_t> layerBefore;
+  for (const auto& [id, f] : a.entities) layerBefore[id] = f.layer;
+  std::map<int16_t, size_t> offTable;
+  for (const auto& [id, f] : b.entities) {
+    auto it = layerBefore.find(id);
+    bool moved = it == layerBefore.end() || it->second != f.layer;
+    if (moved && !numbers.count(f.layer)) ++offTable[f.layer];
+  }
+  for (const auto& [layer, n] : offTable)
+    out->push_back("  entities: " + std::to_string(n) + " put on layer " + std::to_string(layer) +
+                   ", which no layer of the table has");
+}
+
 std::string layerText(const standin::LayerSpec& l) {
   return showText(l.name) + " " + std::to_string(l.number) + " flags " + hex(l.flags);
 }
@@ -120,11 +128,14 @@ void headerChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std::
 void variableChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std::string>* out) {
   for (const auto& [name, value] : b.variables) {
     auto it = a.variables.find(name);
-    if (it == a.variables.end())
-      out->push_back("  variable " + showText(name) + ": unset -> " + showText(value));
-    else if (it->second != value)
-      out->push_back("  variable " + showText(name) + ": " + showText(it->second) + " -> " +
-                     showText(value));
+    if (it != a.variables.end() && it->second == value) continue;
+    // An empty name or an empty value is seldom what a macro wants.
+    std::string flags;
+    if (name.empty()) flags += ", a variable without a name";
+    if (value.empty()) flags += ", an empty text";
+    out->push_back("  variable " + showText(name) + ": " +
+                   (it == a.variables.end() ? std::string("unset") : showText(it->second)) +
+                   " -> " + showText(value) + (flags.empty() ? "" : " (" + flags.substr(2) + ")"));
   }
   for (const auto& [name, value] : a.variables)
     if (!b.variables.count(name))
@@ -137,6 +148,7 @@ std::vector<std::string> describeChanges(const HostState& before, const HostStat
                                          const standin::Host& host) {
   std::vector<std::string> out;
   entityChanges(before.drawing, after.drawing, &out);
+  entitiesOffTheTable(before.drawing, after.drawing, &out);
   layerChanges(before.drawing, after.drawing, &out);
   headerChanges(before.drawing, after.drawing, &out);
   variableChanges(before.drawing, after.drawing, &out);

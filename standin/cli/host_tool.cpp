@@ -1,12 +1,15 @@
 #include "standin/cli/host_tool.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
+#include "standin/cli/change_report.h"
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/file_io.h"
 #include "standin/cli/platform.h"
+#include "standin/cli/script/script_file.h"
 #include "standin/cli/script/script_runner.h"
 #include "standin/host.h"
 #include "standin/loader.h"
@@ -22,14 +25,90 @@ struct ToolOptions {
   bool trace = false;
   std::string timing = "after-return";
   std::string plugin;
+  bool help = false;
+  bool version = false;
 };
+
+// The forms of the command line, as --help lists them.
+struct Form {
+  const char* synopsis;
+  const char* what;
+};
+const Form kForms[] = {
+    {"orvel-host [OPTIONS] DRAWING [SCRIPT]", "run SCRIPT on the drawing in the file DRAWING"},
+    {"orvel-host [OPTIONS] --empty [SCRIPT]", "run SCRIPT on an empty drawing"},
+    {"orvel-host --help | --version", "this text, or the version and the build"},
+};
+
+std::string helpText() {
+  std::string text =
+      "orvel-host: the stand-in CAD host as a tool. It loads a drawing and the ORVEL plug-in,\n"
+      "runs a script of commands and host actions, and prints each prompt with the answer\n"
+      "given, and what every command changed.\n"
+      "\n"
+      "Usage:\n";
+  for (const Form& f : kForms) {
+    std::string line = std::string("  ") + f.synopsis;
+    line.resize(std::max<size_t>(line.size() + 2, 42), ' ');
+    text += line + f.what + "\n";
+  }
+  text +=
+      "\n"
+      "  SCRIPT left out, or -: the lines are read from standard input, each run as it comes.\n"
+      "\n"
+      "Options:\n"
+      "  --out FILE          write the drawing to FILE when the script succeeds (written\n"
+      "                      whole or not at all)\n"
+      "  --trace             after each run, every call the plug-in made, its arguments\n"
+      "                      shown by what they point at, and its result\n"
+      "  --next-timing WHEN  when the host calls a request's next step: after-return (after\n"
+      "                      the handler or step has returned; the default) or inside (from\n"
+      "                      inside ReqData)\n"
+      "  --plugin PATH       the plug-in to load; by default $ORVEL_PLUGIN, else the one\n"
+      "                      installed or built with this program\n"
+      "  --empty             start from an empty drawing\n"
+      "  -h, --help          show this text\n"
+      "  --version           show the version and the build\n"
+      "\n"
+      "Exit codes:\n"
+      "  0  the script ran to its end and every expect held\n"
+      "  1  the script ran to its end, but an expect failed\n"
+      "  2  bad input: an option, the drawing, a script line, a file that cannot be read\n"
+      "     or written; nothing is written\n"
+      "  3  a run broke a rule of the host protocol (the message names it); nothing is\n"
+      "     written\n"
+      "\n"
+      "Examples:\n"
+      "  orvel-host examples/floor-plan.json examples/tour.orvel\n"
+      "  printf 'C2LW 7 0.5\\n' | orvel-host --out wide.json examples/floor-plan.json\n"
+      "\n"
+      "The script language and every command's answers: docs/scripts.md; drawing files:\n"
+      "docs/drawing-format.md.\n";
+  return text;
+}
+
+std::string versionText() {
+#ifdef _WIN32
+  const char* build = "Windows build: dfx32.exe loading orvel.dll";
+#else
+  const char* build = "native build: loading orvel.so";
+#endif
+  return std::string("orvel-host ") + ORVEL_VERSION + ", the stand-in host for ORVEL " +
+         ORVEL_VERSION + " (" + build + ")\n";
+}
 
 // Runs every line of `in`; stops at the first bad line or broken host rule.
 int runScript(std::istream& in, ScriptRunner& runner) {
   std::string line;
   size_t number = 0;
-  while (std::getline(in, line)) {
+  while (true) {
+    LineRead read = readScriptLine(in, &line);
+    if (read == LineRead::End) break;
     ++number;
+    if (read == LineRead::TooLong) {
+      runner.refuseLine(number, "a line longer than " + std::to_string(kMaxScriptLine) + " bytes");
+      break;
+    }
     if (!runner.runLine(line, number)) break;
   }
   return runner.finish();
@@ -40,34 +119,43 @@ int runScript(std::istream& in, ScriptRunner& runner) {
 int runHostTool(int argc, char** argv) {
   useBinaryStandardStreams();
   ToolOptions o;
-  CLI::App app{
-      "orvel-host: the stand-in CAD host. Loads a drawing and the ORVEL plug-in, runs a script of "
-      "commands\n"
-      "(or lines from standard input) and prints what each command asked and changed."};
-  app.add_option("files", o.files,
-                 "DRAWING [SCRIPT]: a drawing file (JSON) and a script; no script or - reads "
-                 "standard input")
-      ->expected(0, 2);
-  app.add_flag("--empty", o.empty,
-               "start from an empty drawing; the only file given is then the script");
-  app.add_option(
-      "--out", o.out,
-      "write the drawing to FILE when the script succeeds (written whole or not at all)");
-  app.add_flag("--trace", o.trace, "show the host calls of every run");
-  app.add_option("--next-timing", o.timing, "when the host calls a request's next step")
+  // CLI11 reads the command line; the help is our own text, which names
+  // every argument and lists the exit codes.
+  CLI::App app{"orvel-host"};
+  app.set_help_flag();
+  app.add_flag("-h,--help", o.help);
+  app.add_flag("--version", o.version);
+  app.add_option("files", o.files)->expected(0, 64);  // more than two are refused below
+  app.add_flag("--empty", o.empty);
+  app.add_option("--out", o.out)->type_name("FILE");
+  app.add_flag("--trace", o.trace);
+  app.add_option("--next-timing", o.timing)
+      ->type_name("WHEN")
       ->check(CLI::IsMember({"after-return", "inside"}));
-  app.add_option("--plugin", o.plugin,
-                 "the plug-in to load (default: the one beside this program, or $ORVEL_PLUGIN)");
+  app.add_option("--plugin", o.plugin)->type_name("PATH");
   // The options are written --name on every platform; under Wine the files
   // are Unix paths, which the Windows style ("/name") would take for options.
   app.allow_windows_style_options(false);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    int code = app.exit(e);
-    return code == 0 ? kExitOk : kExitBadInput;
+    std::cerr << "orvel-host: " << e.what() << " (orvel-host --help lists the options)\n";
+    return kExitBadInput;
+  }
+  if (o.help) {
+    std::cout << helpText();
+    return kExitOk;
+  }
+  if (o.version) {
+    std::cout << versionText();
+    return kExitOk;
   }
 
+  if (o.files.size() > 2) {
+    std::cerr << "orvel-host: " << visibleBytes(o.files[2])
+              << ": one file too many: give DRAWING [SCRIPT], or --empty [SCRIPT]\n";
+    return kExitBadInput;
+  }
   std::string drawingPath, scriptPath = "-";
   if (o.empty) {
     if (o.files.size() > 1) {
@@ -77,7 +165,7 @@ int runHostTool(int argc, char** argv) {
     if (!o.files.empty()) scriptPath = o.files[0];
   } else {
     if (o.files.empty()) {
-      std::cerr << "orvel-host: give a drawing file (or --empty)\n" << app.help();
+      std::cerr << "orvel-host: give a drawing file, or --empty (orvel-host --help shows how)\n";
       return kExitBadInput;
     }
     drawingPath = o.files[0];
@@ -95,14 +183,15 @@ int runHostTool(int argc, char** argv) {
   }
   std::ifstream scriptFile;
   if (scriptPath != "-") {
-    scriptFile.open(scriptPath, std::ios::binary);
-    if (!scriptFile) {
-      std::cerr << scriptPath << ": cannot be read\n";
+    std::string error;
+    if (!openScript(scriptPath, &scriptFile, &error)) {
+      std::cerr << visibleBytes(error) << "\n";
       return kExitBadInput;
     }
   }
 
   standin::Host host;
+  host.options.describeCalls = o.trace;
   host.options.timing = o.timing == "inside" ? standin::NextTiming::FromInsideReqData
                                              : standin::NextTiming::AfterReturn;
   applyDrawing(drawing, host);

@@ -48,6 +48,7 @@ struct ScanState {
 };
 
 struct RunState {
+  std::string command;  // the command's name, "about" for the about entry
   bool active = false;
   bool about = false;
   std::vector<Frame> frames;
@@ -114,6 +115,11 @@ struct Host::Impl {
   RunReport endRun(const std::string& command, size_t traceMark);
   void drivePending();
   uint32_t nextCookie(uint32_t tag) { return tag | (++cookie & 0xffff); }
+
+  // ---- what a traced call's words stand for (trace_text.cpp) ---------------
+  void describeArguments(size_t traceIndex);
+  void describeResult(size_t traceIndex);
+  std::string describeAddress(uint32_t address) const;
 
   // ---- checks after every run (checks.cpp) --------------------------------
   void checkInvariants();
@@ -199,7 +205,10 @@ class HostCall {
       : h_(h), index_(h.options.lean ? kNone : h.traceSystemCall(op, args)) {}
   template <typename T>
   T ret(T v) {
-    if (index_ != kNone) h_.trace.setResult(index_, word(v));
+    if (index_ != kNone) {
+      h_.trace.setResult(index_, word(v));
+      if (h_.options.describeCalls) h_.describeResult(index_);
+    }
     return v;
   }
 

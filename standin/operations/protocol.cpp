@@ -46,6 +46,7 @@ void Host::Impl::violate(std::string rule, std::string detail) {
 
 size_t Host::Impl::beginCall(const char* op, std::initializer_list<uint32_t> args) {
   size_t index = trace.begin(op, args, scan.active ? 1 : 0);
+  if (options.describeCalls) describeArguments(index);
   bool registration = isRegistrationOp(op);
   if (!run.active) {
     if (!registration)
@@ -71,7 +72,9 @@ size_t Host::Impl::beginCall(const char* op, std::initializer_list<uint32_t> arg
 }
 
 size_t Host::Impl::traceSystemCall(const char* op, std::initializer_list<uint32_t> args) {
-  return trace.begin(op, args, scan.active ? 1 : 0, true);
+  size_t index = trace.begin(op, args, scan.active ? 1 : 0, true);
+  if (options.describeCalls) describeArguments(index);
+  return index;
 }
 
 void Host::Impl::noteExit(uint32_t result) {
@@ -145,6 +148,7 @@ void Host::Impl::beginRun(const std::string& command, const std::vector<Answer>&
                           bool about) {
   if (run.active) throw std::logic_error("a run of " + command + " started inside another run");
   run = RunState{};
+  run.command = command;
   run.active = true;
   run.about = about;
   run.answers = &answers;  // not copied: a selection answer may hold every id of the drawing

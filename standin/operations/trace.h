@@ -29,6 +29,7 @@ class Trace {
   void setResult(size_t i, uint32_t r) {
     if (i < calls_.size()) calls_[i].result = r;
   }
+  TraceCall& at(size_t i) { return calls_[i]; }
   size_t mark() const { return calls_.size(); }
   std::vector<TraceCall> since(size_t mark) const {
     return mark <= calls_.size()

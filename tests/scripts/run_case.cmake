@@ -1,7 +1,8 @@
 # Runs orvel-host once and checks what it did:
 #   cmake -DTOOL=<exe> -DPLUGIN=<plug-in> [-DEMULATOR=<runner>] -DARGS=<a|b|...>
 #         [-DINPUT=<file for standard input>] -DCODE=<exit code>
-#         [-DMESSAGE=<regex the output must match>] [-DOUT=<file --out names>]
+#         [-DMESSAGE=<regex the output must match>] [-DABSENT=<regex it must not match>]
+#         [-DOUT=<file --out names>]
 #         [-DSAME_AS=<file OUT must equal byte for byte>]
 #         [-DSTDOUT_AS=<file standard output must equal byte for byte>] -P run_case.cmake
 # A run that fails must leave OUT unwritten; a run that succeeds must write it.
@@ -27,6 +28,9 @@ if(NOT "${code}" STREQUAL "${CODE}")
 endif()
 if(DEFINED MESSAGE AND NOT "${out}${err}" MATCHES "${MESSAGE}")
   message(FATAL_ERROR "the output does not match: ${MESSAGE}")
+endif()
+if(DEFINED ABSENT AND "${out}${err}" MATCHES "${ABSENT}")
+  message(FATAL_ERROR "the output matches what must not be there: ${ABSENT}")
 endif()
 if(DEFINED OUT)
   if(CODE EQUAL 0 AND NOT EXISTS "${OUT}")

@@ -67,7 +67,8 @@ void show(LineContext& c, const std::vector<Token>& tokens) {
           << " undo steps)\n";
     return;
   }
-  throw BadLine{"show what? entities [FILTER], layers, variables, header, selection or all"};
+  throw BadLine{"show what? entities [FILTER], layers, variables, header, selection or all",
+                tokens[1].column};
 }
 
 // "YYYY-MM-DD" and "HH:MM".
@@ -85,10 +86,10 @@ void parseDate(const Token& date, const Token& time, int* y, int* mo, int* d, in
   const std::string &ds = date.text, &ts = time.text;
   if (ds.size() != 10 || ds[4] != '-' || ds[7] != '-' || !digits(ds, 0, 4, y) ||
       !digits(ds, 5, 2, mo) || !digits(ds, 8, 2, d) || *mo < 1 || *mo > 12 || *d < 1 || *d > 31)
-    throw BadLine{"a date is written YYYY-MM-DD, not " + ds};
+    throw BadLine{"a date is written YYYY-MM-DD, not " + ds, date.column};
   if (ts.size() != 5 || ts[2] != ':' || !digits(ts, 0, 2, h) || !digits(ts, 3, 2, mi) || *h > 23 ||
       *mi > 59)
-    throw BadLine{"a time is written HH:MM, not " + ts};
+    throw BadLine{"a time is written HH:MM, not " + ts, time.column};
 }
 
 // Day of the week, 0 for Sunday. A day past the month's end counts on into
@@ -125,9 +126,14 @@ void clock(LineContext& c, const std::vector<Token>& tokens) {
       !std::isdigit(static_cast<unsigned char>(zone[2])) ||
       !std::isdigit(static_cast<unsigned char>(zone[4])) ||
       !std::isdigit(static_cast<unsigned char>(zone[5])))
-    throw BadLine{"a zone is written +HH:MM or -HH:MM, not " + zone};
+    throw BadLine{"a zone is written +HH:MM or -HH:MM, not " + zone, tokens[3].column};
   zh = (zone[1] - '0') * 10 + (zone[2] - '0');
   zm = (zone[4] - '0') * 10 + (zone[5] - '0');
+  // The zones of the world lie between 12 hours behind UTC and 14 ahead;
+  // either way is allowed up to 14 hours.
+  if (zm > 59 || zh * 60 + zm > 14 * 60)
+    throw BadLine{"a zone is at most 14:00 from UTC (-14:00 to +14:00), not " + zone,
+                  tokens[3].column};
   noMoreWords(tokens, 4);
   int offset = (zone[0] == '-' ? -1 : 1) * (zh * 60 + zm);
   c.host.setClockLocal(y, mo, d, h, mi, offset);
@@ -147,7 +153,7 @@ void hostSetting(LineContext& c, const std::vector<Token>& tokens) {
     c.out << "  next steps are called "
           << (value == "inside" ? "from inside ReqData" : "after the procedure returns") << "\n";
   } else {
-    throw BadLine{"host takes setpicka on|off or timing after-return|inside"};
+    throw BadLine{"host takes setpicka on|off or timing after-return|inside", tokens[1].column};
   }
 }
 
@@ -178,7 +184,8 @@ void runAction(LineContext& c, const std::vector<Token>& tokens) {
   if (word == "host") return hostSetting(c, tokens);
   throw BadLine{
       "unknown word \"" + word +
-      "\": a line is a command (upper case), about, undo, show, save, clock, host or expect"};
+          "\": a line is a command (upper case), about, undo, show, save, clock, host or expect",
+      tokens[0].column};
 }
 
 }  // namespace orvel_cli

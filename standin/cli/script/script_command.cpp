@@ -17,6 +17,7 @@ namespace {
 struct ScriptedAnswer {
   standin::Answer answer;
   std::string shown;  // the answer as the line wrote it
+  size_t column = 0;  // where it starts in the line
 };
 
 bool looksLikeNumber(const std::string& word) {
@@ -38,7 +39,7 @@ ScriptedAnswer readAnswer(standin::Host& host, const std::vector<Token>& tokens,
     if (i < tokens.size() && !tokens[i].quoted && parseIntegerText(tokens[i].text)) {
       const Token& flag = tokens[i++];
       int64_t value = integerWord(flag, INT32_MIN, UINT32_MAX, "a cancel flag");
-      if (value == 0) throw BadLine{"a cancel flag is not 0: 0 means answered"};
+      if (value == 0) throw BadLine{"a cancel flag is not 0: 0 means answered", flag.column};
       return {Answer::cancel(static_cast<int32_t>(static_cast<uint32_t>(value))),
               "cancel " + flag.text};
     }
@@ -62,7 +63,7 @@ ScriptedAnswer readAnswer(standin::Host& host, const std::vector<Token>& tokens,
       while (start <= what.text.size()) {
         size_t end = what.text.find(',', start);
         if (end == std::string::npos) end = what.text.size();
-        Token one{what.text.substr(start, end - start), false};
+        Token one = wordPart(what, start, end - start);
         ids.push_back(liveEntityWord(host, one));
         start = end + 1;
       }
@@ -76,7 +77,7 @@ ScriptedAnswer readAnswer(standin::Host& host, const std::vector<Token>& tokens,
     std::optional<int16_t> after;
     std::string shown = "color " + result.text;
     if (i < tokens.size() && !tokens[i].quoted && tokens[i].text.rfind("curColor=", 0) == 0) {
-      Token v{tokens[i].text.substr(9), false};
+      Token v = wordPart(tokens[i], 9);
       after = static_cast<int16_t>(integerWord(v, -32768, 32767, "curColor"));
       shown += " " + tokens[i++].text;
     }
@@ -86,8 +87,9 @@ ScriptedAnswer readAnswer(standin::Host& host, const std::vector<Token>& tokens,
   // asks, an integer or a real, and refuses what does not read.
   if (looksLikeNumber(t.text)) return {Answer::typed(t.text), t.text};
   throw BadLine{"\"" + t.text +
-                "\" is no answer: write a number, a \"text\", raw \"bytes\", pick ID|none, "
-                "select IDS|FILTER|all|none, color N [curColor=N] or cancel [FLAG]"};
+                    "\" is no answer: write a number, a \"text\", raw \"bytes\", pick ID|none, "
+                    "select IDS|FILTER|all|none, color N [curColor=N] or cancel [FLAG]",
+                t.column};
 }
 
 int32_t requestKind(const standin::RequestSeen& request) {
@@ -138,37 +140,58 @@ bool isScriptFault(const std::string& rule) {
          rule == "the script has answers the command never asked for";
 }
 
-std::string describeScriptFault(const std::string& name, const std::vector<ScriptedAnswer>& answers,
-                                const standin::RunReport& report) {
-  size_t request = 0, asked = 0;
-  for (size_t k = 0; k < answers.size(); ++k) {
-    const standin::Answer& a = answers[k].answer;
-    if (a.kind == standin::Answer::Kind::Color) continue;
-    if (request >= report.requests.size()) break;
+std::string answerCount(size_t n) { return std::to_string(n) + (n == 1 ? " answer" : " answers"); }
+
+// Says which answer of the line did not suit, or how many answers were
+// missing or left over. The host took the answers in order, one for each
+// ReqData and each GetColorNr call.
+BadLine describeScriptFault(const std::string& name, const std::vector<ScriptedAnswer>& given,
+                            const standin::RunReport& report) {
+  using K = standin::Answer::Kind;
+  size_t taken = 0, request = 0;
+  for (const standin::TraceCall& call : report.trace) {
+    bool isRequest = call.op == "ReqData";
+    if (!isRequest && call.op != "GetColorNr") continue;
+    if (taken >= given.size()) break;
+    const ScriptedAnswer& a = given[taken++];
+    std::string at = "answer " + std::to_string(taken) + " (" + a.shown + ") does not suit ";
+    if (!isRequest) {
+      if (a.answer.kind != K::Color && a.answer.kind != K::Cancel)
+        return {at + "GetColorNr, the colour dialog, which takes color N [curColor=N] or cancel",
+                a.column};
+      continue;
+    }
+    if (request >= report.requests.size()) continue;
     const standin::RequestSeen& seen = report.requests[request++];
-    ++asked;
     int32_t kind = requestKind(seen);
     std::string why;
-    if (a.kind != standin::Answer::Kind::Cancel && !suits(kind, a, &why))
-      return "answer " + std::to_string(k + 1) + " (" + answers[k].shown +
-             ") does not suit the request " + showText(seen.shown) + ", which asks for " +
-             kindWords(kind) + (why.empty() ? "" : " (" + answers[k].shown + ": " + why + ")");
-    if (a.kind == standin::Answer::Kind::Cancel) break;
+    if (a.answer.kind != K::Cancel && !suits(kind, a.answer, &why))
+      return {at + "the request " + showText(seen.shown) + ", which asks for " + kindWords(kind) +
+                  (why.empty() ? "" : " (" + a.shown + ": " + why + ")"),
+              a.column};
   }
   for (const standin::Violation& v : report.violations)
     if (v.rule == "the command asked for more answers than the script has")
-      return name + " asked for more than the " + std::to_string(answers.size()) +
-             " answers of the line";
-  return name + " asked for " + std::to_string(report.requests.size()) +
-         " answers, the line gives " + std::to_string(answers.size()) +
-         (asked < report.requests.size() ? "" : " (nothing may follow a cancel)");
+      return {name + " asked for more than the " + answerCount(given.size()) + " of the line"};
+  if (taken >= given.size())
+    return {name + " asked for " + answerCount(taken) + ", the line gives " +
+            answerCount(given.size())};
+  bool afterCancel = taken > 0 && given[taken - 1].answer.kind == K::Cancel;
+  return {name + " asked for " + answerCount(taken) + ", the line gives " +
+              std::to_string(given.size()) + (afterCancel ? " (nothing may follow a cancel)" : ""),
+          given[taken].column};
 }
 
+// One line per call, its words as what they stand for where the host said
+// (the host describes the calls of the tool's runs), else in hex.
 void printTrace(std::ostream& out, const std::vector<standin::TraceCall>& trace) {
   for (const standin::TraceCall& call : trace) {
     std::string line = "  | " + std::string(call.depth * 2, ' ') + call.op + "(";
-    for (size_t k = 0; k < call.args.size(); ++k) line += (k ? ", " : "") + hex(call.args[k]);
-    out << line << ") = " << hex(call.result) << "\n";
+    for (size_t k = 0; k < call.args.size(); ++k) {
+      bool described = k < call.argText.size() && !call.argText[k].empty();
+      line += (k ? ", " : "") + (described ? call.argText[k] : hex(call.args[k]));
+    }
+    out << line << ") = " << (call.resultText.empty() ? hex(call.result) : call.resultText) << "\n";
   }
 }
 
@@ -178,7 +201,13 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
                       std::string* violation) {
   const std::string& name = tokens[0].text;
   std::vector<ScriptedAnswer> answers;
-  for (size_t i = 1; i < tokens.size();) answers.push_back(readAnswer(context.host, tokens, i));
+  // The about entry asks nothing: like undo, it takes no more words.
+  if (name == "about") noMoreWords(tokens, 1);
+  for (size_t i = 1; i < tokens.size();) {
+    size_t column = tokens[i].column;
+    answers.push_back(readAnswer(context.host, tokens, i));
+    answers.back().column = column;
+  }
   std::vector<standin::Answer> plain;
   for (const ScriptedAnswer& a : answers) plain.push_back(a.answer);
 
@@ -209,7 +238,7 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
     bool scriptFault = true;
     for (const standin::Violation& v : report.violations)
       scriptFault = scriptFault && isScriptFault(v.rule);
-    if (scriptFault) throw BadLine{describeScriptFault(name, answers, report)};
+    if (scriptFault) throw describeScriptFault(name, answers, report);
     *violation = report.describe();
     while (!violation->empty() && violation->back() == '\n') violation->pop_back();
     return RunOutcome::HostRuleBroken;

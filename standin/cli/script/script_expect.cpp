@@ -24,7 +24,7 @@ std::string entity(LineContext& c, const std::vector<Token>& tokens) {
   }
   std::string terms;
   for (size_t i = 3; i < tokens.size(); ++i) terms += (i > 3 ? "," : "") + tokens[i].text;
-  Token joined{terms, false};
+  Token joined{terms, false, tokens[3].column};
   EntityFilter filter = filterWord(joined);
   if (!c.host.isLive(id)) return "entity " + idWord.text + " is gone";
   standin::EntityFields f = c.host.fields(id);
@@ -77,7 +77,7 @@ std::string header(LineContext& c, const std::vector<Token>& tokens) {
     const std::string& term = tokens[i].text;
     size_t eq = term.find('=');
     std::string key = eq == std::string::npos ? term : term.substr(0, eq);
-    Token value{eq == std::string::npos ? "" : term.substr(eq + 1), false};
+    Token value = wordPart(tokens[i], eq == std::string::npos ? term.size() : eq + 1);
     std::string found, wanted;
     if (key == "curColor") {
       found = std::to_string(c.host.curColor());
@@ -89,7 +89,8 @@ std::string header(LineContext& c, const std::vector<Token>& tokens) {
       found = formatFloatBits(c.host.inchesPerUnitBits());
       wanted = formatFloatBits(floatWord(value, "inchesPerUnit"));
     } else {
-      throw BadLine{"the header has curColor, curLayer and inchesPerUnit, not \"" + key + "\""};
+      throw BadLine{"the header has curColor, curLayer and inchesPerUnit, not \"" + key + "\"",
+                    tokens[i].column};
     }
     if (found != wanted)
       failures +=
@@ -107,22 +108,24 @@ std::string layer(LineContext& c, const std::vector<Token>& tokens) {
       found = &l;
       break;
     }
-  if (tokens.size() == 4 && tokens[3].text == "gone")
+  if (tokens.size() > 3 && !tokens[3].quoted && tokens[3].text == "gone") {
+    noMoreWords(tokens, 4);
     return found ? "layer " + showText(name) + " is in the table, expected gone" : "";
+  }
   if (!found) return "no layer " + showText(name) + " in the table";
   std::string failures;
   for (size_t i = 3; i < tokens.size(); ++i) {
     const std::string& term = tokens[i].text;
     size_t eq = term.find('=');
     std::string key = eq == std::string::npos ? term : term.substr(0, eq);
-    Token value{eq == std::string::npos ? "" : term.substr(eq + 1), false};
+    Token value = wordPart(tokens[i], eq == std::string::npos ? term.size() : eq + 1);
     int64_t have;
     if (key == "number")
       have = found->number;
     else if (key == "flags")
       have = found->flags;
     else
-      throw BadLine{"a layer has number= and flags=, not \"" + key + "\""};
+      throw BadLine{"a layer has number= and flags=, not \"" + key + "\"", tokens[i].column};
     int64_t wanted = integerWord(value, -32768, 65535, key);
     if (have != wanted)
       failures += (failures.empty() ? "layer " + showText(name) + " " : ", ") + key + " is " +
@@ -186,7 +189,8 @@ std::string checkExpect(LineContext& c, const std::vector<Token>& tokens) {
     return number(tokens, "the pick aperture", c.host.pickAperture(), INT32_MIN, INT32_MAX);
   throw BadLine{
       "expect what? entity, count, var, header, layer, layers, nextLayerNr, selection, undo, "
-      "message, messages or pickaperture"};
+      "message, messages or pickaperture",
+      tokens[1].column};
 }
 
 }  // namespace orvel_cli

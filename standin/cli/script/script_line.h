@@ -14,9 +14,12 @@
 
 namespace orvel_cli {
 
-// A line that cannot run: the script stops with this message.
+// A line that cannot run: the script stops with this message, given at the
+// column of the word at fault (0: at the end of the line, where a word is
+// missing).
 struct BadLine {
   std::string what;
+  size_t column = 0;
 };
 
 struct LineContext {
@@ -34,6 +37,9 @@ std::string textWord(const Token& token, const std::string& what);
 EntityFilter filterWord(const Token& token);
 standin::EntityId liveEntityWord(standin::Host& host, const Token& token);
 void noMoreWords(const std::vector<Token>& tokens, size_t used);
+// The part of an unquoted word from `offset` on (as "12" of "curColor=12"),
+// at its own column.
+Token wordPart(const Token& token, size_t offset, size_t length = std::string::npos);
 
 // The line kinds.
 enum class RunOutcome { Done, HostRuleBroken };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "standin/cli/change_report.h"
 #include "standin/cli/script/script_line.h"
 
 namespace orvel_cli {
@@ -19,11 +20,18 @@ bool isCommandName(const std::string& word) {
 }  // namespace
 
 bool ScriptRunner::runLine(const std::string& line, size_t number) {
-  std::string where = scriptName_ + ":" + std::to_string(number) + ": ";
+  // Every message names its place, file:line:column, and shows the bytes
+  // that cannot be seen (a byte-order mark, a NUL) escaped.
+  auto report = [&](size_t column, const std::string& what) {
+    out_.flush();
+    err_ << visibleBytes(scriptName_) << ":" << number << ":" << column << ": "
+         << visibleBytes(what) << "\n";
+  };
   TokenizedLine tokenized;
   std::string error;
-  if (!tokenizeLine(line, &tokenized, &error)) {
-    err_ << where << error << "\n";
+  size_t errorColumn = 1;
+  if (!tokenizeLine(line, &tokenized, &error, &errorColumn)) {
+    report(errorColumn, error);
     stopCode_ = kExitBadInput;
     return false;
   }
@@ -38,8 +46,7 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
         ++expectsPassed_;
       } else {
         ++expectsFailed_;
-        out_.flush();
-        err_ << where << "expect failed: " << failure << "\n";
+        report(tokens[0].column, "expect failed: " + failure);
       }
       return true;
     }
@@ -48,12 +55,14 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
       if (word != "about") {
         std::vector<std::string> names = host_.commandNames();
         if (std::find(names.begin(), names.end(), word) == names.end())
-          throw BadLine{"the plug-in has no command " + word};
+          throw BadLine{"the plug-in has no command " + word, tokens[0].column};
       }
       std::string violation;
       if (runCommand(context, tokens, &violation) == RunOutcome::HostRuleBroken) {
         out_.flush();
-        err_ << where << "host rule broken in " << word << ":\n" << violation << "\n";
+        err_ << scriptName_ << ":" << number << ":" << tokens[0].column << ": host rule broken in "
+             << word << ":\n"
+             << violation << "\n";
         stopCode_ = kExitHostRule;
         return false;
       }
@@ -62,11 +71,16 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
     runAction(context, tokens);
     return true;
   } catch (const BadLine& bad) {
-    out_.flush();
-    err_ << where << bad.what << "\n";
+    report(bad.column == 0 ? tokenized.endColumn : bad.column, bad.what);
     stopCode_ = kExitBadInput;
     return false;
   }
+}
+
+void ScriptRunner::refuseLine(size_t number, const std::string& what) {
+  out_.flush();
+  err_ << visibleBytes(scriptName_) << ":" << number << ":1: " << what << "\n";
+  stopCode_ = kExitBadInput;
 }
 
 int ScriptRunner::exitCode() const {
@@ -75,11 +89,9 @@ int ScriptRunner::exitCode() const {
 }
 
 int ScriptRunner::finish() {
-  if (stopCode_ == kExitOk && expectsPassed_ + expectsFailed_ > 0) {
-    out_ << "expects: " << expectsPassed_ << " passed";
-    if (expectsFailed_) out_ << ", " << expectsFailed_ << " failed";
-    out_ << "\n";
-  }
+  // Always the same line, also when the script stopped early or has no
+  // expects, so that a reader (or a program) finds it at the end.
+  out_ << "expects: " << expectsPassed_ << " passed, " << expectsFailed_ << " failed\n";
   return exitCode();
 }
 

@@ -28,6 +28,8 @@ class ScriptRunner {
 
   // Runs one line (numbered from 1); false when the script must stop there.
   bool runLine(const std::string& line, size_t number);
+  // Stops the script at a line that cannot even be read (one too long).
+  void refuseLine(size_t number, const std::string& what);
   // Prints the count of expects; returns the exit code so far.
   int finish();
   int exitCode() const;

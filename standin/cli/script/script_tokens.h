@@ -10,14 +10,18 @@ namespace orvel_cli {
 struct Token {
   std::string text;  // a quoted token without its quotes, escapes decoded
   bool quoted = false;
+  size_t column = 0;  // where the word starts in its line, from 1; 0: not from the line
 };
 
 struct TokenizedLine {
   std::vector<Token> tokens;
-  std::string code;  // the line without comment and outer blanks, to echo
+  std::string code;      // the line without comment and outer blanks, to echo
+  size_t endColumn = 1;  // the column just after the last word
 };
 
-// Splits a line; false with *error set on an unterminated text or a bad escape.
-bool tokenizeLine(const std::string& line, TokenizedLine* out, std::string* error);
+// Splits a line; false with *error set on an unterminated text or a bad
+// escape, and *errorColumn where it is.
+bool tokenizeLine(const std::string& line, TokenizedLine* out, std::string* error,
+                  size_t* errorColumn);
 
 }  // namespace orvel_cli
