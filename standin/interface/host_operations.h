@@ -48,6 +48,18 @@
   X(int32_t, DFX_STDCALL, SetPickA, "_SetPickA@4", setPickA, (int32_t aperture), (aperture))
 // clang-format on
 
+// The name each operation is exported under: kReqDataExport, ...
+namespace standin::xp {
+#define DFX_EXPORT_NAME(ret, conv, name, exportName, method, params, args) \
+  constexpr const char* k##name##Export = exportName;
+DFX_HOST_OPERATIONS(DFX_EXPORT_NAME)
+#undef DFX_EXPORT_NAME
+
+// The optional operation, which a module looks up with GetProcAddress in the
+// module the host names in the registration block's hostModule.
+constexpr const char* kSetPickAExportName = kSetPickAExport;
+}  // namespace standin::xp
+
 // Declares one operation with C linkage, as the stand-in defines it:
 //   extern "C" { DFX_HOST_OPERATIONS(DFX_DECLARE_OPERATION) }
 // Only the stand-in's own sources do so; a file that also sees a module's

@@ -1,6 +1,7 @@
 // What the host's platform gives a module besides the host operations: the
 // system time record and the names of the four system calls a module of
-// this host makes (traced by the stand-in like host operations).
+// this host makes (traced by the stand-in like host operations). The name a
+// module looks SetPickA up by is in host_operations.h.
 #pragma once
 
 #include <cstddef>
@@ -31,10 +32,5 @@ constexpr const char* kGetProcAddress = "GetProcAddress";
 constexpr const char* kGetSystemTime = "GetSystemTime";
 constexpr const char* kLstrcmpA = "lstrcmpA";
 constexpr const char* kWsprintfA = "wsprintfA";
-
-// The optional operation a module looks up with GetProcAddress in the
-// module the host names in the registration block, and the one name under
-// which the host exports it.
-constexpr const char* kSetPickAExportName = "_SetPickA@4";
 
 }  // namespace standin::xp
