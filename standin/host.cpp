@@ -85,7 +85,7 @@ Answer Answer::color(int32_t result, std::optional<int16_t> curColorAfter) {
 std::string RunReport::describe() const {
   std::string out;
   for (const Violation& v : violations) {
-    out += v.rule;
+    out += v.message();
     if (!v.detail.empty()) out += ": " + v.detail;
     out += "\n";
   }
@@ -247,18 +247,26 @@ std::vector<std::string> Host::commandNames() const {
   return impl_->block ? readNames(impl_->block->cmdNames) : std::vector<std::string>{};
 }
 
+RunReport Host::run(const std::string& command, const AnswerSource& source) {
+  static const std::vector<Answer> kNoAnswers;
+  impl_->answerSource = &source;
+  RunReport report = run(command, kNoAnswers);
+  impl_->answerSource = nullptr;
+  return report;
+}
+
 RunReport Host::run(const std::string& command, const std::vector<Answer>& answers) {
   Impl& h = *impl_;
   size_t mark = h.trace.mark();
   h.beginRun(command, answers, false);
   xp::CmdProc handler = nullptr;
   if (h.block == nullptr) {
-    h.violate("no plug-in is registered", "cannot run " + command);
+    h.violate(Rule::NotRegistered, "cannot run " + command);
   } else {
     std::vector<std::string> names = readNames(h.block->cmdNames);
     for (size_t i = 0; i < names.size(); ++i)
       if (names[i] == command) handler = h.block->cmdProcs[i + 1];
-    if (handler == nullptr) h.violate("no such command", command);
+    if (handler == nullptr) h.violate(Rule::NoSuchCommand, command);
   }
   if (handler != nullptr) {
     h.callHandler(handler, FrameKind::Handler);
@@ -273,7 +281,7 @@ RunReport Host::runAbout() {
   static const std::vector<Answer> kNoAnswers;
   h.beginRun("about", kNoAnswers, true);
   if (h.block == nullptr || h.block->cmdProcs == nullptr || h.block->cmdProcs[0] == nullptr)
-    h.violate("no plug-in is registered", "no about entry");
+    h.violate(Rule::NotRegistered, "no about entry");
   else
     h.callHandler(h.block->cmdProcs[0], FrameKind::About);
   return h.endRun("about", mark);

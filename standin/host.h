@@ -5,13 +5,16 @@
 // host's invariants on every run:
 //   - every handler and step makes exactly one ReqData or CmdEnd call, as its
 //     last host call, and returns that call's result;
+//   - handlers, steps and scan procedures keep to stdcall (each takes its
+//     own arguments off the stack);
 //   - a run ends with exactly one CmdEnd and no request left pending;
 //   - scan procedures call only the operations allowed inside a scan, on the
 //     record they were handed or its clone, and return 0;
 //   - after every run the screen shows every live entity exactly as its
 //     record stands, and no byte that belongs to the host has changed;
 //   - every scripted answer was asked for.
-// A broken rule becomes a Violation of the run, with a message naming it.
+// A broken rule becomes a Violation of the run: the rule (one entry of the
+// list in standin/operations/rules.h) and what broke it.
 //
 // The plug-in reaches this model through the host operations (host_ops.cpp),
 // which forward to the current Host. Front ends (tests, the command-line
@@ -20,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,6 +33,7 @@
 
 #include "standin/interface/records.h"
 #include "standin/interface/system.h"
+#include "standin/operations/rules.h"
 
 namespace standin {
 
@@ -140,8 +145,9 @@ struct FormatSeen {
 };
 
 struct Violation {
-  std::string rule;  // which rule broke, in words
+  Rule rule;  // which rule broke (standin/operations/rules.h)
   std::string detail;
+  const char* message() const { return ruleMessage(rule); }
 };
 
 // What one run of a command (or of the about entry) did.
@@ -229,6 +235,11 @@ class Host {
   // Runs a command by name (upper case) with its scripted answers; the
   // report's violations say which host rule broke, if any.
   RunReport run(const std::string& command, const std::vector<Answer>& answers = {});
+  // The same, with each answer made as its request comes: the source is
+  // given the request's kind (kColorDialog for GetColorNr's dialog).
+  static constexpr int32_t kColorDialog = -1;
+  using AnswerSource = std::function<Answer(int32_t requestKind)>;
+  RunReport run(const std::string& command, const AnswerSource& source);
   RunReport runAbout();
 
   // The host-call trace of everything since the last clear (runs and loads).

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "standin/cli/change_report.h"
+#include "standin/cli/check/check_tool.h"
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/file_io.h"
 #include "standin/cli/platform.h"
@@ -37,6 +38,8 @@ struct Form {
 const Form kForms[] = {
     {"orvel-host [OPTIONS] DRAWING [SCRIPT]", "run SCRIPT on the drawing in the file DRAWING"},
     {"orvel-host [OPTIONS] --empty [SCRIPT]", "run SCRIPT on an empty drawing"},
+    {"orvel-host check [OPTIONS] [DRAWING]",
+     "check a module against the host rules (check --help)"},
     {"orvel-host --help | --version", "this text, or the version and the build"},
 };
 
@@ -118,6 +121,7 @@ int runScript(std::istream& in, ScriptRunner& runner) {
 
 int runHostTool(int argc, char** argv) {
   useBinaryStandardStreams();
+  if (argc > 1 && std::string(argv[1]) == "check") return runCheckTool(argc - 1, argv + 1);
   ToolOptions o;
   // CLI11 reads the command line; the help is our own text, which names
   // every argument and lists the exit codes.

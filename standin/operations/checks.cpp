@@ -19,21 +19,21 @@ class Limited {
     for (const auto& [rule, n] : counts_)
       if (n > kShown) h_.violate(rule, "and " + std::to_string(n - kShown) + " more");
   }
-  void operator()(const std::string& rule, std::string detail) {
+  void operator()(Rule rule, std::string detail) {
     if (++counts_[rule] <= kShown) h_.violate(rule, std::move(detail));
   }
 
  private:
   static constexpr int kShown = 10;
   Host::Impl& h_;
-  std::map<std::string, int> counts_;
+  std::map<Rule, int> counts_;
 };
 
 }  // namespace
 
 void Host::Impl::checkInvariants() {
-  static const std::string hostByte = "a host-owned byte changed";
-  static const std::string screenRule = "screen does not show the entity as its record stands";
+  const Rule hostByte = Rule::HostByteChanged;
+  const Rule screenRule = Rule::ScreenStale;
   Limited report(*this);
   const auto& slots = drawing.slots;
   for (uint32_t i = 0; i < slots.size(); ++i) {
@@ -47,7 +47,7 @@ void Host::Impl::checkInvariants() {
              "entity " + std::to_string(s.id) + (s.live ? "" : " (erased, still shown)"));
   }
   if (run.toolsRefreshed && toolsCurColor != loadAt<int16_t>(drawing.header(), kOffCurColor))
-    report("the tools show the header as it stands: UpdScreenTools after the header is written",
+    report(Rule::ToolsShowHeader,
            "curColor " + std::to_string(loadAt<int16_t>(drawing.header(), kOffCurColor)) +
                ", the tools show " + std::to_string(*toolsCurColor));
   if (auto off = drawing.changedHeaderByte())
@@ -58,7 +58,7 @@ void Host::Impl::checkInvariants() {
     uint32_t slot = loadAt<uint32_t>(kept, 0);
     std::string who =
         slot < slots.size() ? "entity " + std::to_string(slots[slot].id) : "an entity";
-    report("a record kept for undo was written after DLClone or DLErase took it", who);
+    report(Rule::KeptRecordWritten, who);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "standin/interface/records.h"
 #include "standin/operations/host_impl.h"
+#include "standin/operations/stdcall_call.h"
 
 namespace standin {
 
@@ -18,49 +19,47 @@ std::optional<uint32_t> Host::Impl::resolveOther(const void* record, const char*
   }
   std::string what = std::string(op) + " on ";
   if (record == nullptr || !drawing.store.contains(record)) {
-    violate("an entity operation on an address that is no entity record",
-            what + "an unknown address");
+    violate(Rule::NotARecord, what + "an unknown address");
     return std::nullopt;
   }
   std::optional<uint32_t> slot = drawing.presentSlot(record);
   if (slot && drawing.slots[*slot].live) return slot;
   if (slot) {
-    violate("an entity operation on an erased entity",
+    violate(Rule::ErasedEntity,
             what + "entity " + std::to_string(drawing.slots[*slot].id) + " after DLErase");
   } else if (undo.isKept(record)) {
-    violate(
-        "an entity operation on a record that DLClone replaced (it now belongs to the undo step)",
-        what + "the original record");
+    violate(Rule::ReplacedRecord, what + "the original record");
   } else {
-    violate("an entity operation on a record that is not the entity's present record",
-            what + "a stale record");
+    violate(Rule::StaleRecord, what + "a stale record");
   }
   return std::nullopt;
 }
 
 void Host::Impl::outOfScanRecord(const char* op) {
-  violate("inside a scan, entity operations are for the record handed out (or its clone) only",
-          std::string(op) + " on another record");
+  violate(Rule::ScanRecordOnly, std::string(op) + " on another record");
 }
 
 // Kept out of the scan loops, which stay small enough to inline their visits.
 [[gnu::noinline]] static void nonZeroScanResult(Host::Impl& h, int32_t r) {
-  h.violate("a scan procedure returns 0", "it returned " + std::to_string(r));
+  h.violate(Rule::ScanReturnsZero, "it returned " + std::to_string(r));
+}
+[[gnu::noinline]] static void wrongScanPop(Host::Impl& h, uint32_t popped) {
+  h.violate(Rule::Stdcall, "a scan procedure took " + std::to_string(popped) +
+                               " bytes of arguments off the stack, not 16");
 }
 
 int32_t Host::Impl::dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_t p1,
                            int32_t p2) {
   HostCall call(*this, "DLScan", {word(zero), word(proc), flags, word(p1), word(p2)});
   if (scan.active) {
-    violate("no DLScan inside a scan procedure", "the nested scan was not made");
+    violate(Rule::NoNestedScan, "the nested scan was not made");
     return call.ret(0);
   }
   if (proc == nullptr) {
-    violate("DLScan needs a scan procedure", "it was given 0");
+    violate(Rule::ScanNeedsProc, "it was given 0");
     return call.ret(0);
   }
-  if (zero != 0 && !options.lean)
-    violate("DLScan's first argument is 0", "it was " + std::to_string(zero));
+  if (zero != 0 && !options.lean) violate(Rule::ScanFirstArgZero, "it was " + std::to_string(zero));
   const bool lean = options.lean;
   scan.active = true;
   auto visit = [&](uint32_t i) {
@@ -68,8 +67,15 @@ int32_t Host::Impl::dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int3
     scan.visited = s.record;
     scan.clone = nullptr;
     scan.slot = i;
-    int32_t r = proc(static_cast<int32_t>(0x4b1d0000u + i), s.record, p1, p2);
-    if (r != 0 && !lean) nonZeroScanResult(*this, r);
+    if (lean) {
+      proc(static_cast<int32_t>(0x4b1d0000u + i), s.record, p1, p2);
+      return;
+    }
+    // Checked: stdcall, and 0 returned.
+    const uint32_t args[] = {0x4b1d0000u + i, word(s.record), word(p1), word(p2)};
+    StdcallOutcome call = callStdcall(reinterpret_cast<const void*>(proc), args, 4);
+    if (call.bytesPopped != sizeof args) wrongScanPop(*this, call.bytesPopped);
+    if (call.result != 0) nonZeroScanResult(*this, call.result);
   };
   if (flags & xp::kScanSelectionBit) {
     // The selection as it stands now; entities erased meanwhile are skipped.
@@ -144,7 +150,7 @@ void* Host::Impl::dlClone(void* e) {
     undo.keep({UndoAction::Kind::Clone, *slot, original}, !options.lean);
   } else {
     undo.keepStray(original);
-    if (!options.lean) violate("DLClone outside an undo step", "no MarkUndo in this run before it");
+    if (!options.lean) violate(Rule::CloneOutsideUndo, "no MarkUndo in this run before it");
   }
   if (scan.active && scan.slot == *slot) scan.clone = copy;
   return call.ret<void*>(copy);

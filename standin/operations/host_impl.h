@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -105,12 +106,14 @@ struct Host::Impl {
   static constexpr int kFrameCap = 16;
 
   // ---- protocol (protocol.cpp) -------------------------------------------
-  void violate(std::string rule, std::string detail = {});
+  void violate(Rule rule, std::string detail = {});
   size_t beginCall(const char* op, std::initializer_list<uint32_t> args);
   size_t traceSystemCall(const char* op, std::initializer_list<uint32_t> args);
   void noteExit(uint32_t result);
   int32_t callHandler(xp::CmdProc proc, FrameKind kind);
   int32_t callStep(xp::StepProc next, int32_t flag);
+  void checkPopped(FrameKind kind, uint32_t popped, uint32_t expected);
+  void checkFrameEnd(const Frame& f, int32_t returned);
   void beginRun(const std::string& command, const std::vector<Answer>& answers, bool about);
   RunReport endRun(const std::string& command, size_t traceMark);
   void drivePending();
@@ -157,7 +160,9 @@ struct Host::Impl {
   int32_t markUndo();
 
   // ---- requests and texts (request_ops.cpp) -------------------------------
-  const Answer* takeAnswer();
+  const Answer* takeAnswer(int32_t requestKind);
+  const Host::AnswerSource* answerSource = nullptr;  // Host::run's, for the run's length
+  std::deque<Answer> madeAnswers;                    // what it made in this run
   int32_t reqData(const xp::ReqDesc* r);
   // ReqData: the request recorded, then answered now or once the
   // procedure has returned, as the timing says.

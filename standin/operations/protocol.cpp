@@ -1,12 +1,16 @@
 // The rules of a command run: every handler and step (a frame) makes exactly
 // one exit call, ReqData or CmdEnd, as its last host call and returns its
-// result; a run ends with one CmdEnd and nothing pending; a run that never
-// ends is cut off after a fixed number of frames.
+// result, and keeps to stdcall; a run ends with one CmdEnd and nothing
+// pending; a run that never ends is cut off after a fixed number of frames.
+// One fault is reported once: a second exit call as a second exit, not also
+// as a call after the first; a run left without CmdEnd by a broken step not
+// also as a run without CmdEnd.
 #include <cstring>
 #include <stdexcept>
 
 #include "standin/operations/bits.h"
 #include "standin/operations/host_impl.h"
+#include "standin/operations/stdcall_call.h"
 #include "standin/platform/host_module.h"
 
 namespace standin {
@@ -23,6 +27,12 @@ bool allowedInScan(const char* op) {
   return false;
 }
 
+// The call that ends a procedure of this kind.
+bool isExitOp(FrameKind k, const char* op) {
+  if (k == FrameKind::About) return !std::strcmp(op, "FormSt");
+  return !std::strcmp(op, "ReqData") || !std::strcmp(op, "CmdEnd");
+}
+
 const char* frameName(FrameKind k) {
   switch (k) {
     case FrameKind::Handler:
@@ -37,11 +47,11 @@ const char* frameName(FrameKind k) {
 
 }  // namespace
 
-void Host::Impl::violate(std::string rule, std::string detail) {
+void Host::Impl::violate(Rule rule, std::string detail) {
   if (run.active)
-    run.violations.push_back({std::move(rule), std::move(detail)});
+    run.violations.push_back({rule, std::move(detail)});
   else
-    outsideRuns.push_back({std::move(rule), std::move(detail)});
+    outsideRuns.push_back({rule, std::move(detail)});
 }
 
 size_t Host::Impl::beginCall(const char* op, std::initializer_list<uint32_t> args) {
@@ -49,25 +59,22 @@ size_t Host::Impl::beginCall(const char* op, std::initializer_list<uint32_t> arg
   if (options.describeCalls) describeArguments(index);
   bool registration = isRegistrationOp(op);
   if (!run.active) {
-    if (!registration)
-      violate("a host call outside a command run (only XPRegCmd and XPUnregCmd belong there)", op);
+    if (!registration) violate(Rule::CallOutsideRun, op);
     return index;
   }
-  if (registration)
-    violate("XPRegCmd and XPUnregCmd belong to loading and unloading, not to a command run", op);
+  if (registration) violate(Rule::RegistrationInRun, op);
   if (run.cmdEnds > 0) {
-    violate("a host call after CmdEnd", op);
-  } else if (!run.frames.empty() && run.frames.back().exits > 0) {
+    violate(Rule::CallAfterCmdEnd, op);
+  } else if (!run.frames.empty() && run.frames.back().exits > 0 &&
+             !isExitOp(run.frames.back().kind, op)) {
+    // A second exit call is reported as such when it is made (noteExit).
     Frame& f = run.frames.back();
-    violate(f.kind == FrameKind::About
-                ? "a host call after the about entry's FormSt"
-                : "a host call after the ReqData or CmdEnd of its handler or step",
+    violate(f.kind == FrameKind::About ? Rule::AboutCallAfterFormSt : Rule::CallAfterExit,
             std::string(op) + " in " + frameName(f.kind));
   }
-  if (scan.active && !allowedInScan(op))
-    violate(
-        "only EUndraw, EDraw, DLSelect, DLClone and DLErase may be called inside a scan procedure",
-        op);
+  // A nested DLScan is refused by DLScan itself, under its own rule.
+  if (scan.active && !allowedInScan(op) && std::strcmp(op, "DLScan") != 0)
+    violate(Rule::ScanOnlyOps, op);
   return index;
 }
 
@@ -81,45 +88,61 @@ void Host::Impl::noteExit(uint32_t result) {
   if (run.frames.empty()) return;
   Frame& f = run.frames.back();
   if (++f.exits == 2 && !options.lean)
-    violate("a handler or step must make exactly one ReqData or CmdEnd call",
+    violate(f.kind == FrameKind::About ? Rule::AboutFormStOnce : Rule::OneExitCall,
             std::string(frameName(f.kind)) + " made more than one");
   f.exitResult = result;
+}
+
+void Host::Impl::checkPopped(FrameKind kind, uint32_t popped, uint32_t expected) {
+  if (popped != expected)
+    violate(Rule::Stdcall, std::string(frameName(kind)) + " took " + std::to_string(popped) +
+                               " bytes of arguments off the stack, not " +
+                               std::to_string(expected));
+}
+
+void Host::Impl::checkFrameEnd(const Frame& f, int32_t r) {
+  if (f.exits == 0)
+    violate(f.kind == FrameKind::About ? Rule::AboutFormStOnce : Rule::OneExitCall,
+            std::string(frameName(f.kind)) + " made none");
+  else if (static_cast<uint32_t>(r) != f.exitResult)
+    violate(f.kind == FrameKind::About ? Rule::AboutReturnsFormSt : Rule::ReturnsExitResult,
+            std::string(frameName(f.kind)) + " returned " + hex(static_cast<uint32_t>(r), 8) +
+                ", the call gave " + hex(f.exitResult, 8));
 }
 
 namespace {
 
 // Calls a handler, a step or the about entry as one frame: it must make
-// exactly one exit call, as its last host call, and return that call's
-// result.
-template <typename Call>
-int32_t callFrame(Host::Impl& h, FrameKind kind, Call call) {
+// exactly one exit call, as its last host call, return that call's result
+// and take its arguments (32-bit words) off the stack. A lean run calls it
+// directly; otherwise callStdcall measures what it pops.
+template <typename Direct>
+int32_t callFrame(Host::Impl& h, FrameKind kind, const void* proc, const uint32_t* args,
+                  size_t count, Direct direct) {
   h.run.frames.push_back({kind});
   ++h.run.framesCalled;
-  int32_t r = call();
+  int32_t r;
+  if (h.options.lean) {
+    r = direct();
+  } else {
+    StdcallOutcome call = callStdcall(proc, args, count);
+    r = call.result;
+    h.checkPopped(kind, call.bytesPopped, static_cast<uint32_t>(count * sizeof(uint32_t)));
+  }
   Frame f = h.run.frames.back();
   h.run.frames.pop_back();
   // The run's result is what the procedure that ended it returned (when the
   // host calls steps from inside ReqData, the handler returns after it).
   if (f.endedRun || h.run.cmdEnds == 0) h.run.returned = r;
-  if (h.options.lean) return r;
-  if (f.exits == 0)
-    h.violate(kind == FrameKind::About
-                  ? "the about entry must call FormSt with output 3 exactly once"
-                  : "a handler or step must make exactly one ReqData or CmdEnd call",
-              std::string(frameName(kind)) + " made none");
-  else if (static_cast<uint32_t>(r) != f.exitResult)
-    h.violate(kind == FrameKind::About
-                  ? "the about entry must return FormSt's result"
-                  : "a handler or step must return the result of its ReqData or CmdEnd",
-              std::string(frameName(kind)) + " returned " + hex(static_cast<uint32_t>(r), 8) +
-                  ", the call gave " + hex(f.exitResult, 8));
+  if (!h.options.lean) h.checkFrameEnd(f, r);
   return r;
 }
 
 }  // namespace
 
 int32_t Host::Impl::callHandler(xp::CmdProc proc, FrameKind kind) {
-  return callFrame(*this, kind, [&] { return proc(); });
+  return callFrame(*this, kind, reinterpret_cast<const void*>(proc), nullptr, 0,
+                   [&] { return proc(); });
 }
 
 int32_t Host::Impl::callStep(xp::StepProc next, int32_t flag) {
@@ -127,14 +150,16 @@ int32_t Host::Impl::callStep(xp::StepProc next, int32_t flag) {
   ++stepValues;
   int32_t x = static_cast<int32_t>(0x51eb0000u ^ (stepValues * 0x9e3779b1u));
   int32_t y = static_cast<int32_t>(~static_cast<uint32_t>(x) ^ (stepValues << 20));
-  return callFrame(*this, FrameKind::Step, [&] { return next(flag, x, y); });
+  const uint32_t args[] = {word(flag), word(x), word(y)};
+  return callFrame(*this, FrameKind::Step, reinterpret_cast<const void*>(next), args, 3,
+                   [&] { return next(flag, x, y); });
 }
 
 void Host::Impl::drivePending() {
   while (run.pending && run.cmdEnds == 0 && !run.stopped) {
     if (run.framesCalled >= kFrameCap) {
       run.stopped = true;
-      violate("a command run must end",
+      violate(Rule::RunEnds,
               "it was cut off after " + std::to_string(kFrameCap) + " handler and step calls");
       break;
     }
@@ -164,17 +189,18 @@ void Host::Impl::beginRun(const std::string& command, const std::vector<Answer>&
 
 RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
   if (!run.about) {
-    if (run.cmdEnds == 0 && !run.stopped && !run.violations.empty() && run.framesCalled == 0) {
-      // nothing ran: the violation already says why
-    } else if (run.cmdEnds == 0 && !run.stopped) {
-      violate("a command run must end with CmdEnd", "the run ended without it");
+    // Consequences of an earlier break (a step that made no exit, a request
+    // without next, ...) are not reported again; nor when nothing ran.
+    bool explained = run.framesCalled == 0 || run.stopped;
+    for (const Violation& v : run.violations)
+      explained = explained || ruleFault(v.rule) == Fault::Plugin;
+    if (!explained) {
+      if (run.cmdEnds == 0) violate(Rule::RunEndsWithCmdEnd, "the run ended without it");
+      if (run.cmdEnds > 1) violate(Rule::OneCmdEnd, std::to_string(run.cmdEnds) + " calls");
+      if (run.pending) violate(Rule::NothingPending, "a step was never called");
     }
-    if (run.cmdEnds > 1)
-      violate("a command run must end with exactly one CmdEnd",
-              std::to_string(run.cmdEnds) + " calls");
-    if (run.pending) violate("a run must end with no request pending", "a step was never called");
     if (run.nextAnswer < run.answers->size())
-      violate("the script has answers the command never asked for",
+      violate(Rule::AnswersLeftOver,
               std::to_string(run.answers->size() - run.nextAnswer) + " left over");
   }
   if (!options.lean) checkRequestsUnchanged();

@@ -75,7 +75,12 @@ bool Answer::suits(int32_t requestKind) const {
   }
 }
 
-const Answer* Host::Impl::takeAnswer() {
+const Answer* Host::Impl::takeAnswer(int32_t requestKind) {
+  if (answerSource != nullptr) {
+    if (run.nextAnswer == 0) madeAnswers.clear();
+    ++run.nextAnswer;
+    return &madeAnswers.emplace_back((*answerSource)(requestKind));
+  }
   if (run.answers == nullptr || run.nextAnswer >= run.answers->size()) return nullptr;
   return &(*run.answers)[run.nextAnswer++];
 }
@@ -85,12 +90,12 @@ int32_t Host::Impl::reqData(const xp::ReqDesc* r) {
   uint32_t result = nextCookie(0x52440000u);
   if (run.cmdEnds > 0 || !run.active || run.about) {
     // After the end, outside a run, or from the about entry: nothing is asked.
-    if (run.about) violate("the about entry calls neither ReqData nor CmdEnd", "it called ReqData");
+    if (run.about) violate(Rule::AboutNoRequest, "it called ReqData");
     return call.ret(static_cast<int32_t>(result));
   }
   noteExit(result);
   if (r == nullptr) {
-    violate("ReqData needs a request", "it was given 0");
+    violate(Rule::ReqDataNeedsRequest, "it was given 0");
     return call.ret(static_cast<int32_t>(result));
   }
   PendingRequest p = recordRequest(r);
@@ -98,7 +103,7 @@ int32_t Host::Impl::reqData(const xp::ReqDesc* r) {
     run.pending = p;  // answered once the handler or step has returned (drivePending)
   } else if (run.framesCalled >= kFrameCap) {
     run.stopped = true;
-    violate("a command run must end",
+    violate(Rule::RunEnds,
             "it was cut off after " + std::to_string(kFrameCap) + " handler and step calls");
   } else {
     call.ret(static_cast<int32_t>(result));  // known before the step runs
@@ -130,7 +135,7 @@ PendingRequest Host::Impl::recordRequest(const xp::ReqDesc* r) {
 void Host::Impl::checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::ReqDesc** kept) {
   const void* image = moduleImageOf(block);
   const std::string which = "request " + std::to_string(number);
-  const char* rule = "a request lies in the module's data, where it stays while the host holds it";
+  const Rule rule = Rule::RequestInModule;
   if (moduleImageOf(r) != image) {
     violate(rule, which + " lies outside the module");
     *kept = nullptr;  // gone once the procedure returns: go on with the bytes noted
@@ -158,7 +163,7 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
   } else if (p.request != nullptr) {
     std::memcpy(&req, p.request, sizeof req);
     if (std::memcmp(&req, run.requests[p.seen].bytes.data(), sizeof req) != 0)
-      violate("a request stays unchanged while the host holds it",
+      violate(Rule::RequestUnchanged,
               "request " + std::to_string(p.seen + 1) + " changed before it was answered");
   } else {
     std::memcpy(&req, run.requests[p.seen].bytes.data(), sizeof req);
@@ -169,15 +174,15 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
     seen.promptText = f.text;
     seen.arg = f.arg;
     seen.shown = f.shown;
-    if (!f.problem.empty()) violate("a prompt the host cannot show", f.problem);
+    if (!f.problem.empty()) violate(Rule::PromptCannotShow, f.problem);
     if (req.size != static_cast<int32_t>(xp::request::kSize) || req.tag != xp::request::kTagValue)
-      violate("a request has size 49 and tag 2",
+      violate(Rule::RequestSizeTag,
               "size " + std::to_string(req.size) + ", tag " + std::to_string(req.tag));
   }
 
   int32_t flag = storeAnswer(req, p.seen);
   if (req.next == nullptr) {
-    violate("a request names its next step", "next is 0: the run cannot go on");
+    violate(Rule::RequestNamesNext, "next is 0: the run cannot go on");
     return;
   }
   callStep(req.next, flag);
@@ -185,23 +190,22 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
 
 int32_t Host::Impl::storeAnswer(const xp::ReqDesc& req, size_t seen) {
   int32_t flag = 0;
-  const Answer* a = takeAnswer();
+  const Answer* a = takeAnswer(req.kind);
   if (a == nullptr) {
-    violate("the command asked for more answers than the script has",
-            "request " + std::to_string(seen + 1));
+    violate(Rule::TooFewAnswers, "request " + std::to_string(seen + 1));
     flag = 1;
   } else if (!a->suits(req.kind)) {
-    violate("a scripted answer does not suit its request",
-            std::string(kindName(a->kind)) + " answer for a request of kind " +
-                std::to_string(req.kind) + "; taken as a cancel");
+    violate(Rule::AnswerUnsuited, std::string(kindName(a->kind)) +
+                                      " answer for a request of kind " + std::to_string(req.kind) +
+                                      "; taken as a cancel");
     flag = 1;
   } else if (a->kind == Answer::Kind::Cancel) {
     flag = a->integer != 0 ? a->integer : 1;
   } else if (a->kind == Answer::Kind::Selection) {
-    if (req.dest != nullptr) violate("a selection request has dest 0", "nothing was stored there");
+    if (req.dest != nullptr) violate(Rule::SelectionDestZero, "nothing was stored there");
     drawing.selection.set(a->selection);
   } else if (req.dest == nullptr) {
-    violate("a request without dest", std::string(kindName(a->kind)) + " answer not stored");
+    violate(Rule::RequestWithoutDest, std::string(kindName(a->kind)) + " answer not stored");
   } else {
     uint8_t* dest = static_cast<uint8_t*>(req.dest);
     std::string why;
@@ -211,9 +215,9 @@ int32_t Host::Impl::storeAnswer(const xp::ReqDesc& req, size_t seen) {
       std::string request = options.lean ? std::string("a request")
                                          : "request " + std::to_string(seen + 1) + " (\"" +
                                                run.requests[seen].shown + "\")";
-      violate("a scripted answer does not suit its request",
-              "typed answer \"" + a->text + "\" for " + request + " of kind " +
-                  std::to_string(req.kind) + ": " + why + "; taken as a cancel");
+      violate(Rule::AnswerUnsuited, "typed answer \"" + a->text + "\" for " + request +
+                                        " of kind " + std::to_string(req.kind) + ": " + why +
+                                        "; taken as a cancel");
       flag = 1;
     }
     switch (a->kind) {
@@ -262,7 +266,7 @@ void Host::Impl::checkRequestsUnchanged() {
     const RequestSeen& seen = run.requests[i];
     std::string which = "request " + std::to_string(i + 1);
     if (std::memcmp(r, seen.bytes.data(), seen.bytes.size()) != 0) {
-      violate("the module's requests and prompt lists are fixed data", which + " changed");
+      violate(Rule::RequestsFixed, which + " changed");
       continue;
     }
     if (seen.shown.empty() && seen.promptText.empty() && !seen.arg) continue;  // never shown
@@ -272,8 +276,7 @@ void Host::Impl::checkRequestsUnchanged() {
     bool argSame = f.arg.has_value() == seen.arg.has_value() &&
                    (!f.arg || std::memcmp(&*f.arg, &*seen.arg, sizeof(xp::FmtArg)) == 0);
     if (f.text != seen.promptText || !argSame)
-      violate("the module's requests and prompt lists are fixed data",
-              which + ": its prompt list changed");
+      violate(Rule::RequestsFixed, which + ": its prompt list changed");
   }
 }
 
@@ -281,12 +284,12 @@ int32_t Host::Impl::cmdEnd() {
   HostCall call(*this, "CmdEnd", {});
   uint32_t result = nextCookie(0x43450000u);
   if (run.about) {
-    violate("the about entry calls neither ReqData nor CmdEnd", "it called CmdEnd");
+    violate(Rule::AboutNoRequest, "it called CmdEnd");
     return call.ret(static_cast<int32_t>(result));
   }
   if (run.active) {
-    ++run.cmdEnds;
-    noteExit(result);
+    // A CmdEnd after the first is already a call after CmdEnd.
+    if (++run.cmdEnds == 1) noteExit(result);
     if (!run.frames.empty()) run.frames.back().endedRun = true;
   }
   return call.ret(static_cast<int32_t>(result));
@@ -296,16 +299,16 @@ int32_t Host::Impl::formSt(const xp::PromptList* list, char* out) {
   HostCall call(*this, "FormSt", {word(list), word(out)});
   uint32_t result = nextCookie(0x46530000u);
   FormattedList f = formatList(list);
-  if (!f.problem.empty()) violate("a text the host cannot format", f.problem);
+  if (!f.problem.empty()) violate(Rule::TextCannotFormat, f.problem);
   if (!options.lean) run.formatted.push_back({f.text, f.arg, f.shown});
   bool about = run.active && run.about;
   if (reinterpret_cast<uintptr_t>(out) == xp::kFormStShow) {
     messages.push_back(f.shown);
     if (about) noteExit(result);
   } else if (about) {
-    violate("the about entry calls FormSt with output 3", "it gave an output buffer");
+    violate(Rule::AboutFormStShows, "it gave an output buffer");
   } else if (out == nullptr) {
-    violate("FormSt needs an output buffer", "it was given 0");
+    violate(Rule::FormStNeedsOutput, "it was given 0");
   } else {
     size_t n = std::min(f.shown.size(), kFormStOutput - 1);
     std::memcpy(out, f.shown.data(), n);
@@ -316,14 +319,14 @@ int32_t Host::Impl::formSt(const xp::PromptList* list, char* out) {
 
 int32_t Host::Impl::getColorNr() {
   HostCall call(*this, "GetColorNr", {});
-  const Answer* a = takeAnswer();
+  const Answer* a = takeAnswer(Host::kColorDialog);
   if (a == nullptr) {
-    violate("the command asked for more answers than the script has", "GetColorNr found none");
+    violate(Rule::TooFewAnswers, "GetColorNr found none");
     return call.ret(-1);
   }
   if (a->kind == Answer::Kind::Cancel) return call.ret(-1);  // the dialog was closed: no colour
   if (a->kind != Answer::Kind::Color) {
-    violate("a scripted answer does not suit its request",
+    violate(Rule::AnswerUnsuited,
             std::string(kindName(a->kind)) + " answer for GetColorNr; taken as no colour");
     return call.ret(-1);
   }
@@ -334,7 +337,7 @@ int32_t Host::Impl::getColorNr() {
 int32_t Host::Impl::setVar(const char* name, const char* value) {
   HostCall call(*this, "SetVar", {word(name), word(value)});
   if (name == nullptr || value == nullptr) {
-    violate("SetVar needs a name and a value", "one of them is 0");
+    violate(Rule::SetVarNeedsNameValue, "one of them is 0");
     return call.ret(0);
   }
   // A name without NUL is what the host itself wrote into a full buffer (a

@@ -21,19 +21,17 @@ int32_t Host::Impl::xpRegCmd(xp::RegBlock* b) {
   HostCall call(*this, "XPRegCmd", {word(b)});
   ++regCalls;
   if (b == nullptr) {
-    violate("XPRegCmd needs a registration block", "it was given 0");
+    violate(Rule::RegWithoutBlock, "it was given 0");
     return call.ret(0);
   }
-  if (block != nullptr)
-    violate("XPRegCmd while the plug-in is registered", "a second registration");
+  if (block != nullptr) violate(Rule::RegTwice, "a second registration");
   block = b;
   // The host reads the module's instance now, as it registers the commands:
   // the module must have written it before.
   std::memcpy(&selfModuleAtRegistration,
               reinterpret_cast<const uint8_t*>(b) + xp::regblock::kSelfModule,
               sizeof selfModuleAtRegistration);
-  if (selfModuleAtRegistration == nullptr)
-    violate("selfModule holds the module's instance when XPRegCmd is called", "it was 0");
+  if (selfModuleAtRegistration == nullptr) violate(Rule::SelfModuleAtRegistration, "it was 0");
   hostModule = hostModuleHandle(options.hasSetPickA);
   std::memcpy(reinterpret_cast<uint8_t*>(b) + xp::regblock::kHostModule, &hostModule,
               sizeof hostModule);
@@ -44,16 +42,15 @@ int32_t Host::Impl::xpUnregCmd(xp::RegBlock* b) {
   HostCall call(*this, "XPUnregCmd", {word(b)});
   ++unregCalls;
   if (block == nullptr) {
-    violate("XPUnregCmd without a registration", "no block was registered");
+    violate(Rule::UnregWithoutReg, "no block was registered");
   } else if (b != block) {
-    violate("XPUnregCmd is given the block that XPRegCmd took", "it was given another address");
+    violate(Rule::UnregOtherBlock, "it was given another address");
   } else {
     void* self = nullptr;
     std::memcpy(&self, reinterpret_cast<const uint8_t*>(b) + xp::regblock::kSelfModule,
                 sizeof self);
     if (self != selfModuleAtRegistration)
-      violate("selfModule keeps the module's instance until the module is unloaded",
-              "XPUnregCmd found it changed");
+      violate(Rule::SelfModuleKept, "XPUnregCmd found it changed");
   }
   block = nullptr;
   return call.ret(options.regResult);
@@ -104,7 +101,7 @@ void* Host::Impl::getIBlk(int32_t n) {
 int32_t Host::Impl::iBlkSvc(int32_t a, int32_t b, void* blk) {
   HostCall call(*this, "IBlkSVC", {word(a), word(b), word(blk)});
   if (a != xp::kLayerInfoBlock || b != xp::kLayerInfoBlock || blk != drawing.layers.data())
-    violate("IBlkSVC takes 3, 3 and the layer block",
+    violate(Rule::IBlkSvcArgs,
             "it was given " + std::to_string(a) + ", " + std::to_string(b) +
                 (blk == drawing.layers.data() ? " and the block" : " and another address"));
   return call.ret(1);

@@ -82,13 +82,10 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
     return {};
   }
   // GetSystemTime answers from the stand-in's clock; all four are traced.
-  for (const SystemCallImport& i : systemCallImports()) {
-    if (!redirectImport(module, i.dll, i.name, i.replacement)) {
-      if (error) *error = std::string("the plug-in's import of ") + i.name + " was not found";
-      FreeLibrary(module);
-      return {};
-    }
-  }
+  // A module that does not import one of them never calls it: any module
+  // for this host loads, not only ours.
+  for (const SystemCallImport& i : systemCallImports())
+    redirectImport(module, i.dll, i.name, i.replacement);
   LoadedPlugin plugin;
   plugin.handle = module;
   return plugin;

@@ -132,14 +132,6 @@ bool suits(int32_t kind, const standin::Answer& answer, std::string* why) {
          standin::readTypedFor(kind, answer.text, why).has_value();
 }
 
-// Faults of the line rather than of the plug-in: the host reports them as
-// broken rules of its script, the tool as a bad line.
-bool isScriptFault(const std::string& rule) {
-  return rule == "a scripted answer does not suit its request" ||
-         rule == "the command asked for more answers than the script has" ||
-         rule == "the script has answers the command never asked for";
-}
-
 std::string answerCount(size_t n) { return std::to_string(n) + (n == 1 ? " answer" : " answers"); }
 
 // Says which answer of the line did not suit, or how many answers were
@@ -171,7 +163,7 @@ BadLine describeScriptFault(const std::string& name, const std::vector<ScriptedA
               a.column};
   }
   for (const standin::Violation& v : report.violations)
-    if (v.rule == "the command asked for more answers than the script has")
+    if (v.rule == standin::Rule::TooFewAnswers)
       return {name + " asked for more than the " + answerCount(given.size()) + " of the line"};
   if (taken >= given.size())
     return {name + " asked for " + answerCount(taken) + ", the line gives " +
@@ -235,9 +227,11 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
     context.out << "  " << report.requests[request].shown << "(no answer)\n";
   if (context.trace) printTrace(context.out, report.trace);
   if (!report.ok()) {
+    // A run broken only by its answers is a bad line of the script (exit 2);
+    // a plug-in's break is a broken host rule (exit 3).
     bool scriptFault = true;
     for (const standin::Violation& v : report.violations)
-      scriptFault = scriptFault && isScriptFault(v.rule);
+      scriptFault = scriptFault && standin::ruleFault(v.rule) == standin::Fault::Script;
     if (scriptFault) throw describeScriptFault(name, answers, report);
     *violation = report.describe();
     while (!violation->empty() && violation->back() == '\n') violation->pop_back();

@@ -1,0 +1,9 @@
+// orvel-host check [--plugin PATH] [--seed N] [--runs N] [DRAWING]: the
+// validator (check_tool.cpp). argv[0] is the word "check".
+#pragma once
+
+namespace orvel_cli {
+
+int runCheckTool(int argc, char** argv);
+
+}  // namespace orvel_cli

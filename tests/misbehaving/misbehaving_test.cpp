@@ -1,0 +1,276 @@
+// Every plug-in rule of the host, each broken by a module built for it: the
+// module is loaded, driven as its row says, unloaded, and exactly its rule
+// must have fired, with no other, whether in a run or at load and unload.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "standin/cli/check/check_tool.h"
+#include "standin/cli/host_tool.h"
+#include "standin/host.h"
+#include "standin/loader.h"
+
+namespace {
+
+using standin::Answer;
+using standin::Host;
+using standin::Rule;
+
+using Drive = std::function<std::vector<standin::RunReport>(Host&)>;
+
+struct Case {
+  const char* module;
+  Rule rule;
+  Drive drive;
+};
+
+Drive command(std::vector<Answer> answers = {},
+              standin::NextTiming timing = standin::NextTiming::AfterReturn) {
+  return [answers, timing](Host& h) {
+    h.options.timing = timing;
+    return std::vector<standin::RunReport>{h.run("BREAK", answers)};
+  };
+}
+Drive about() {
+  return [](Host& h) { return std::vector<standin::RunReport>{h.runAbout()}; };
+}
+// Loading and unloading alone.
+Drive loadOnly() {
+  return [](Host&) { return std::vector<standin::RunReport>{}; };
+}
+// Runs, undoes what the run did, runs again.
+Drive commandUndoCommand() {
+  return [](Host& h) {
+    std::vector<standin::RunReport> reports{h.run("BREAK")};
+    h.undo();
+    reports.push_back(h.run("BREAK"));
+    return reports;
+  };
+}
+
+// Runs and undoes the run: undo must give back the drawing as it was (the
+// validator's own check, made here alike).
+Drive commandThenUndo() {
+  return [](Host& h) {
+    standin::DrawingState before = h.snapshot();
+    std::vector<standin::RunReport> reports{h.run("BREAK")};
+    if (h.undo() && h.snapshot() != before)
+      reports.back().violations.push_back({Rule::UndoRestores, "after BREAK"});
+    return reports;
+  };
+}
+
+const std::vector<Answer> kOneNumber = {Answer::typed("5")};
+
+const std::vector<Case> kCases = {
+    {"call_outside_run", Rule::CallOutsideRun, loadOnly()},
+    {"registration_in_run", Rule::RegistrationInRun, command()},
+    {"reg_without_block", Rule::RegWithoutBlock, loadOnly()},
+    {"reg_twice", Rule::RegTwice, loadOnly()},
+    {"unreg_twice", Rule::UnregWithoutReg, loadOnly()},
+    {"unreg_other_block", Rule::UnregOtherBlock, loadOnly()},
+    {"never_registers", Rule::NotRegistered, command()},
+    {"call_after_cmd_end", Rule::CallAfterCmdEnd, command()},
+    {"call_after_request", Rule::CallAfterExit, command(kOneNumber)},
+    {"two_requests", Rule::OneExitCall, command(kOneNumber)},
+    {"step_without_exit", Rule::OneExitCall, command(kOneNumber)},
+    {"returns_other_result", Rule::ReturnsExitResult, command()},
+    {"cdecl_step", Rule::Stdcall, command(kOneNumber)},
+    {"cdecl_step", Rule::Stdcall, command(kOneNumber, standin::NextTiming::FromInsideReqData)},
+    {"endless_steps", Rule::RunEnds, command(std::vector<Answer>(15, Answer::cancel()))},
+    {"about_call_after_formst", Rule::AboutCallAfterFormSt, about()},
+    {"about_without_formst", Rule::AboutFormStOnce, about()},
+    {"about_returns_other", Rule::AboutReturnsFormSt, about()},
+    {"about_cmd_end", Rule::AboutNoRequest, about()},
+    {"about_formst_buffer", Rule::AboutFormStShows, about()},
+    {"request_null", Rule::ReqDataNeedsRequest, command()},
+    {"request_size", Rule::RequestSizeTag, command(kOneNumber)},
+    {"prompt_bad_value_type", Rule::PromptCannotShow, command(kOneNumber)},
+    {"selection_with_dest", Rule::SelectionDestZero, command({Answer::select({1})})},
+    {"request_without_dest", Rule::RequestWithoutDest, command(kOneNumber)},
+    {"request_without_next", Rule::RequestNamesNext, command(kOneNumber)},
+    {"formst_without_value", Rule::TextCannotFormat, command()},
+    {"formst_without_output", Rule::FormStNeedsOutput, command()},
+    {"setvar_without_name", Rule::SetVarNeedsNameValue, command()},
+    {"scan_calls_header", Rule::ScanOnlyOps, command()},
+    {"nested_scan", Rule::NoNestedScan, command()},
+    {"scan_without_proc", Rule::ScanNeedsProc, command()},
+    {"scan_first_argument", Rule::ScanFirstArgZero, command()},
+    {"scan_returns_one", Rule::ScanReturnsZero, command()},
+    {"erase_in_selection_scan", Rule::ScanRecordOnly, command()},
+    {"select_own_data", Rule::NotARecord, command()},
+    {"select_erased", Rule::ErasedEntity, command()},
+    {"select_replaced", Rule::ReplacedRecord, command()},
+    {"select_undone_clone", Rule::StaleRecord, commandUndoCommand()},
+    {"clone_without_undo", Rule::CloneOutsideUndo, command()},
+    {"iblksvc_arguments", Rule::IBlkSvcArgs, command()},
+    {"write_outside_field", Rule::HostByteChanged, command()},
+    {"write_without_redraw", Rule::ScreenStale, command()},
+    {"write_kept_record", Rule::KeptRecordWritten, command()},
+    {"undo_misses_write", Rule::UndoRestores, commandThenUndo()},
+    {"request_on_stack", Rule::RequestInModule, command(kOneNumber)},
+    {"request_changed_while_held", Rule::RequestUnchanged, command(kOneNumber)},
+    {"request_changed_after", Rule::RequestsFixed, command(kOneNumber)},
+    {"self_module_unset", Rule::SelfModuleAtRegistration, loadOnly()},
+    {"self_module_cleared", Rule::SelfModuleKept, loadOnly()},
+    {"tools_before_header", Rule::ToolsShowHeader, command()},
+};
+
+// Plug-in rules that no module can break alone: each is the consequence of
+// a break that is reported in its own right (a run without CmdEnd follows
+// from a step without exit, a request without next or a run cut off; a
+// second CmdEnd is a call after CmdEnd; a step left pending, from a second
+// exit call), and is reported only when nothing else explains it.
+const std::set<Rule> kConsequences = {Rule::RunEndsWithCmdEnd, Rule::OneCmdEnd,
+                                      Rule::NothingPending};
+
+std::string modulePath(const char* name) {
+  return std::string(ORVEL_MISBEHAVING_DIR) + "/" + name + ".so";
+}
+
+void fillDrawing(Host& h) {
+  standin::EntityFields f;
+  for (uint8_t type : {5, 17, 0x81, 1}) {
+    f.type = type;
+    f.color = static_cast<uint8_t>(type + 1);
+    h.addEntity(f);
+  }
+  h.setLayers({{"MERGE", 0, 0}, {"STANDARD", 1, 0}, {"WALLS", 2, 0}});
+  h.setSelection(h.liveEntities());
+}
+
+class Misbehaving : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Misbehaving, ExactlyItsRuleFires) {
+  const Case& c = GetParam();
+  std::vector<standin::Violation> seen;
+  {
+    Host host;
+    fillDrawing(host);
+    std::string error;
+    standin::LoadedPlugin plugin = standin::loadPlugin(modulePath(c.module), &error);
+    ASSERT_TRUE(plugin.ok()) << error;
+    for (standin::RunReport& r : c.drive(host))
+      seen.insert(seen.end(), r.violations.begin(), r.violations.end());
+    standin::unloadPlugin(plugin);
+    const auto& outside = host.violationsOutsideRuns();
+    seen.insert(seen.end(), outside.begin(), outside.end());
+  }
+  std::string report;
+  std::set<Rule> rules;
+  for (const standin::Violation& v : seen) {
+    rules.insert(v.rule);
+    report += std::string(standin::ruleName(v.rule)) + ": " + v.message() + ": " + v.detail + "\n";
+  }
+  EXPECT_EQ(rules, std::set<Rule>{c.rule}) << "expected " << standin::ruleName(c.rule) << ", saw:\n"
+                                           << report;
+}
+
+// orvel-host check, run in this process on a module: its exit code, and what
+// it printed to standard output and to standard error.
+struct CheckOutput {
+  int code;
+  std::string out;
+  std::string err;
+};
+CheckOutput runTool(std::vector<std::string> args, int (*tool)(int, char**)) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  std::ostringstream out, err;
+  std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
+  std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
+  int code = tool(static_cast<int>(argv.size()), argv.data());
+  std::cout.rdbuf(oldOut);
+  std::cerr.rdbuf(oldErr);
+  return {code, out.str(), err.str()};
+}
+
+// Files of each test's own: ctest runs the cases side by side.
+std::string testFile(const char* suffix) {
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& ch : name)
+    if (ch == '/') ch = '_';
+  return ::testing::TempDir() + "misbehaving_" + name + suffix;
+}
+
+CheckOutput check(const char* module) {
+  return runTool({"check", "--seed", "11", "--runs", "12", "--plugin", modulePath(module),
+                  "--save-drawing", testFile(".json")},
+                 orvel_cli::runCheckTool);
+}
+
+// The first replay script of a report: its indented lines.
+std::string firstReplay(const std::string& out) {
+  const std::string head = "SCRIPT is:\n";
+  size_t at = out.find(head);
+  if (at == std::string::npos) return {};
+  std::istringstream lines(out.substr(at + head.size()));
+  std::string line, script;
+  while (std::getline(lines, line) && line.rfind("    ", 0) == 0) script += line.substr(4) + "\n";
+  return script;
+}
+
+// The validator, driving the module its own way, reports the module's rule
+// with a replay (or, for a break at load, says so), and exits 3.
+TEST_P(Misbehaving, TheValidatorReportsIt) {
+  const Case& c = GetParam();
+  CheckOutput r = check(c.module);
+  EXPECT_EQ(r.code, 3) << r.out << r.err;
+  std::string rule = standin::ruleName(c.rule);
+  EXPECT_NE(r.out.find(" " + rule + " ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("of seed 11: " + rule + ": " + standin::ruleMessage(c.rule)),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("  replay: "), std::string::npos) << r.out;
+  // The replay, run by the tool on the drawing the validator started from,
+  // breaks a host rule again. (Undo's restoring is the validator's own
+  // check, and a break at load needs no script.)
+  std::string script = firstReplay(r.out);
+  if (script.empty() || c.rule == Rule::UndoRestores) return;
+  std::string scriptFile = testFile(".orvel");
+  std::ofstream(scriptFile, std::ios::binary) << script;
+  CheckOutput replay =
+      runTool({"orvel-host", "--plugin", modulePath(c.module), testFile(".json"), scriptFile},
+              orvel_cli::runHostTool);
+  EXPECT_EQ(replay.code, 3) << script << replay.out << replay.err;
+}
+
+TEST(Validator, NamesTheHostOperationsAModuleImportsThatTheHostLacks) {
+  CheckOutput r = check("imports_unknown_operation");
+  EXPECT_EQ(r.code, 3);
+  EXPECT_NE(r.err.find("imports host operations that this host does not provide: HostFrobnicate"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST(Validator, PassesTheModuleFrameThatBreaksNothing) {
+  // registration_in_run breaks its rule in BREAK alone: the frame's about
+  // entry and loading keep every rule.
+  CheckOutput r = check("registration_in_run");
+  EXPECT_NE(r.out.find("load and unload: 1 run, no rule broken"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("about: 1 run, no rule broken"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, Misbehaving, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.module) + "_" + std::to_string(info.index);
+                         });
+
+// Every plug-in rule of the list is broken by a module above, or is one of
+// the consequences that cannot be broken alone.
+TEST(MisbehavingModules, CoverEveryPluginRule) {
+  for (Rule r : standin::kAllRules) {
+    if (standin::ruleFault(r) != standin::Fault::Plugin || kConsequences.count(r) != 0) continue;
+    bool covered = false;
+    for (const Case& c : kCases) covered = covered || c.rule == r;
+    EXPECT_TRUE(covered) << standin::ruleName(r) << " has no misbehaving module";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "tests/misbehaving/module.h"
+
+static const char names[] = "BREAK\0";
+static const CmdProc procs[] = {aboutEntry, breakHandler, nullptr};
+
+XPRegBlock moduleBlock = {
+    /* word0      */ 0,
+    /* cmdNames   */ names,
+    /* cmdProcs   */ procs,
+    /* word3..5   */ 0,       0, 0,
+    /* word6      */ 0xF000,
+    /* selfModule */ nullptr,
+    /* word8      */ 500,
+    /* word9..10  */ 0,       0,
+    /* word11     */ 500,
+    /* word12..13 */ 0,       0,
+    /* hostModule */ nullptr,
+    /* tail       */ {0},
+};
+
+const PromptList moduleAbout = {"A module that breaks one host rule.\nFor the host's tests."};
+const PromptList moduleIntPrompt = {"Number: "};
+
+int32_t XPCALL moduleEndStep(int32_t, int32_t, int32_t) { return CmdEnd(); }
+
+// The defaults are weak: a module's own definition replaces them. Under
+// Windows the image's entry point must be a plain symbol, and no module
+// built there brings its own entry point or about entry.
+#if defined(_WIN32)
+#define MODULE_DEFAULT
+#else
+#define MODULE_DEFAULT [[gnu::weak]]
+#endif
+
+extern "C" {
+
+[[gnu::weak]] int32_t XPCALL breakHandler() { return CmdEnd(); }
+MODULE_DEFAULT int32_t XPCALL aboutEntry() { return FormSt(&moduleAbout, FORMST_SHOW); }
+
+MODULE_DEFAULT ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint32_t reason,
+                                                            void*) {
+  if (reason == 1) {
+    moduleBlock.selfModule = instance;
+    XPRegCmd(&moduleBlock);
+  } else if (reason == 0) {
+    XPUnregCmd(&moduleBlock);
+  }
+  return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,33 @@
+// A misbehaving module: a tiny plug-in for this host interface that breaks
+// one host rule on purpose. module.cpp gives every module the same frame: a
+// registration block with one command, BREAK, an about entry, and an entry
+// point that registers at attach and withdraws at detach. A module's own
+// source defines BREAK's handler (breakHandler) and, where its fault lies
+// there, its own about entry or entry point, which replace the defaults.
+#pragma once
+
+#include <stdint.h>
+
+#include "host/host_ops.h"
+#include "plugin/entry.h"
+
+extern XPRegBlock moduleBlock;
+
+extern "C" {
+int32_t XPCALL breakHandler();  // the default ends the run at once
+int32_t XPCALL aboutEntry();    // the default shows the about text
+}
+
+// The about text's list, for modules that write their own about entry.
+extern const PromptList moduleAbout;
+
+// Scan flags and request codes, as a plug-in passes them.
+enum : uint32_t { kScanAll = 0x2000, kScanSelection = 0x11000 };
+
+// An integer request into `dest` that goes on at `next`.
+#define MODULE_INT_REQUEST(dest, next) \
+  XP_REQUEST(REQ_INTEGER, REQF_NONE, (dest), &moduleIntPrompt, MODE_TYPED, (next))
+extern const PromptList moduleIntPrompt;
+
+// A step that ends the run.
+int32_t XPCALL moduleEndStep(int32_t cancel, int32_t, int32_t);

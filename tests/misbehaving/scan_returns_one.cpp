@@ -1,0 +1,9 @@
+// A scan procedure that returns 1.
+#include "tests/misbehaving/module.h"
+
+static int32_t XPCALL scan(int32_t, void*, int32_t, int32_t) { return 1; }
+
+extern "C" int32_t XPCALL breakHandler() {
+  DLScan(0, scan, kScanAll, 0, 0);
+  return CmdEnd();
+}

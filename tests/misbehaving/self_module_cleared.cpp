@@ -1,0 +1,13 @@
+// Clears selfModule before it withdraws.
+#include "tests/misbehaving/module.h"
+
+extern "C" ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint32_t reason, void*) {
+  if (reason == 1) {
+    moduleBlock.selfModule = instance;
+    XPRegCmd(&moduleBlock);
+  } else if (reason == 0) {
+    moduleBlock.selfModule = nullptr;
+    XPUnregCmd(&moduleBlock);
+  }
+  return 1;
+}

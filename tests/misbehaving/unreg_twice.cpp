@@ -1,0 +1,13 @@
+// Withdraws its block twice at detach.
+#include "tests/misbehaving/module.h"
+
+extern "C" ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint32_t reason, void*) {
+  if (reason == 1) {
+    moduleBlock.selfModule = instance;
+    XPRegCmd(&moduleBlock);
+  } else if (reason == 0) {
+    XPUnregCmd(&moduleBlock);
+    XPUnregCmd(&moduleBlock);
+  }
+  return 1;
+}

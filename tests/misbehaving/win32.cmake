@@ -1,0 +1,30 @@
+# Two misbehaving modules as Windows DLLs, made as orvel.dll is made (no C
+# run-time, the entry point the image's own, the host operations imported
+# from dfx32.exe), for the validator's tests under Wine: one that breaks a
+# rule, and one that imports an operation the host does not export.
+set(module_dir ${CMAKE_CURRENT_BINARY_DIR}/modules)
+set(unknown_def ${CMAKE_CURRENT_BINARY_DIR}/unknown_host_operation.def)
+file(WRITE ${unknown_def} "LIBRARY dfx32.exe\nEXPORTS\nHostFrobnicate@0 == __HostFrobnicate@0\n")
+set(unknown_lib ${CMAKE_CURRENT_BINARY_DIR}/libunknown_host_operation.a)
+add_custom_command(OUTPUT ${unknown_lib}
+  COMMAND ${ORVEL_DLLTOOL} --input-def ${unknown_def} --output-lib ${unknown_lib}
+  DEPENDS ${unknown_def})
+add_custom_target(misbehaving_unknown_import DEPENDS ${unknown_lib})
+
+set(module_targets)
+foreach(name two_requests imports_unknown_operation)
+  add_library(misbehaving_${name} MODULE ${name}.cpp module.cpp)
+  target_include_directories(misbehaving_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(misbehaving_${name} PRIVATE -fno-exceptions -fno-rtti
+    -fno-asynchronous-unwind-tables -Wall -Wextra -Wno-unused-parameter)
+  target_link_options(misbehaving_${name} PRIVATE -nostdlib -nostartfiles
+    LINKER:-e,_OrvelEntry@12 LINKER:--exclude-all-symbols)
+  target_link_libraries(misbehaving_${name} PRIVATE ${PROJECT_BINARY_DIR}/plugin/libdfx32_host.a
+    ${unknown_lib} kernel32 gcc)
+  add_dependencies(misbehaving_${name} orvel_host_imports misbehaving_unknown_import)
+  set_target_properties(misbehaving_${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
+    LIBRARY_OUTPUT_DIRECTORY ${module_dir})
+  list(APPEND module_targets misbehaving_${name})
+endforeach()
+set(ORVEL_MISBEHAVING_DIR ${module_dir} PARENT_SCOPE)
+set(ORVEL_MISBEHAVING_TARGETS ${module_targets} PARENT_SCOPE)
