@@ -21,7 +21,7 @@ static const char aboutLines[] =
     "for the Draftix and Sketchix CAD programs\n"
     "by the ORVEL developers\n"
     "\n"
-    "ORVEL 2.07 commands:\n"
+    "ORVEL " ORVEL_VERSION_TEXT " commands:\n"
     "\n"
     "Requires Draftix or Sketchix version 6.03 or higher\n"
     "\n"

@@ -144,6 +144,13 @@ struct FormatSeen {
   std::string shown;
 };
 
+// The layer table as one DLScan saw it: when the scan began and when the
+// last entity had been visited, parsed as layers() parses it.
+struct ScanLayers {
+  std::vector<LayerSpec> atStart;
+  std::vector<LayerSpec> atEnd;
+};
+
 struct Violation {
   Rule rule;  // which rule broke (standin/operations/rules.h)
   std::string detail;
@@ -157,6 +164,7 @@ struct RunReport {
   std::vector<TraceCall> trace;       // every host call of the run
   std::vector<RequestSeen> requests;  // every request, in order
   std::vector<FormatSeen> formatted;  // every FormSt, in order
+  std::vector<ScanLayers> scans;      // the layer table during each DLScan (none in lean runs)
   std::vector<Violation> violations;
   bool ok() const { return violations.empty(); }
   std::string describe() const;                            // the violations, one per line

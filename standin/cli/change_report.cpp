@@ -26,27 +26,47 @@ HostState captureState(const standin::Host& host) {
 
 namespace {
 
+// Counts the fields that differ between two versions of an entity.
+bool fieldChanges(const standin::EntityFields& x, const standin::EntityFields& y,
+                  std::map<Field, size_t>* perField) {
+  bool any = false;
+  for (Field field : kAllFields) {
+    if (fieldValue(x, field) != fieldValue(y, field)) {
+      ++(*perField)[field];
+      any = true;
+    }
+  }
+  return any;
+}
+
+bool sameIds(const DrawingFile& a, const DrawingFile& b) {
+  if (a.entities.size() != b.entities.size()) return false;
+  for (size_t i = 0; i < a.entities.size(); ++i)
+    if (a.entities[i].first != b.entities[i].first) return false;
+  return true;
+}
+
 void entityChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std::string>* out) {
-  std::map<standin::EntityId, standin::EntityFields> before(a.entities.begin(), a.entities.end());
-  std::map<standin::EntityId, standin::EntityFields> after(b.entities.begin(), b.entities.end());
   size_t changed = 0, deleted = 0, added = 0;
   std::map<Field, size_t> perField;
-  for (const auto& [id, f] : before) {
-    auto it = after.find(id);
-    if (it == after.end()) {
-      ++deleted;
-      continue;
-    }
-    bool any = false;
-    for (Field field : kAllFields) {
-      if (fieldValue(f, field) != fieldValue(it->second, field)) {
-        ++perField[field];
-        any = true;
+  if (sameIds(a, b)) {
+    // The common case, and the only one a large drawing can afford: the same
+    // entities in the same order, compared side by side.
+    for (size_t i = 0; i < a.entities.size(); ++i)
+      changed += fieldChanges(a.entities[i].second, b.entities[i].second, &perField);
+  } else {
+    std::map<standin::EntityId, standin::EntityFields> before(a.entities.begin(), a.entities.end());
+    std::map<standin::EntityId, standin::EntityFields> after(b.entities.begin(), b.entities.end());
+    for (const auto& [id, f] : before) {
+      auto it = after.find(id);
+      if (it == after.end()) {
+        ++deleted;
+        continue;
       }
+      changed += fieldChanges(f, it->second, &perField);
     }
-    changed += any;
+    for (const auto& entry : after) added += !before.count(entry.first);
   }
-  for (const auto& entry : after) added += !before.count(entry.first);
   if (changed) {
     std::string line = "  entities: " + std::to_string(changed) + " changed (";
     bool first = true;

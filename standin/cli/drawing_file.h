@@ -1,20 +1,25 @@
 // Drawing files: the stand-in host's drawing as JSON (docs/drawing-format.md).
-// Reading checks every key, type and range and names the place of the first
-// fault as file:line:column; writing gives one canonical text, so that a file
-// written by this code reads back and writes again byte for byte.
+// Reading streams the file straight into a fresh host, checks every key, type
+// and range, and names the place of the first fault as file:line:column;
+// writing streams one canonical text from the host, so that a file written by
+// this code reads back and writes again byte for byte.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "standin/cli/text_sink.h"
 #include "standin/host.h"
 
 namespace orvel_cli {
 
-// Every member starts at what a file that leaves the key out gets.
+// A drawing's contents as the file holds them, copied out of a host (the
+// change report compares two of them). Every member starts at what a file
+// that leaves the key out gets.
 struct DrawingFile {
   int16_t curColor = 0;
   int16_t curLayer = 0;
@@ -26,15 +31,15 @@ struct DrawingFile {
   std::vector<standin::EntityId> selection;
   bool operator==(const DrawingFile&) const = default;
 };
-
-// Parses a drawing file's text. On a fault returns false and sets *error to
-// "<fileName>:<line>:<column>: what is wrong".
-bool readDrawing(const std::string& text, const std::string& fileName, DrawingFile* out,
-                 std::string* error);
-std::string writeDrawing(const DrawingFile& drawing);
-
-// The host's drawing, and a drawing put into a fresh host.
 DrawingFile captureDrawing(const standin::Host& host);
-void applyDrawing(const DrawingFile& drawing, standin::Host& host);
+
+// Reads a drawing into `host`, which holds nothing yet. On a fault returns
+// false and sets *error to "<fileName>:<line>:<column>: what is wrong", or
+// "<fileName>: why it cannot be read"; the host is then to be dropped.
+bool loadDrawingFile(const std::string& path, standin::Host& host, std::string* error);
+bool readDrawingText(std::string_view text, const std::string& fileName, standin::Host& host,
+                     std::string* error);
+
+void writeDrawing(const standin::Host& host, TextSink& out);
 
 }  // namespace orvel_cli

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "standin/cli/change_report.h"
 #include "standin/cli/check/check_tool.h"
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/file_io.h"
+#include "standin/cli/output_plan.h"
 #include "standin/cli/platform.h"
 #include "standin/cli/script/script_file.h"
 #include "standin/cli/script/script_runner.h"
@@ -22,7 +24,7 @@ namespace {
 struct ToolOptions {
   std::vector<std::string> files;  // DRAWING [SCRIPT], or SCRIPT alone with --empty
   bool empty = false;
-  std::string out;
+  std::optional<std::string> out;  // given, though perhaps empty
   bool trace = false;
   std::string timing = "after-return";
   std::string plugin;
@@ -131,7 +133,8 @@ int runHostTool(int argc, char** argv) {
   app.add_flag("--version", o.version);
   app.add_option("files", o.files)->expected(0, 64);  // more than two are refused below
   app.add_flag("--empty", o.empty);
-  app.add_option("--out", o.out)->type_name("FILE");
+  std::string outPath;
+  CLI::Option* outOption = app.add_option("--out", outPath)->type_name("FILE");
   app.add_flag("--trace", o.trace);
   app.add_option("--next-timing", o.timing)
       ->type_name("WHEN")
@@ -155,6 +158,7 @@ int runHostTool(int argc, char** argv) {
     return kExitOk;
   }
 
+  if (outOption->count() > 0) o.out = outPath;
   if (o.files.size() > 2) {
     std::cerr << "orvel-host: " << visibleBytes(o.files[2])
               << ": one file too many: give DRAWING [SCRIPT], or --empty [SCRIPT]\n";
@@ -176,29 +180,36 @@ int runHostTool(int argc, char** argv) {
     if (o.files.size() > 1) scriptPath = o.files[1];
   }
 
-  DrawingFile drawing;
-  if (!drawingPath.empty()) {
-    std::string text, error;
-    if (!readWholeFile(drawingPath, &text, &error) ||
-        !readDrawing(text, drawingPath, &drawing, &error)) {
-      std::cerr << error << "\n";
-      return kExitBadInput;
-    }
-  }
-  std::ifstream scriptFile;
-  if (scriptPath != "-") {
-    std::string error;
-    if (!openScript(scriptPath, &scriptFile, &error)) {
-      std::cerr << visibleBytes(error) << "\n";
-      return kExitBadInput;
-    }
-  }
-
   standin::Host host;
   host.options.describeCalls = o.trace;
   host.options.timing = o.timing == "inside" ? standin::NextTiming::FromInsideReqData
                                              : standin::NextTiming::AfterReturn;
-  applyDrawing(drawing, host);
+  if (!drawingPath.empty()) {
+    std::string error;
+    if (!loadDrawingFile(drawingPath, host, &error)) {
+      std::cerr << visibleBytes(error) << "\n";
+      return kExitBadInput;
+    }
+  }
+  std::string scriptName = scriptPath == "-" ? "<stdin>" : scriptPath;
+  std::ifstream scriptFile;
+  if (scriptPath != "-") {
+    std::string error;
+    std::ifstream scan;
+    if (!openScript(scriptPath, &scriptFile, &error) || !openScript(scriptPath, &scan, &error)) {
+      std::cerr << visibleBytes(error) << "\n";
+      return kExitBadInput;
+    }
+    // Every file the run is to write is checked before any line runs.
+    if (!OutputPlan::checkScriptSaves(scan, scriptName, &error)) {
+      std::cerr << visibleBytes(error) << "\n";
+      return kExitBadInput;
+    }
+  }
+  if (std::string error; o.out && !checkOutputPath(*o.out, &error)) {
+    std::cerr << "orvel-host: --out " << visibleBytes(error) << "\n";
+    return kExitBadInput;
+  }
   std::string pluginPath = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
   std::string loadError;
   standin::LoadedPlugin plugin = standin::loadPlugin(pluginPath, &loadError);
@@ -208,22 +219,25 @@ int runHostTool(int argc, char** argv) {
   }
   host.clearTrace();
 
-  ScriptRunner runner(host, scriptPath == "-" ? "<stdin>" : scriptPath, std::cout, std::cerr,
-                      o.trace);
+  OutputPlan outputs;
+  ScriptRunner runner(host, scriptName, std::cout, std::cerr, o.trace, outputs);
   int code = runScript(scriptPath == "-" ? std::cin : scriptFile, runner);
   std::cout.flush();
 
   // Files only when everything held: a failed script writes nothing.
   if (code == kExitOk) {
-    std::vector<std::pair<std::string, std::string>> files = runner.saves();
-    if (!o.out.empty()) files.emplace_back(o.out, writeDrawing(captureDrawing(host)));
-    for (const auto& [path, text] : files) {
-      std::string error;
-      if (!writeFileAtomically(path, text, &error)) {
-        std::cerr << "orvel-host: " << error << "\n";
-        code = kExitBadInput;
-        break;
-      }
+    std::string error;
+    if ((o.out && !outputs.write(*o.out, host, &error)) || !outputs.commitAll(&error)) {
+      std::cerr << "orvel-host: " << visibleBytes(error) << "\n";
+      code = kExitBadInput;
+    }
+  } else if (code == kExitExpectFailed) {
+    std::vector<std::string> unwritten = outputs.paths();
+    if (o.out) unwritten.push_back(*o.out);
+    if (!unwritten.empty()) {
+      std::cerr << "orvel-host: an expect failed, so nothing was written:";
+      for (const std::string& path : unwritten) std::cerr << " " << visibleBytes(path);
+      std::cerr << "\n";
     }
   }
   standin::unloadPlugin(plugin);

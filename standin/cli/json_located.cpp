@@ -1,151 +1,144 @@
 #include "standin/cli/json_located.h"
 
-#include <nlohmann/json.hpp>
+#include <rapidjson/error/error.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace orvel_cli {
 
-const char* typeName(JsonNode::Type type) {
-  switch (type) {
-    case JsonNode::Type::Null:
-      return "null";
-    case JsonNode::Type::Bool:
-      return "a boolean";
-    case JsonNode::Type::Number:
-      return "a number";
-    case JsonNode::Type::String:
-      return "a string";
-    case JsonNode::Type::Array:
-      return "an array";
-    case JsonNode::Type::Object:
-      return "an object";
+namespace {
+constexpr size_t kBufferSize = 1 << 16;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+long readSome(int fd, char* into, size_t size) {
+#ifdef _WIN32
+  return _read(fd, into, static_cast<unsigned>(size));
+#else
+  return static_cast<long>(::read(fd, into, size));
+#endif
+}
+}  // namespace
+
+JsonInput::JsonInput(int fd) : fd_(fd), text_(kBufferSize, '\0') {
+  begin_ = pos_ = end_ = text_.data();
+  refill();
+  if (std::string_view(begin_, static_cast<size_t>(end_ - begin_)).substr(0, 3) == kByteOrderMark) {
+    begin_ = pos_ = begin_ + 3;
+    skipped_ = 3;
   }
-  return "?";
 }
 
-TextPlace placeOf(const std::string& text, size_t offset) {
+JsonInput::JsonInput(std::string_view text) : text_(text) {
+  begin_ = pos_ = text_.data();
+  end_ = text_.data() + text_.size();
+  if (text.substr(0, 3) == kByteOrderMark) {
+    begin_ = pos_ = begin_ + 3;
+    skipped_ = 3;
+  }
+}
+
+JsonInput::~JsonInput() = default;
+
+void JsonInput::refill() {
+  if (fd_ < 0 || !readError_.empty()) return;
+  consumed_ += static_cast<uint64_t>(end_ - begin_);
+  char* buffer = text_.data();
+  long n;
+  do {
+    n = readSome(fd_, buffer, kBufferSize);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) readError_ = std::strerror(errno);
+  if (n <= 0) {
+    begin_ = pos_ = end_;  // stays on the '\0' after the last byte
+    return;
+  }
+  begin_ = pos_ = buffer;
+  end_ = buffer + n;
+  buffer[n] = '\0';  // text_ keeps one byte beyond the buffer
+}
+
+uint64_t JsonInput::fromReader(size_t offset) const {
+  // The reader counts in size_t: in a 32-bit build, the low half of ours.
+  uint64_t now = this->offset();
+  uint64_t low = static_cast<size_t>(now);
+  uint64_t back = (low - offset) & static_cast<uint64_t>(SIZE_MAX);
+  return back <= now ? now - back : 0;
+}
+
+TextPlace JsonInput::placeOf(uint64_t offset) {
   TextPlace place;
-  for (size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++place.line;
-      place.column = 1;
-    } else {
-      ++place.column;
+  uint64_t at = 0;  // bytes counted, the byte-order mark not included
+  auto count = [&](const char* p, size_t n) {
+    for (size_t i = 0; i < n && at < offset; ++i, ++at) {
+      if (p[i] == '\n') {
+        ++place.line;
+        place.column = 1;
+      } else {
+        ++place.column;
+      }
     }
+  };
+  if (fd_ < 0) {
+    count(text_.data() + skipped_, text_.size() - skipped_);
+    return place;
+  }
+#ifdef _WIN32
+  if (_lseeki64(fd_, static_cast<long long>(skipped_), SEEK_SET) < 0) return place;
+#else
+  if (lseek(fd_, static_cast<off_t>(skipped_), SEEK_SET) < 0) return place;
+#endif
+  char buffer[4096];  // on the stack: this may run when memory has run out
+  while (at < offset) {
+    long n = readSome(fd_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    count(buffer, static_cast<size_t>(n));
   }
   return place;
 }
 
-namespace {
-
-// Walks text that nlohmann has already accepted, so it checks nothing.
-class Walker {
- public:
-  explicit Walker(const std::string& text) : text_(text) {}
-
-  JsonNode value() {
-    skipSpace();
-    JsonNode node;
-    node.offset = pos_;
-    char c = text_[pos_];
-    if (c == '{') {
-      node.type = JsonNode::Type::Object;
-      ++pos_;
-      skipSpace();
-      if (text_[pos_] == '}') {
-        ++pos_;
-        return node;
-      }
-      for (;;) {
-        skipSpace();
-        JsonMember member;
-        member.keyOffset = pos_;
-        member.key = string();
-        skipSpace();
-        ++pos_;  // ':'
-        member.value = value();
-        node.members.push_back(std::move(member));
-        skipSpace();
-        if (text_[pos_++] == '}') return node;  // else ','
-      }
-    }
-    if (c == '[') {
-      node.type = JsonNode::Type::Array;
-      ++pos_;
-      skipSpace();
-      if (text_[pos_] == ']') {
-        ++pos_;
-        return node;
-      }
-      for (;;) {
-        node.items.push_back(value());
-        skipSpace();
-        if (text_[pos_++] == ']') return node;
-      }
-    }
-    if (c == '"') {
-      node.type = JsonNode::Type::String;
-      node.text = string();
-      return node;
-    }
-    if (c == 't' || c == 'f' || c == 'n') {
-      node.type = c == 'n' ? JsonNode::Type::Null : JsonNode::Type::Bool;
-      size_t length = c == 'f' ? 5 : 4;
-      node.text = text_.substr(pos_, length);
-      pos_ += length;
-      return node;
-    }
-    node.type = JsonNode::Type::Number;
-    size_t start = pos_;
-    while (pos_ < text_.size() &&
-           std::string_view("+-0123456789.eE").find(text_[pos_]) != std::string_view::npos)
-      ++pos_;
-    node.text = text_.substr(start, pos_ - start);
-    return node;
+const char* syntaxErrorText(int code) {
+  switch (static_cast<rapidjson::ParseErrorCode>(code)) {
+    case rapidjson::kParseErrorDocumentEmpty:
+      return "syntax error: no JSON value in the file";
+    case rapidjson::kParseErrorDocumentRootNotSingular:
+      return "syntax error: more text after the drawing's closing '}'";
+    case rapidjson::kParseErrorValueInvalid:
+      return "syntax error: a JSON value was expected";
+    case rapidjson::kParseErrorObjectMissName:
+      return "syntax error: a key (a \"string\") was expected";
+    case rapidjson::kParseErrorObjectMissColon:
+      return "syntax error: ':' was expected after the key";
+    case rapidjson::kParseErrorObjectMissCommaOrCurlyBracket:
+      return "syntax error: ',' or '}' was expected";
+    case rapidjson::kParseErrorArrayMissCommaOrSquareBracket:
+      return "syntax error: ',' or ']' was expected";
+    case rapidjson::kParseErrorStringUnicodeEscapeInvalidHex:
+      return "syntax error: \\u must be followed by four hex digits";
+    case rapidjson::kParseErrorStringUnicodeSurrogateInvalid:
+      return "syntax error: a \\u escape gives only half of a surrogate pair";
+    case rapidjson::kParseErrorStringEscapeInvalid:
+      return "syntax error: an unknown escape or a control character in a string";
+    case rapidjson::kParseErrorStringMissQuotationMark:
+      return "syntax error: a string without its closing '\"'";
+    case rapidjson::kParseErrorStringInvalidEncoding:
+      return "syntax error: a string that is not valid UTF-8";
+    case rapidjson::kParseErrorNumberTooBig:
+      return "a number beyond the range of a double";
+    case rapidjson::kParseErrorNumberMissFraction:
+      return "syntax error: a number without digits after its point";
+    case rapidjson::kParseErrorNumberMissExponent:
+      return "syntax error: a number without digits in its exponent";
+    default:
+      return "syntax error";
   }
-
- private:
-  void skipSpace() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
-                                   text_[pos_] == '\n' || text_[pos_] == '\r'))
-      ++pos_;
-  }
-
-  // A string token, decoded by nlohmann so that escapes mean what JSON says.
-  std::string string() {
-    size_t start = pos_++;
-    while (text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2 : 1;
-    ++pos_;
-    return nlohmann::json::parse(text_.substr(start, pos_ - start)).get<std::string>();
-  }
-
-  const std::string& text_;
-  size_t pos_ = 0;
-};
-
-// nlohmann's message without its own "[json.exception...] parse error at
-// line L, column C: " lead, since the place is given in front.
-std::string plainMessage(const std::string& what) {
-  size_t at = what.find("syntax error");
-  if (at != std::string::npos) return what.substr(at);
-  at = what.rfind(": ");
-  return at == std::string::npos ? what : what.substr(at + 2);
-}
-
-}  // namespace
-
-bool parseLocatedJson(const std::string& text, JsonNode* root, size_t* errorOffset,
-                      std::string* error) {
-  try {
-    nlohmann::json checked = nlohmann::json::parse(text);
-    (void)checked;
-  } catch (const nlohmann::json::parse_error& e) {
-    // `byte` counts the characters read, the offending one included.
-    *errorOffset = e.byte > 0 ? e.byte - 1 : 0;
-    *error = plainMessage(e.what());
-    return false;
-  }
-  *root = Walker(text).value();
-  return true;
 }
 
 }  // namespace orvel_cli

@@ -1,46 +1,91 @@
-// JSON with the place of every value. The drawing reader reports a bad value
-// as file:line:column, so it needs to know where each value and each key
-// starts. The text is first checked by nlohmann's parser (which also names
-// the place of a syntax error); a second, simple walk over the valid text then
-// records the start of every value, the members of objects in the order
-// written, and numbers exactly as written, so that a float is read from its
-// own digits and not through a double.
+// JSON input that knows where it is. The drawing reader is a handler of
+// RapidJSON's event reader (SAX): no tree of the file is built, and the text
+// is read through a 64 KiB buffer. This stream feeds the reader and keeps the
+// offset where the reader's present token starts, so that a fault found in a
+// value, a key or the syntax is named as file:line:column (counted from 1,
+// columns in bytes). Lines are counted only then, by reading the text again:
+// the reader's hot loop does no more than it must. A UTF-8 byte-order mark at
+// the start is skipped and not counted.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace orvel_cli {
 
-struct JsonMember;
-
-struct JsonNode {
-  enum class Type { Null, Bool, Number, String, Array, Object };
-  Type type = Type::Null;
-  size_t offset = 0;                // byte offset of the value's first character
-  std::string text;                 // Number: as written; String: decoded; Bool: "true"/"false"
-  std::vector<JsonNode> items;      // Array
-  std::vector<JsonMember> members;  // Object, in the order written
-};
-
-struct JsonMember {
-  std::string key;
-  size_t keyOffset = 0;
-  JsonNode value;
-};
-
-const char* typeName(JsonNode::Type type);
-
 struct TextPlace {
-  size_t line = 1;
-  size_t column = 1;
+  uint64_t line = 1;
+  uint64_t column = 1;
 };
-TextPlace placeOf(const std::string& text, size_t offset);
 
-// Parses `text`. On a syntax error returns false with *errorOffset and
-// *error set.
-bool parseLocatedJson(const std::string& text, JsonNode* root, size_t* errorOffset,
-                      std::string* error);
+class JsonInput {
+ public:
+  using Ch = char;  // RapidJSON's stream concept
+
+  // From an open file descriptor of a regular file (not closed here).
+  explicit JsonInput(int fd);
+  // From a text in memory.
+  explicit JsonInput(std::string_view text);
+  JsonInput(const JsonInput&) = delete;
+  JsonInput& operator=(const JsonInput&) = delete;
+  ~JsonInput();
+
+  // RapidJSON reads through these; '\0' stands for the end of the input.
+  // The byte at end_ is always a '\0', so Peek needs no test.
+  Ch Peek() const { return *pos_; }
+  Ch Take() {
+    Ch c = *pos_;
+    if (pos_ == end_) return c;
+    if (marking_ && c != ' ' && c != '\n' && c != '\t' && c != '\r' && c != ',' && c != ':') {
+      // The first character after the last event that is no blank or
+      // separator starts the next token.
+      marking_ = false;
+      tokenOffset_ = offset();
+    }
+    if (++pos_ == end_) refill();
+    return c;
+  }
+  size_t Tell() const { return static_cast<size_t>(offset()); }
+  // The reader never writes into its input.
+  Ch* PutBegin() { return nullptr; }
+  void Put(Ch) {}
+  void Flush() {}
+  size_t PutEnd(Ch*) { return 0; }
+
+  // Called after every event: the next token's start is then recorded.
+  void markNextToken() { marking_ = true; }
+  uint64_t tokenOffset() const { return tokenOffset_; }
+  uint64_t here() const { return offset(); }
+  // An offset the reader reported, completed to 64 bits from the present one.
+  uint64_t fromReader(size_t offset) const;
+  // Line and column of an offset. Lines are counted only when a fault needs
+  // them: the text is read again from its start.
+  TextPlace placeOf(uint64_t offset);
+
+  // True when every byte has been read (a NUL byte stops the reader early).
+  bool atEnd() const { return pos_ == end_; }
+  // A read error's reason, empty when none.
+  const std::string& readError() const { return readError_; }
+
+ private:
+  uint64_t offset() const { return consumed_ + static_cast<uint64_t>(pos_ - begin_); }
+  void refill();
+
+  int fd_ = -1;
+  std::string text_;  // in memory: the text; from a file: the buffer
+  const char* begin_ = nullptr;
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+  uint64_t consumed_ = 0;  // bytes before begin_, a byte-order mark not counted
+  uint64_t skipped_ = 0;   // the byte-order mark's length, if there is one
+  bool marking_ = true;
+  uint64_t tokenOffset_ = 0;
+  std::string readError_;
+};
+
+// What a RapidJSON parse error code means, in our words.
+const char* syntaxErrorText(int rapidjsonCode);
 
 }  // namespace orvel_cli

@@ -61,6 +61,8 @@ int32_t Host::Impl::dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int3
   }
   if (zero != 0 && !options.lean) violate(Rule::ScanFirstArgZero, "it was " + std::to_string(zero));
   const bool lean = options.lean;
+  // What a host that looks entities' layers up during a scan would find.
+  if (!lean && run.active) run.scans.push_back({drawing.layers.layers(), {}});
   scan.active = true;
   auto visit = [&](uint32_t i) {
     Slot& s = drawing.slots[i];
@@ -107,6 +109,7 @@ int32_t Host::Impl::dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int3
       if (drawing.slots[i].live) visit(i);
   }
   scan = ScanState{};
+  if (!lean && run.active) run.scans.back().atEnd = drawing.layers.layers();
   return call.ret(0);
 }
 

@@ -62,6 +62,7 @@ struct RunState {
   std::vector<RequestSeen> requests;
   std::vector<const xp::ReqDesc*> requestAddresses;  // where each lies in the module
   std::vector<FormatSeen> formatted;
+  std::vector<ScanLayers> scans;
   std::vector<Violation> violations;
   int32_t returned = 0;
   bool toolsRefreshed = false;  // UpdScreenTools was called

@@ -215,6 +215,7 @@ RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
   if (!options.lean) report.trace = trace.since(traceMark);
   report.requests = std::move(run.requests);
   report.formatted = std::move(run.formatted);
+  report.scans = std::move(run.scans);
   report.violations = std::move(run.violations);
   run = RunState{};
   return report;

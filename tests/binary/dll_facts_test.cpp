@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
 
 #include "pe_image.h"
@@ -97,6 +101,88 @@ TEST(BuiltDll, ImportsExactlyTheHostOperationsAndFourSystemCalls) {
   const auto* user = dll.importsFrom("USER32.dll");
   ASSERT_NE(user, nullptr);
   EXPECT_EQ(asSet(user->names), (Names{"wsprintfA"}));
+}
+
+// The about text as the DLL carries it: the NUL-ended text around its
+// "Requires" line, in lines.
+std::vector<std::string> aboutLinesIn(const std::vector<uint8_t>& file) {
+  const std::string bytes(file.begin(), file.end());
+  size_t at = bytes.find("\nRequires Draftix or Sketchix");
+  if (at == std::string::npos) return {};
+  size_t begin = bytes.rfind('\0', at);
+  size_t end = bytes.find('\0', at);
+  std::string text = bytes.substr(begin + 1, end - begin - 1);
+  std::vector<std::string> lines;
+  for (size_t from = 0;;) {
+    size_t nl = text.find('\n', from);
+    lines.push_back(text.substr(from, nl - from));
+    if (nl == std::string::npos) return lines;
+    from = nl + 1;
+  }
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+}
+
+// The version resource says what the about text says: the version of its
+// line "ORVEL <major>.<two-digit minor> commands:" as text and as the
+// numbers 2.7.0.0, and its closing notice as the copyright line.
+TEST(BuiltDll, ItsVersionResourceAgreesWithTheAboutText) {
+  PeImage dll = readOrFail(ORVEL_DLL_PATH);
+  ASSERT_TRUE(dll.version) << "no version resource";
+  const pecheck::VersionInfo& v = *dll.version;
+
+  std::vector<std::string> about = aboutLinesIn(fileBytes(pecheck::hostPath(ORVEL_DLL_PATH)));
+  ASSERT_EQ(about.size(), 30u) << "the about text, from its heading to its notice";
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_match(about[4], m, std::regex(R"(ORVEL (([0-9]+)\.([0-9][0-9])) commands:)")))
+      << about[4];
+  const std::string shown = m[1];
+  const uint32_t major = std::stoul(m[2]), minor = std::stoul(m[3]);
+
+  EXPECT_EQ(v.fileVersionMS, major << 16 | minor);
+  EXPECT_EQ(v.fileVersionLS, 0u);
+  EXPECT_EQ(v.productVersionMS, major << 16 | minor);
+  EXPECT_EQ(v.productVersionLS, 0u);
+  EXPECT_EQ(v.fileType, 2u) << "a DLL";
+  EXPECT_EQ(v.stringTable, "040904B0");
+  auto str = [&](const char* key) {
+    auto it = v.strings.find(key);
+    return it == v.strings.end() ? std::string("(missing)") : it->second;
+  };
+  EXPECT_EQ(str("FileVersion"), shown);
+  EXPECT_EQ(str("ProductVersion"), shown);
+  EXPECT_EQ(str("ProductName"), "ORVEL");
+  EXPECT_EQ(str("OriginalFilename"), "orvel.dll");
+  EXPECT_NE(str("FileDescription").find("ORVEL"), std::string::npos) << str("FileDescription");
+  EXPECT_EQ(str("LegalCopyright"), about[28] + " " + about[29]);
+  EXPECT_EQ(dll.majorImageVersion, major);
+  EXPECT_EQ(dll.minorImageVersion, minor);
+}
+
+// Nothing in the headers that differs from build to build, and the
+// subsystem of the GUI program that loads the DLL.
+TEST(BuiltDll, HasNoTimeStampAndTheWindowsGuiSubsystem) {
+  PeImage dll = readOrFail(ORVEL_DLL_PATH);
+  EXPECT_EQ(dll.timeDateStamp, 0u);
+  EXPECT_EQ(dll.subsystem, 2) << "2: Windows GUI";
+}
+
+// The file under 14 KB; the image, bss included, under 256 KB of the host's
+// address space.
+TEST(BuiltDll, IsSmallOnDiskAndInMemory) {
+  PeImage dll = readOrFail(ORVEL_DLL_PATH);
+  const size_t fileSize = fileBytes(pecheck::hostPath(ORVEL_DLL_PATH)).size();
+  RecordProperty("FileSize", std::to_string(fileSize));
+  RecordProperty("SizeOfImage", std::to_string(dll.sizeOfImage));
+  std::printf("orvel.dll: %zu bytes on disk, SizeOfImage %u bytes (%u KB)\n", fileSize,
+              dll.sizeOfImage, dll.sizeOfImage / 1024);
+  EXPECT_LT(fileSize, 14u * 1024);
+  EXPECT_LT(dll.sizeOfImage, 256u * 1024);
 }
 
 // The stand-in host programs the plug-in is loaded into.

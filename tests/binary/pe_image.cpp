@@ -123,6 +123,114 @@ bool readExports(Reader& r, const Layout& layout, uint32_t dirRva, PeImage& imag
   return true;
 }
 
+// One node of a VS_VERSIONINFO tree: a length, the length and type of its
+// value, a UTF-16 key, the value and the children, each part starting on a
+// 32-bit boundary of the block.
+struct VersionNode {
+  std::string key;
+  uint64_t value = 0;       // offset of the value in the file
+  uint64_t valueBytes = 0;  // its length in bytes
+  uint16_t type = 0;        // 1: text, 0: binary
+  std::vector<VersionNode> children;
+};
+
+uint64_t align4(uint64_t base, uint64_t at) { return at + ((base - at) & 3); }
+
+// UTF-16 text from `at` up to its NUL or `end`; characters past ASCII as '?'.
+std::string utf16Text(Reader& r, uint64_t at, uint64_t end, uint64_t* after) {
+  std::string s;
+  for (; at + 2 <= end; at += 2) {
+    uint16_t c = r.u16(at);
+    if (c == 0) {
+      at += 2;
+      break;
+    }
+    s += c < 0x80 ? static_cast<char>(c) : '?';
+  }
+  if (after) *after = at;
+  return s;
+}
+
+bool readVersionNode(Reader& r, uint64_t base, uint64_t at, uint64_t end, int depth,
+                     VersionNode& node, std::string* error) {
+  if (depth > 4) return fail(error, "the version resource nests too deep");
+  if (at + 6 > end) return fail(error, "a version resource node is cut off");
+  uint16_t length = r.u16(at);
+  uint16_t valueLength = r.u16(at + 2);
+  node.type = r.u16(at + 4);
+  if (length < 6 || at + length > end)
+    return fail(error, "a version resource node's length leaves its block");
+  uint64_t nodeEnd = at + length, after = 0;
+  node.key = utf16Text(r, at + 6, nodeEnd, &after);
+  node.value = align4(base, after);
+  node.valueBytes = node.type == 1 ? 2ull * valueLength : valueLength;
+  if (node.value + node.valueBytes > nodeEnd)
+    return fail(error, "a version resource value leaves its node");
+  for (uint64_t child = align4(base, node.value + node.valueBytes); child + 6 <= nodeEnd;) {
+    VersionNode c;
+    if (!readVersionNode(r, base, child, nodeEnd, depth + 1, c, error)) return false;
+    child = align4(base, child + r.u16(child));
+    node.children.push_back(std::move(c));
+  }
+  return r.error.empty() || fail(error, r.error);
+}
+
+// Resource directory: type, then name, then language; the first entry of
+// each level below the type RT_VERSION (16).
+bool readVersionResource(Reader& r, const Layout& layout, uint32_t dirRva, PeImage& image,
+                         std::string* error) {
+  auto root = layout.fileOffset(dirRva);
+  if (!root) return fail(error, "the resource directory lies outside every section");
+  uint64_t dir = *root;
+  for (int level = 0; level < 3; ++level) {
+    uint32_t entries = uint32_t{r.u16(dir + 12)} + r.u16(dir + 14);
+    if (!r.error.empty()) return fail(error, r.error);
+    uint64_t entry = dir + 16;
+    if (level == 0) {
+      uint32_t i = 0;
+      while (i < entries && r.u32(entry + 8ull * i) != 16) ++i;
+      if (i == entries) return r.error.empty() || fail(error, r.error);  // no version
+      entry += 8ull * i;
+    } else if (entries == 0) {
+      return fail(error, "an empty resource directory below the version type");
+    }
+    uint32_t target = r.u32(entry + 4);
+    if (!r.error.empty()) return fail(error, r.error);
+    bool subdirectory = (target & 0x80000000u) != 0;
+    if (subdirectory != (level < 2))
+      return fail(error, "the version resource's directory has the wrong depth");
+    dir = *root + (target & 0x7fffffffu);
+  }
+  uint32_t dataRva = r.u32(dir);
+  uint32_t dataSize = r.u32(dir + 4);
+  auto data = layout.fileOffset(dataRva);
+  if (!r.error.empty()) return fail(error, r.error);
+  if (!data || !r.has(*data, dataSize))
+    return fail(error, "the version resource lies outside the file");
+
+  VersionNode top;
+  if (!readVersionNode(r, *data, *data, *data + dataSize, 0, top, error)) return false;
+  if (top.key != "VS_VERSION_INFO" || top.valueBytes < 52 || r.u32(top.value) != 0xFEEF04BDu)
+    return fail(error, "the version resource has no fixed file information");
+  VersionInfo v;
+  v.fileVersionMS = r.u32(top.value + 8);
+  v.fileVersionLS = r.u32(top.value + 12);
+  v.productVersionMS = r.u32(top.value + 16);
+  v.productVersionLS = r.u32(top.value + 20);
+  v.fileOS = r.u32(top.value + 32);
+  v.fileType = r.u32(top.value + 36);
+  for (const VersionNode& info : top.children) {
+    if (info.key != "StringFileInfo" || info.children.empty()) continue;
+    const VersionNode& table = info.children.front();
+    v.stringTable = table.key;
+    for (const VersionNode& str : table.children)
+      v.strings[str.key] = utf16Text(r, str.value, str.value + str.valueBytes, nullptr);
+  }
+  if (!r.error.empty()) return fail(error, r.error);
+  image.version = std::move(v);
+  return true;
+}
+
 }  // namespace
 
 const ImportedDll* PeImage::importsFrom(const std::string& dll) const {
@@ -157,6 +265,7 @@ std::optional<PeImage> readPeImage(const std::vector<uint8_t>& bytes, std::strin
   image.machine = r.u16(fileHeader);
   uint16_t sectionCount = r.u16(fileHeader + 2);
   uint16_t optionalSize = r.u16(fileHeader + 16);
+  image.timeDateStamp = r.u32(fileHeader + 4);
   image.characteristics = r.u16(fileHeader + 18);
 
   uint64_t opt = fileHeader + 20;
@@ -167,6 +276,11 @@ std::optional<PeImage> readPeImage(const std::vector<uint8_t>& bytes, std::strin
   }
   image.entryRva = r.u32(opt + 16);
   image.imageBase = r.u32(opt + 28);
+  image.majorImageVersion = r.u16(opt + 44);
+  image.minorImageVersion = r.u16(opt + 46);
+  image.sizeOfImage = r.u32(opt + 56);
+  image.checkSum = r.u32(opt + 64);
+  image.subsystem = r.u16(opt + 68);
   uint32_t dirCount = r.u32(opt + 92);
   auto dirEntry = [&](uint32_t index, uint32_t* rva, uint32_t* size) {
     if (index >= dirCount || 96 + 8ull * index + 8 > optionalSize) return;
@@ -176,6 +290,7 @@ std::optional<PeImage> readPeImage(const std::vector<uint8_t>& bytes, std::strin
   uint32_t importRva = 0, importSize = 0;
   dirEntry(0, &image.exportDirRva, &image.exportDirSize);
   dirEntry(1, &importRva, &importSize);
+  dirEntry(2, &image.resourceDirRva, nullptr);
   dirEntry(5, &image.relocDirRva, &image.relocDirSize);
   dirEntry(9, &image.tlsDirRva, nullptr);
 
@@ -204,6 +319,9 @@ std::optional<PeImage> readPeImage(const std::vector<uint8_t>& bytes, std::strin
   image.sections = layout.sections;
   if (importRva != 0 && !readImports(r, layout, importRva, image, error)) return std::nullopt;
   if (image.exportDirRva != 0 && !readExports(r, layout, image.exportDirRva, image, error))
+    return std::nullopt;
+  if (image.resourceDirRva != 0 &&
+      !readVersionResource(r, layout, image.resourceDirRva, image, error))
     return std::nullopt;
   return image;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -18,8 +19,9 @@ struct ImageBuilder {
   std::vector<std::string> names = {"__ReqData@4", "_IBlkSVC@0"};
   bool withOrdinal = false;
   bool withExports = false;
+  bool withVersion = false;  // a resource directory at 0x1200 holding a version resource
 
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(0x400, 0);
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(0x600, 0);
   void put16(size_t at, uint16_t v) { std::memcpy(&bytes[at], &v, 2); }
   void put32(size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); }
   void putString(size_t at, const std::string& s) {
@@ -48,9 +50,9 @@ struct ImageBuilder {
     }
     const size_t sec = opt + 224;
     std::memcpy(&bytes[sec], ".idata", 6);
-    put32(sec + 8, 0x200);    // virtual size
+    put32(sec + 8, 0x400);    // virtual size
     put32(sec + 12, 0x1000);  // RVA
-    put32(sec + 16, 0x200);   // raw size
+    put32(sec + 16, 0x400);   // raw size
     put32(sec + 20, 0x200);   // raw offset
 
     auto file = [](uint32_t rva) { return rva - 0x1000 + 0x200; };
@@ -77,7 +79,64 @@ struct ImageBuilder {
       put32(file(0x11b0), 0x11c0);
       putString(file(0x11c0), "_SetPickA@4");
     }
+    if (withVersion) {
+      put32(opt + 96 + 16, 0x1200);  // resource directory
+      // Type 16 (version) -> name 1 -> language 0x409 -> the data at 0x1260.
+      put16(file(0x1200) + 14, 1);
+      put32(file(0x1200) + 16, 16);
+      put32(file(0x1200) + 20, 0x80000018);
+      put16(file(0x1218) + 14, 1);
+      put32(file(0x1218) + 16, 1);
+      put32(file(0x1218) + 20, 0x80000030);
+      put16(file(0x1230) + 14, 1);
+      put32(file(0x1230) + 16, 0x409);
+      put32(file(0x1230) + 20, 0x48);
+      std::vector<uint8_t> info = versionInfo();
+      put32(file(0x1248), 0x1260);
+      put32(file(0x1248) + 4, static_cast<uint32_t>(info.size()));
+      std::memcpy(&bytes[file(0x1260)], info.data(), info.size());
+    }
     return bytes;
+  }
+
+  // A VS_VERSIONINFO node: length, value length, type, the key in UTF-16,
+  // the value and the children, each on a 32-bit boundary.
+  static std::vector<uint8_t> node(const std::string& key, std::vector<uint8_t> value,
+                                   uint16_t valueLength, uint16_t type,
+                                   const std::vector<std::vector<uint8_t>>& children = {}) {
+    std::vector<uint8_t> out(6, 0);
+    auto pad = [&] { out.resize((out.size() + 3) & ~size_t{3}, 0); };
+    for (char c : key) out.insert(out.end(), {static_cast<uint8_t>(c), 0});
+    out.insert(out.end(), {0, 0});
+    pad();
+    out.insert(out.end(), value.begin(), value.end());
+    for (const auto& child : children) {
+      pad();
+      out.insert(out.end(), child.begin(), child.end());
+    }
+    uint16_t length = static_cast<uint16_t>(out.size());
+    std::memcpy(&out[0], &length, 2);
+    std::memcpy(&out[2], &valueLength, 2);
+    std::memcpy(&out[4], &type, 2);
+    return out;
+  }
+  static std::vector<uint8_t> text(const std::string& key, const std::string& value) {
+    std::vector<uint8_t> utf16;
+    for (char c : value) utf16.insert(utf16.end(), {static_cast<uint8_t>(c), 0});
+    utf16.insert(utf16.end(), {0, 0});
+    return node(key, utf16, static_cast<uint16_t>(value.size() + 1), 1);
+  }
+  static std::vector<uint8_t> versionInfo() {
+    const uint32_t fixed[13] = {0xFEEF04BD, 0x10000, 0x00030001, 0x00020000, 0x00030001,
+                                0x00020000, 0x3f,    0,          0x40004,    2,
+                                0,          0,       0};
+    std::vector<uint8_t> fixedBytes(sizeof fixed);
+    std::memcpy(fixedBytes.data(), fixed, sizeof fixed);
+    return node("VS_VERSION_INFO", fixedBytes, sizeof fixed, 0,
+                {node("StringFileInfo", {}, 0, 1,
+                      {node("040904B0", {}, 0, 1,
+                            {text("FileVersion", "3.01"), text("ProductName", "Test")})}),
+                 node("VarFileInfo", {}, 0, 1, {node("Translation", {9, 4, 0xb0, 4}, 4, 0)})});
   }
 };
 
@@ -107,6 +166,54 @@ TEST(PeReader, ReadsExportNames) {
   ASSERT_TRUE(image);
   EXPECT_NE(image->exportDirRva, 0u);
   EXPECT_EQ(image->exportNames, (std::vector<std::string>{"_SetPickA@4"}));
+}
+
+TEST(PeReader, ReadsTheVersionResource) {
+  ImageBuilder b;
+  std::string error;
+  auto plain = readPeImage(b.build(), &error);
+  ASSERT_TRUE(plain) << error;
+  EXPECT_FALSE(plain->version) << "no resource directory, no version";
+
+  ImageBuilder v;
+  v.withVersion = true;
+  auto image = readPeImage(v.build(), &error);
+  ASSERT_TRUE(image) << error;
+  ASSERT_TRUE(image->version);
+  EXPECT_EQ(image->version->fileVersionMS, 0x00030001u);
+  EXPECT_EQ(image->version->fileVersionLS, 0x00020000u);
+  EXPECT_EQ(image->version->fileOS, 0x40004u);
+  EXPECT_EQ(image->version->fileType, 2u);
+  EXPECT_EQ(image->version->stringTable, "040904B0");
+  EXPECT_EQ(image->version->strings,
+            (std::map<std::string, std::string>{{"FileVersion", "3.01"}, {"ProductName", "Test"}}));
+}
+
+TEST(PeReader, RefusesABrokenVersionResource) {
+  struct Case {
+    const char* what;
+    size_t at;  // file offset of the word written
+    uint32_t value;
+    int width;
+  };
+  // File offsets: the data entry's size at 0x44c, the language entry's
+  // target at 0x444, the version data from 0x460, its first string node
+  // (after the fixed part, StringFileInfo's and the table's headers) at 0x4f8.
+  const Case cases[] = {
+      {"a data entry past the end of the file", 0x44c, 0x10000, 4},
+      {"a subdirectory where the data entry belongs", 0x444, 0x80000000, 4},
+      {"the top node longer than its data", 0x460, 0x2000, 2},
+      {"a string node longer than its table", 0x4f8, 0x400, 2},
+  };
+  for (const auto& c : cases) {
+    ImageBuilder b;
+    b.withVersion = true;
+    auto bytes = b.build();
+    std::memcpy(&bytes[c.at], &c.value, c.width);
+    std::string error;
+    EXPECT_FALSE(readPeImage(bytes, &error)) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+  }
 }
 
 TEST(PeReader, RefusesBrokenFiles) {

@@ -131,9 +131,12 @@ std::vector<LayerRecordView> layerRecords(const std::vector<uint8_t>& block) {
 // FIXLAYER: new numbers in table order; every entity ends on the new number
 // of the layer it was on at the start (the first record of an old number
 // owns its entities); layerFlags 0x80 only where a record's own entities
-// moved.
-void fixLayers(ExpectedState& d) {
+// moved. While the entities move, every record still holds its old number,
+// with flags 0: that table is returned.
+std::vector<standin::LayerSpec> fixLayers(ExpectedState& d) {
   std::vector<LayerRecordView> recs = layerRecords(d.layerBlock);
+  std::vector<standin::LayerSpec> duringScan;
+  for (const auto& r : recs) duringScan.push_back({r.name, static_cast<int16_t>(r.oldNumber), 0});
   int16_t next = 256;
   std::vector<int32_t> fresh;
   for (const auto& r : recs) {
@@ -166,6 +169,7 @@ void fixLayers(ExpectedState& d) {
     putU16(b, recs[i].at + blk_off::layerNr, low16(fresh[i]));
     putU16(b, recs[i].at + blk_off::layerFlags, moved[i] ? 0x80 : 0);
   }
+  return duringScan;
 }
 
 void erase(std::vector<EntityId>& ids, EntityId id) {
@@ -297,7 +301,7 @@ Expectation apply(const std::string& command, const std::vector<Answer>& script,
       putU16(d.header.data(), hdr_off::curLayer, curLayer);
     }
   } else if (command == "FIXLAYER") {
-    if (!world.layerBlockMissing) fixLayers(d);
+    if (!world.layerBlockMissing) ex.layersDuringScan = fixLayers(d);
   } else if (command == "FONTARIAL") {
     ex.opensUndoStep = true;
     d.selection.clear();

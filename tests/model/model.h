@@ -119,6 +119,8 @@ struct Expectation {
   bool reachedAction = false;  // no cancel before the action
   bool opensUndoStep = false;  // a MarkUndo step that undo must take back
   std::string stretchShown;    // STRFACT: the text its first prompt must show
+  // FIXLAYER: the layer table as its scan, if it makes one, must find it.
+  std::optional<std::vector<standin::LayerSpec>> layersDuringScan;
 };
 
 // Applies one run of `command`, answered by `script` as it is handed to the

@@ -204,6 +204,13 @@ std::string Session::step(const std::string& command, const std::vector<Answer>&
       report.requests[0].shown != ex.stretchShown)
     problems +=
         "STRFACT showed \"" + report.requests[0].shown + "\", model \"" + ex.stretchShown + "\"\n";
+  if (ex.layersDuringScan) {
+    if (report.scans.size() > 1)
+      problems += command + " made " + std::to_string(report.scans.size()) + " scans\n";
+    for (const standin::ScanLayers& seen : report.scans)
+      if (seen.atStart != *ex.layersDuringScan || seen.atEnd != *ex.layersDuringScan)
+        problems += command + "'s scan found the layer table other than the model says\n";
+  }
   size_t wantSteps = undoBefore + (ex.reachedAction && ex.opensUndoStep ? 1 : 0);
   if (host_->undoSteps() != wantSteps)
     problems += "undo steps: model " + std::to_string(wantSteps) + " host " +

@@ -68,6 +68,9 @@ const std::vector<FixCase> kFixCases = {
      {{"X", 300}, {"Y", 300}},
      {300, 300}},
     {"STANDARD keeps 1 although a later record held 1 too", {{"STANDARD", 1}, {"X", 1}}, {1}},
+    {"later MERGE and STANDARD records of a number A took",
+     {{"A", 5}, {"MERGE", 5}, {"B", 7}, {"STANDARD", 5}, {"C", 5}},
+     {5, 7, 5}},
     {"names are case-sensitive", {{"merge", 0}, {"Standard", 1}, {"MERGE", 5}}, {0, 1, 5}},
     {"a negative number is 0xFFFF on the entities", {{"A", -1}, {"B", -2}}, {-1, -2}},
     {"already in place",
@@ -108,6 +111,18 @@ TEST_P(LayersTest, FixlayerRenumbersAndMovesEntitiesAsTheModelSays) {
     EXPECT_LE(report.count("DLScan"), 1u);
     if (!expected.renumbers) {
       EXPECT_EQ(report.count("DLScan"), 0u);
+    }
+    // The entities move while every record still holds the number they
+    // carry, its flags already 0: a host that looks an entity's layer up in
+    // the table during the scan finds the layer it is on.
+    std::vector<LayerSpec> duringScan = c.layers;
+    for (LayerSpec& l : duringScan) l.flags = 0;
+    if (expected.entityLayers != c.entityLayers) {
+      EXPECT_EQ(report.scans.size(), 1u) << "entities moved";
+    }
+    for (const standin::ScanLayers& seen : report.scans) {
+      EXPECT_EQ(seen.atStart, duringScan);
+      EXPECT_EQ(seen.atEnd, duringScan);
     }
     std::vector<std::string> order = {"GetIBlk", "DLScan", "IBlkSVC", "CmdEnd"};
     if (report.count("DLScan") == 0) order.erase(order.begin() + 1);

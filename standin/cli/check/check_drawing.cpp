@@ -37,4 +37,12 @@ DrawingFile generatedDrawing(uint64_t seed) {
   return d;
 }
 
+void applyDrawing(const DrawingFile& d, standin::Host& host) {
+  host.setHeaderBits(d.curColor, d.curLayer, d.inchesPerUnitBits);
+  host.setLayers(d.layers, d.nextLayerNr);
+  for (const auto& [id, f] : d.entities) host.addEntity(id, f);
+  host.setSelection(d.selection);
+  for (const auto& [name, value] : d.variables) host.setVariable(name, value);
+}
+
 }  // namespace orvel_cli

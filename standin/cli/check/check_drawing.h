@@ -13,4 +13,7 @@ namespace orvel_cli {
 
 DrawingFile generatedDrawing(uint64_t seed);
 
+// Puts a drawing's contents into `host`, which holds nothing yet.
+void applyDrawing(const DrawingFile& d, standin::Host& host);
+
 }  // namespace orvel_cli

@@ -184,16 +184,22 @@ int runCheckTool(int argc, char** argv) {
   if (o.drawingPath.empty()) {
     drawing = generatedDrawing(o.seed);
   } else {
-    std::string text, error;
-    if (!readWholeFile(o.drawingPath, &text, &error) ||
-        !readDrawing(text, o.drawingPath, &drawing, &error)) {
+    std::string error;
+    standin::Host read;
+    if (!loadDrawingFile(o.drawingPath, read, &error)) {
       std::cerr << error << "\n";
       return kExitBadInput;
     }
+    drawing = captureDrawing(read);
   }
   if (!o.saveDrawing.empty()) {
     std::string error;
-    if (!writeFileAtomically(o.saveDrawing, writeDrawing(drawing), &error)) {
+    standin::Host start;
+    applyDrawing(drawing, start);
+    OutputFile out;
+    bool written = out.begin(o.saveDrawing, &error);
+    if (written) writeDrawing(start, out);
+    if (!written || !out.finishWriting(&error) || !out.commit(&error)) {
       std::cerr << "orvel-host: " << error << "\n";
       return kExitBadInput;
     }

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "standin/cli/check/module_file.h"
 #include "standin/cli/check/module_imports.h"
-#include "standin/cli/file_io.h"
 
 namespace orvel_cli {
 
@@ -32,8 +32,8 @@ constexpr uint8_t kGlobal = 1;
 }  // namespace
 
 std::string missingHostImports(const std::string& modulePath) {
-  std::string file, error;
-  if (!readWholeFile(modulePath, &file, &error) || file.size() < 52 ||
+  std::string file;
+  if (!readModuleFile(modulePath, &file) || file.size() < 52 ||
       file.compare(0, 4,
                    "\x7f"
                    "ELF") != 0 ||

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "standin/cli/check/module_file.h"
 #include "standin/cli/check/module_imports.h"
-#include "standin/cli/file_io.h"
 
 namespace orvel_cli {
 
@@ -44,8 +44,8 @@ std::string textAt(const std::string& file, uint64_t at) {
 // does not export.
 std::string missingHostImports(const std::string& modulePath) {
   std::string path = modulePath;
-  std::string file, error;
-  if (!readWholeFile(path, &file, &error)) return {};
+  std::string file;
+  if (!readModuleFile(path, &file)) return {};
   IMAGE_DOS_HEADER dos;
   IMAGE_NT_HEADERS32 nt;
   if (!readAt(file, 0, &dos) || dos.e_magic != IMAGE_DOS_SIGNATURE ||

@@ -176,7 +176,8 @@ void runAction(LineContext& c, const std::vector<Token>& tokens) {
   if (word == "save") {
     std::string path = textWord(tokenAt(tokens, 1, "a \"file name\" after save"), "the file name");
     noMoreWords(tokens, 2);
-    c.saves.emplace_back(path, writeDrawing(captureDrawing(c.host)));
+    std::string error;
+    if (!c.outputs.write(path, c.host, &error)) throw BadLine{error, tokens[1].column};
     c.out << "  to be written to " << showText(path) << " when the script succeeds\n";
     return;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "standin/cli/entity_fields.h"
+#include "standin/cli/output_plan.h"
 #include "standin/cli/script/script_tokens.h"
 #include "standin/host.h"
 
@@ -26,7 +27,7 @@ struct LineContext {
   standin::Host& host;
   std::ostream& out;
   bool trace;
-  std::vector<std::pair<std::string, std::string>>& saves;
+  OutputPlan& outputs;  // `save` writes here
 };
 
 // Reading the words of a line; each throws BadLine with `what` named.

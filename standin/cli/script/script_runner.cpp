@@ -8,8 +8,13 @@
 namespace orvel_cli {
 
 ScriptRunner::ScriptRunner(standin::Host& host, std::string scriptName, std::ostream& out,
-                           std::ostream& err, bool trace)
-    : host_(host), scriptName_(std::move(scriptName)), out_(out), err_(err), trace_(trace) {}
+                           std::ostream& err, bool trace, OutputPlan& outputs)
+    : host_(host),
+      scriptName_(std::move(scriptName)),
+      out_(out),
+      err_(err),
+      trace_(trace),
+      outputs_(outputs) {}
 
 namespace {
 bool isCommandName(const std::string& word) {
@@ -37,7 +42,7 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
   }
   const std::vector<Token>& tokens = tokenized.tokens;
   if (tokens.empty()) return true;
-  LineContext context{host_, out_, trace_, saves_};
+  LineContext context{host_, out_, trace_, outputs_};
   try {
     const std::string& word = tokens[0].quoted ? std::string() : tokens[0].text;
     if (word == "expect") {

@@ -1,7 +1,7 @@
 // Runs a script against the stand-in host, one line at a time, and prints
-// what each line did (docs/scripts.md). Files are not written while the
-// script runs: `save` keeps the drawing's text, and the caller writes every
-// file only when the whole script has succeeded.
+// what each line did (docs/scripts.md). `save` writes the drawing to a
+// temporary file of the run's output plan; the caller puts every file in
+// place only when the whole script has succeeded.
 #pragma once
 
 #include <ostream>
@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "standin/cli/output_plan.h"
 #include "standin/host.h"
 
 namespace orvel_cli {
@@ -24,7 +25,7 @@ enum ExitCode : int {
 class ScriptRunner {
  public:
   ScriptRunner(standin::Host& host, std::string scriptName, std::ostream& out, std::ostream& err,
-               bool trace);
+               bool trace, OutputPlan& outputs);
 
   // Runs one line (numbered from 1); false when the script must stop there.
   bool runLine(const std::string& line, size_t number);
@@ -33,9 +34,6 @@ class ScriptRunner {
   // Prints the count of expects; returns the exit code so far.
   int finish();
   int exitCode() const;
-
-  // The files that `save` lines asked for, with their texts.
-  const std::vector<std::pair<std::string, std::string>>& saves() const { return saves_; }
 
   struct Impl;
 
@@ -48,7 +46,7 @@ class ScriptRunner {
   int stopCode_ = kExitOk;
   size_t expectsPassed_ = 0;
   size_t expectsFailed_ = 0;
-  std::vector<std::pair<std::string, std::string>> saves_;
+  OutputPlan& outputs_;
 };
 
 }  // namespace orvel_cli

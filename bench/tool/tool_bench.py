@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""orvel-host on large drawings: load, C2LW and save, with peak memory, side
+by side with python3's json.load of the same file. Each drawing is made by
+make_drawing.py (cached in WORK).
+
+  load, C2LW, save   orvel_tool_phases: the tool's reader, the command (every
+                     8th entity, colour 3, to width 0.6) and the tool's writer
+                     (temporary file, fsync, rename), timed apart in one run
+  peak               the whole orvel-host run of the same (script C2LW 3 0.6,
+                     --out), by /usr/bin/time
+  after load         the phases run's peak once the drawing is in: the host's
+                     drawing and what the tool needs beside it
+  json.load          python3 -c 'json.load(open(FILE))', by /usr/bin/time
+
+The fastest of --repeat runs counts (one run from 10^7 entities up). A run
+that cannot hold the drawing must end with exit code 2 ("drawing too
+large"), never abort; such a row says so.
+
+usage: tool_bench.py --tool T --phases P --plugin P --work DIR
+                     [--sizes 10000,100000,...] [--repeat N]
+"""
+import argparse
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RECORD_BYTES = 64  # one entity record in the stand-in
+
+
+def timed(argv, env):
+    """(exit code, seconds, peak KiB, stderr) of one run."""
+    p = subprocess.run(["/usr/bin/time", "-f", "%e %M"] + argv, env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    lines = p.stderr.strip().splitlines()
+    seconds, kib = lines[-1].split()
+    return p.returncode, float(seconds), int(kib), "\n".join(lines[:-1])
+
+
+def best(argv, env, repeat):
+    runs = [timed(argv, env) for _ in range(repeat)]
+    return min(runs, key=lambda r: r[1])
+
+
+def mib(kib):
+    return "%.0f MiB" % (kib / 1024)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--tool", required=True)
+    ap.add_argument("--phases", required=True)
+    ap.add_argument("--plugin", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--sizes", default="10000,100000,1000000,10000000")
+    ap.add_argument("--repeat", type=int, default=3)
+    args = ap.parse_args()
+    os.makedirs(args.work, exist_ok=True)
+    env = dict(os.environ, ORVEL_PLUGIN=os.path.abspath(args.plugin))
+    c2lw = os.path.join(args.work, "c2lw.orvel")
+    with open(c2lw, "w") as f:
+        f.write("C2LW 3 0.6\n")
+    out = os.path.join(args.work, "out.json")
+
+    print("| entities | file | load | C2LW | save | peak | after load | records | peak / records "
+          "| json.load | its peak | json.load / load |")
+    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for n in (int(s) for s in args.sizes.split(",")):
+        drawing = os.path.join(args.work, "drawing-%d.json" % n)
+        if not os.path.exists(drawing):
+            subprocess.run([sys.executable, os.path.join(HERE, "make_drawing.py"), str(n), drawing],
+                           check=True)
+        size = mib(os.path.getsize(drawing) / 1024)
+        repeat = args.repeat if n < 10000000 else 1
+        phases = []
+        for _ in range(repeat):
+            p = subprocess.run([args.phases, drawing, out], env=env, capture_output=True, text=True)
+            if p.returncode != 0:
+                print("| %d | %s | exit %d: %s | | | | | | | | | |"
+                      % (n, size, p.returncode, p.stderr.strip().splitlines()[-1]), flush=True)
+                break
+            phases.append([float(x) for x in p.stdout.split()])
+        if len(phases) < repeat:
+            continue
+        load, ran, saved, load_kib, _ = min(phases, key=lambda r: r[0] + r[1] + r[2])
+        code, _, peak_kib, err = timed([args.tool, drawing, c2lw, "--out", out], env)
+        peak = mib(peak_kib) if code == 0 else "exit %d" % code
+        os.remove(out) if os.path.exists(out) else None
+        _, py, py_kib, _ = best([sys.executable, "-c",
+                                 "import json, sys; json.load(open(sys.argv[1]))", drawing],
+                                env, repeat)
+        records = n * RECORD_BYTES
+        print("| %d | %s | %.2f s | %.2f s | %.2f s | %s | %s | %s | %.1f | %.2f s | %s | %.1f |"
+              % (n, size, load, ran, saved, peak, mib(load_kib), mib(records / 1024),
+                 peak_kib * 1024 / records, py, mib(py_kib), py / load if load else 0), flush=True)
+
+
+if __name__ == "__main__":
+    main()

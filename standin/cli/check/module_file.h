@@ -1,0 +1,22 @@
+// A module's file read whole, for the import checks that run before it is
+// loaded. Modules are small; anything past the limit is no module to check.
+#pragma once
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace orvel_cli {
+
+inline bool readModuleFile(const std::string& path, std::string* bytes) {
+  constexpr std::streamoff kLimit = 64 << 20;
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  std::streamoff size = in.tellg();
+  if (size < 0 || size > kLimit) return false;
+  bytes->resize(static_cast<size_t>(size));
+  in.seekg(0);
+  return static_cast<bool>(in.read(bytes->data(), static_cast<std::streamsize>(size)));
+}
+
+}  // namespace orvel_cli

@@ -1,0 +1,84 @@
+# Makes the release package with CPack into a folder of its own, unpacks it
+# and checks it: exactly orvel.dll, INSTALL.txt and SHA256SUMS, the DLL the
+# build made, every checksum right, the install text naming this version.
+#
+#   cmake -DCPACK=... -DCONFIG=<CPackConfig.cmake> -DPACKAGE=<file name>
+#         -DBUILT_DLL=... -DVERSION_TEXT=... -DWORK_DIR=... -P package_contents.cmake
+foreach(var CPACK CONFIG PACKAGE BUILT_DLL VERSION_TEXT WORK_DIR)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
+execute_process(COMMAND ${CPACK} --config ${CONFIG} -B ${WORK_DIR}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK_DIR}/${PACKAGE})
+  message(FATAL_ERROR "cpack made no ${PACKAGE}:\n${out}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/${PACKAGE}
+  WORKING_DIRECTORY ${WORK_DIR}/unpacked RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${PACKAGE} does not unpack")
+endif()
+
+set(problems "")
+file(GLOB_RECURSE found RELATIVE ${WORK_DIR}/unpacked LIST_DIRECTORIES true ${WORK_DIR}/unpacked/*)
+list(SORT found)
+if(NOT found STREQUAL "INSTALL.txt;SHA256SUMS;orvel.dll")
+  string(APPEND problems "the package holds: ${found}\n")
+endif()
+
+set(dir ${WORK_DIR}/unpacked)
+if(EXISTS ${dir}/orvel.dll)
+  file(SHA256 ${dir}/orvel.dll packed)
+  file(SHA256 ${BUILT_DLL} built)
+  if(NOT packed STREQUAL built)
+    string(APPEND problems "the packed orvel.dll is not the one built\n")
+  endif()
+endif()
+
+# Every file but SHA256SUMS itself has one line, and every line is right.
+if(EXISTS ${dir}/SHA256SUMS)
+  file(STRINGS ${dir}/SHA256SUMS lines)
+  set(listed "")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^([0-9a-f]+)  ([^ ]+)$")
+      string(APPEND problems "SHA256SUMS: a line not of the form '<sha256>  <name>': ${line}\n")
+      continue()
+    endif()
+    set(sum ${CMAKE_MATCH_1})
+    set(name ${CMAKE_MATCH_2})
+    list(APPEND listed ${name})
+    if(NOT EXISTS ${dir}/${name})
+      string(APPEND problems "SHA256SUMS names ${name}, which the package lacks\n")
+      continue()
+    endif()
+    file(SHA256 ${dir}/${name} actual)
+    if(NOT sum STREQUAL actual)
+      string(APPEND problems "SHA256SUMS: ${name} is ${actual}, listed as ${sum}\n")
+    endif()
+  endforeach()
+  list(SORT listed)
+  if(NOT listed STREQUAL "INSTALL.txt;orvel.dll")
+    string(APPEND problems "SHA256SUMS lists: ${listed}\n")
+  endif()
+endif()
+
+if(EXISTS ${dir}/INSTALL.txt)
+  file(READ ${dir}/INSTALL.txt text)
+  foreach(needed "ORVEL ${VERSION_TEXT} " "\"ORVEL ${VERSION_TEXT} commands:\"" "6.03" "dfx32.exe"
+                 "needs no other file" "SHA256SUMS")
+    string(FIND "${text}" "${needed}" at)
+    if(at EQUAL -1)
+      string(APPEND problems "INSTALL.txt does not say ${needed}\n")
+    endif()
+  endforeach()
+endif()
+
+if(NOT problems STREQUAL "")
+  message(FATAL_ERROR "${PACKAGE}:\n${problems}")
+endif()
+message(STATUS "${PACKAGE}: ${found}, checksums right")
+file(REMOVE_RECURSE ${WORK_DIR})
