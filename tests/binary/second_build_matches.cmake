@@ -16,10 +16,8 @@ set(build ${WORK_DIR}/another-build)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${copy})
 # What configuring and building the plug-in reads; the tests stay out.
-foreach(part CMakeLists.txt cmake host plugin commands standin packaging)
-  if(EXISTS ${SOURCE_DIR}/${part})
-    file(COPY ${SOURCE_DIR}/${part} DESTINATION ${copy})
-  endif()
+foreach(part CMakeLists.txt cmake host plugin commands standin packaging bench)
+  file(COPY ${SOURCE_DIR}/${part} DESTINATION ${copy})
 endforeach()
 
 # The copy's own toolchain file, when the first build's lies in the sources.
