@@ -15,8 +15,11 @@ set(copy ${WORK_DIR}/orvel-elsewhere)
 set(build ${WORK_DIR}/another-build)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${copy})
-# What configuring and building the plug-in reads; the tests stay out.
-foreach(part CMakeLists.txt cmake host plugin commands standin packaging bench)
+# The whole tree but its builds and its history, so that a folder added
+# later cannot be missed.
+file(GLOB parts RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
+list(REMOVE_ITEM parts build .git)
+foreach(part ${parts})
   file(COPY ${SOURCE_DIR}/${part} DESTINATION ${copy})
 endforeach()
 
