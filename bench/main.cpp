@@ -2,20 +2,17 @@
 // plug-in and times its scan commands against plain loops (see
 // command_benchmarks.cpp), then FIXLAYER on growing layer tables.
 //
-// The plug-in comes from ORVEL_PLUGIN when that is set, otherwise from where
-// this build put it.
+// The plug-in is the one beside this program, or the one ORVEL_PLUGIN names.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 #include "stage.h"
 #include "suites.h"
 
 int main(int argc, char** argv) {
-  if (std::getenv("ORVEL_PLUGIN") == nullptr) setenv("ORVEL_PLUGIN", ORVEL_BUILT_PLUGIN, 1);
   bench::pluginPath = standin::defaultPluginPath();
 
   benchmark::Initialize(&argc, argv);

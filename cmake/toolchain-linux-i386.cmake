@@ -1,6 +1,7 @@
 # Native 32-bit build on x86-64 Linux: the plug-in and its host are 32-bit.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR i686)
+# Not a cross build: the programs run here, and the i386 packages of the
+# libraries (GoogleTest, Google Benchmark) are found in the multiarch
+# directory, the header-only ones (nlohmann-json, CLI11) where they are.
 set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER g++)
 set(CMAKE_C_FLAGS_INIT "-m32")
@@ -9,4 +10,3 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH /usr/lib/i386-linux-gnu)

@@ -10,8 +10,8 @@ set(ORVEL_MINGW_TRIPLE i686-w64-mingw32)
 find_program(CMAKE_CXX_COMPILER NAMES ${ORVEL_MINGW_TRIPLE}-g++-posix ${ORVEL_MINGW_TRIPLE}-g++ REQUIRED)
 find_program(CMAKE_C_COMPILER NAMES ${ORVEL_MINGW_TRIPLE}-gcc-posix ${ORVEL_MINGW_TRIPLE}-gcc REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${ORVEL_MINGW_TRIPLE}-windres)
+# dlltool makes the plug-in's import library of the host operations.
 find_program(ORVEL_DLLTOOL NAMES ${ORVEL_MINGW_TRIPLE}-dlltool REQUIRED)
-find_program(ORVEL_OBJDUMP NAMES ${ORVEL_MINGW_TRIPLE}-objdump)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${ORVEL_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

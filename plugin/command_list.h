@@ -1,14 +1,7 @@
 // The commands in registration order: the name list and the handler table
-// are both made from this one list, so they cannot drift apart.
-//
-// To add a command:
-//   1. write its handler in the family's file under commands/ and declare it
-//      in commands/handlers.h;
-//   2. add one line here, at the end (the position is the host's command
-//      number, which macros rely on);
-//   3. add its line to the about text in registration.cpp;
-//   4. fix the expected name-list length in registration.cpp;
-//   5. add its cases to the tests of its family.
+// are both made from this one list, so they cannot drift apart. A new
+// command goes at the end (the position is the host's command number, which
+// macros rely on); the whole checklist is "Adding a command" in README.md.
 #pragma once
 
 #define ORVEL_COMMANDS(X)        \

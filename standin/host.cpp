@@ -114,20 +114,20 @@ size_t RunReport::count(const std::string& op) const {
 
 // ---- the host ----------------------------------------------------------------
 
-Host::Host() : impl_(new Impl(*this)) {
-  if (currentHost != nullptr) {
-    delete impl_;
-    throw std::logic_error("only one stand-in host at a time");
-  }
+Host::Host() : impl_(std::make_unique<Impl>(*this)) {
+  if (currentHost != nullptr) throw std::logic_error("only one stand-in host at a time");
   currentHost = this;
 }
 
 Host::~Host() {
   if (currentHost == this) currentHost = nullptr;
-  delete impl_;
 }
 
 Host* Host::current() { return currentHost; }
+
+Host::Impl* Host::Impl::current() {
+  return currentHost != nullptr ? currentHost->impl_.get() : nullptr;
+}
 
 EntityId Host::addEntity(const EntityFields& f) {
   EntityId id = impl_->drawing.freshId();

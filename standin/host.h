@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -105,6 +106,12 @@ struct Answer {
   static Answer select(std::vector<EntityId> ids);
   static Answer cancel(int32_t flag = 1);
   static Answer color(int32_t result, std::optional<int16_t> curColorAfter = std::nullopt);
+
+  // Whether an answer of this kind may answer a request of that kind (a
+  // ReqDesc kind). A cancel answers any; a typed number answers the kinds
+  // that take a number, and must then also read as the request asks
+  // (readTypedFor), which the host sees as it stores the answer.
+  bool suits(int32_t requestKind) const;
 };
 
 // One host call as the plug-in made it.
@@ -250,11 +257,12 @@ class Host {
   const std::vector<TraceCall>& trace() const;
   void clearTrace();
 
+  // The host's inside (standin/operations/host_impl.h): its model, the
+  // running command, and one method per host operation.
   struct Impl;
-  Impl& impl() { return *impl_; }
 
  private:
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace standin

@@ -8,34 +8,9 @@
 
 namespace orvel_cli {
 
-namespace {
-constexpr uint32_t kExponentMask = 0x7f800000;
-constexpr uint32_t kMantissaMask = 0x007fffff;
-
-bool isNanBits(uint32_t bits) {
-  return (bits & kExponentMask) == kExponentMask && (bits & kMantissaMask) != 0;
-}
-}  // namespace
-
-std::string hex(uint32_t value, int digits) {
-  static const char kDigits[] = "0123456789abcdef";
-  char reversed[8];
-  int n = 0;
-  do {
-    reversed[n++] = kDigits[value & 15];
-    value >>= 4;
-  } while (value != 0);
-  std::string out = "0x";
-  for (int pad = n; pad < digits; ++pad) out += '0';
-  while (n > 0) out += reversed[--n];
-  return out;
-}
-
-bool isFiniteBits(uint32_t bits) { return (bits & kExponentMask) != kExponentMask; }
-
 std::string formatFloatBits(uint32_t bits) {
-  if (isNanBits(bits)) return "nan:" + hex(bits, 8);
-  if (!isFiniteBits(bits)) return (bits >> 31) ? "-inf" : "inf";
+  if (standin::isNanBits(bits)) return "nan:" + hex(bits, 8);
+  if (!isFiniteBits(bits)) return (bits & standin::kFloatSignBit) ? "-inf" : "inf";
   float value;
   std::memcpy(&value, &bits, sizeof value);
   char buffer[48];

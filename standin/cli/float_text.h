@@ -11,9 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include "standin/operations/bits.h"
+
 namespace orvel_cli {
 
-bool isFiniteBits(uint32_t bits);
+// The host's own: the tool shows words and float bits as the host does.
+using standin::hex;
+using standin::isFiniteBits;
+
 std::string formatFloatBits(uint32_t bits);
 
 // Reads what formatFloatBits writes, and also "nan" (0x7fc00000), "-nan"
@@ -24,7 +29,5 @@ std::optional<uint32_t> parseFloatText(std::string_view text, std::string* why =
 // A decimal or 0x-hexadecimal integer, with an optional minus sign on a
 // decimal; nullopt when the text is not one or does not fit 64 bits.
 std::optional<int64_t> parseIntegerText(std::string_view text);
-
-std::string hex(uint32_t value, int digits = 0);
 
 }  // namespace orvel_cli

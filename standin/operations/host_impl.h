@@ -71,6 +71,10 @@ struct RunState {
 struct Host::Impl {
   explicit Impl(Host& h) : host(h), options(h.options) {}
 
+  // The inside of the current Host, which the host operations and the
+  // system calls talk to; none outside any host.
+  static Impl* current();
+
   Host& host;
   HostOptions& options;
 
@@ -165,9 +169,15 @@ struct Host::Impl {
   const Host::AnswerSource* answerSource = nullptr;  // Host::run's, for the run's length
   std::deque<Answer> madeAnswers;                    // what it made in this run
   int32_t reqData(const xp::ReqDesc* r);
+  // ReqData: the request recorded, then answered now or once the
+  // procedure has returned, as the timing says.
+  PendingRequest recordRequest(const xp::ReqDesc* r);
   void checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::ReqDesc** kept);
   // Shows a taken request, stores its answer and calls its next step.
   void answerRequest(const PendingRequest& p);
+  // Writes the next scripted answer where the request says; the flag its
+  // next step is called with (0 answered, else cancelled).
+  int32_t storeAnswer(const xp::ReqDesc& req, size_t seen);
   // Whether the module's requests and their prompt lists still hold what
   // they held when the host took them.
   void checkRequestsUnchanged();

@@ -10,9 +10,9 @@ using standin::Host;
 namespace {
 template <typename F>
 auto withHost(F f) -> decltype(f(std::declval<Host::Impl&>())) {
-  Host* h = Host::current();
+  Host::Impl* h = Host::Impl::current();
   if (h == nullptr) return {};
-  return f(h->impl());
+  return f(*h);
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "standin/operations/bits.h"
 #include "standin/operations/host_impl.h"
 #include "standin/operations/stdcall_call.h"
 #include "standin/platform/host_module.h"
@@ -24,12 +25,6 @@ bool allowedInScan(const char* op) {
   for (const char* ok : {"EUndraw", "EDraw", "DLSelect", "DLClone", "DLErase"})
     if (!std::strcmp(op, ok)) return true;
   return false;
-}
-
-std::string hex(uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08x", v);
-  return buf;
 }
 
 // The call that ends a procedure of this kind.
@@ -111,28 +106,43 @@ void Host::Impl::checkFrameEnd(const Frame& f, int32_t r) {
             std::string(frameName(f.kind)) + " made none");
   else if (static_cast<uint32_t>(r) != f.exitResult)
     violate(f.kind == FrameKind::About ? Rule::AboutReturnsFormSt : Rule::ReturnsExitResult,
-            std::string(frameName(f.kind)) + " returned " + hex(static_cast<uint32_t>(r)) +
-                ", the call gave " + hex(f.exitResult));
+            std::string(frameName(f.kind)) + " returned " + hex(static_cast<uint32_t>(r), 8) +
+                ", the call gave " + hex(f.exitResult, 8));
 }
 
-int32_t Host::Impl::callHandler(xp::CmdProc proc, FrameKind kind) {
-  run.frames.push_back({kind});
-  ++run.framesCalled;
+namespace {
+
+// Calls a handler, a step or the about entry as one frame: it must make
+// exactly one exit call, as its last host call, return that call's result
+// and take its arguments (32-bit words) off the stack. A lean run calls it
+// directly; otherwise callStdcall measures what it pops.
+template <typename Direct>
+int32_t callFrame(Host::Impl& h, FrameKind kind, const void* proc, const uint32_t* args,
+                  size_t count, Direct direct) {
+  h.run.frames.push_back({kind});
+  ++h.run.framesCalled;
   int32_t r;
-  if (!checked()) {
-    r = proc();
+  if (!h.checked()) {
+    r = direct();
   } else {
-    StdcallOutcome call = callStdcall(reinterpret_cast<const void*>(proc), nullptr, 0);
+    StdcallOutcome call = callStdcall(proc, args, count);
     r = call.result;
-    checkPopped(kind, call.bytesPopped, 0);
+    h.checkPopped(kind, call.bytesPopped, static_cast<uint32_t>(count * sizeof(uint32_t)));
   }
-  Frame f = run.frames.back();
-  run.frames.pop_back();
+  Frame f = h.run.frames.back();
+  h.run.frames.pop_back();
   // The run's result is what the procedure that ended it returned (when the
   // host calls steps from inside ReqData, the handler returns after it).
-  if (f.endedRun || run.cmdEnds == 0) run.returned = r;
-  if (checked()) checkFrameEnd(f, r);
+  if (f.endedRun || h.run.cmdEnds == 0) h.run.returned = r;
+  if (h.checked()) h.checkFrameEnd(f, r);
   return r;
+}
+
+}  // namespace
+
+int32_t Host::Impl::callHandler(xp::CmdProc proc, FrameKind kind) {
+  return callFrame(*this, kind, reinterpret_cast<const void*>(proc), nullptr, 0,
+                   [&] { return proc(); });
 }
 
 int32_t Host::Impl::callStep(xp::StepProc next, int32_t flag) {
@@ -140,22 +150,9 @@ int32_t Host::Impl::callStep(xp::StepProc next, int32_t flag) {
   ++stepValues;
   int32_t x = static_cast<int32_t>(0x51eb0000u ^ (stepValues * 0x9e3779b1u));
   int32_t y = static_cast<int32_t>(~static_cast<uint32_t>(x) ^ (stepValues << 20));
-  run.frames.push_back({FrameKind::Step});
-  ++run.framesCalled;
-  int32_t r;
-  if (!checked()) {
-    r = next(flag, x, y);
-  } else {
-    const uint32_t args[] = {word(flag), word(x), word(y)};
-    StdcallOutcome call = callStdcall(reinterpret_cast<const void*>(next), args, 3);
-    r = call.result;
-    checkPopped(FrameKind::Step, call.bytesPopped, sizeof args);
-  }
-  Frame f = run.frames.back();
-  run.frames.pop_back();
-  if (f.endedRun || run.cmdEnds == 0) run.returned = r;
-  if (checked()) checkFrameEnd(f, r);
-  return r;
+  const uint32_t args[] = {word(flag), word(x), word(y)};
+  return callFrame(*this, FrameKind::Step, reinterpret_cast<const void*>(next), args, 3,
+                   [&] { return next(flag, x, y); });
 }
 
 void Host::Impl::drivePending() {

@@ -38,31 +38,6 @@ const char* kindName(Answer::Kind k) {
   return "?";
 }
 
-bool suits(int32_t kind, Answer::Kind a) {
-  using K = Answer::Kind;
-  if (a == K::Cancel) return true;
-  if (a == K::Typed) return requestTakesNumber(kind);  // whether it reads as one is seen on storing
-  switch (kind) {
-    case xp::kAskInteger:
-    case xp::kAskColor:
-    case xp::kAskLayer:
-    case xp::kAskLineStyle:
-    case xp::kAskFillStyle:
-      return a == K::Integer;
-    case xp::kAskReal:
-    case xp::kAskDistance:
-      return a == K::Real;
-    case xp::kAskText:
-      return a == K::Text || a == K::RawBytes;
-    case xp::kAskSelection:
-      return a == K::Selection;
-    case xp::kAskPick:
-      return a == K::Pick;
-    default:
-      return false;
-  }
-}
-
 // The longest text the host writes for a text request, its NUL not counted.
 size_t textLimit(uint32_t flags) {
   return (flags & xp::kFlagLayerName) ? xp::kLayerNameText : xp::kOtherText;
@@ -75,6 +50,30 @@ constexpr size_t kVariableValue = 64 + 1;
 constexpr size_t kMessage = 4096;
 
 }  // namespace
+
+bool Answer::suits(int32_t requestKind) const {
+  if (kind == Kind::Cancel) return true;
+  if (kind == Kind::Typed) return requestTakesNumber(requestKind);
+  switch (requestKind) {
+    case xp::kAskInteger:
+    case xp::kAskColor:
+    case xp::kAskLayer:
+    case xp::kAskLineStyle:
+    case xp::kAskFillStyle:
+      return kind == Kind::Integer;
+    case xp::kAskReal:
+    case xp::kAskDistance:
+      return kind == Kind::Real;
+    case xp::kAskText:
+      return kind == Kind::Text || kind == Kind::RawBytes;
+    case xp::kAskSelection:
+      return kind == Kind::Selection;
+    case xp::kAskPick:
+      return kind == Kind::Pick;
+    default:
+      return false;
+  }
+}
 
 const Answer* Host::Impl::takeAnswer(int32_t requestKind) {
   if (answerSource != nullptr) {
@@ -99,22 +98,9 @@ int32_t Host::Impl::reqData(const xp::ReqDesc* r) {
     violate(Rule::ReqDataNeedsRequest, "it was given 0");
     return call.ret(static_cast<int32_t>(result));
   }
-  // What the host takes now is the request's address. Its bytes are noted to
-  // tell later whether the module kept them; the record is read again where
-  // the module keeps it when the host answers. A request outside the
-  // module's image (on its stack, say) is gone by then: the host goes on
-  // with the bytes it noted, so the run still ends.
-  PendingRequest p{r, kNotNoted};
-  if (checked()) {
-    RequestSeen seen;
-    std::memcpy(seen.bytes.data(), r, seen.bytes.size());
-    if (block != nullptr) checkInModuleData(r, run.requests.size() + 1, &p.request);
-    run.requests.push_back(std::move(seen));
-    run.requestAddresses.push_back(p.request);
-    p.seen = run.requests.size() - 1;
-  }
+  PendingRequest p = recordRequest(r);
   if (options.timing == NextTiming::AfterReturn) {
-    run.pending = p;
+    run.pending = p;  // answered once the handler or step has returned (drivePending)
   } else if (run.framesCalled >= kFrameCap) {
     run.stopped = true;
     violate(Rule::RunEnds,
@@ -124,6 +110,23 @@ int32_t Host::Impl::reqData(const xp::ReqDesc* r) {
     answerRequest(p);
   }
   return call.ret(static_cast<int32_t>(result));
+}
+
+PendingRequest Host::Impl::recordRequest(const xp::ReqDesc* r) {
+  // What the host takes now is the request's address. Its bytes are noted to
+  // tell later whether the module kept them; the record is read again where
+  // the module keeps it when the host answers. A request outside the
+  // module's image (on its stack, say) is gone by then: the host goes on
+  // with the bytes it noted, so the run still ends.
+  PendingRequest p{r, kNotNoted};
+  if (!checked()) return p;
+  RequestSeen seen;
+  std::memcpy(seen.bytes.data(), r, seen.bytes.size());
+  if (block != nullptr) checkInModuleData(r, run.requests.size() + 1, &p.request);
+  run.requests.push_back(std::move(seen));
+  run.requestAddresses.push_back(p.request);
+  p.seen = run.requests.size() - 1;
+  return p;
 }
 
 // A request, its prompt list, the text and the value the list shows, and
@@ -177,12 +180,21 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
               "size " + std::to_string(req.size) + ", tag " + std::to_string(req.tag));
   }
 
+  int32_t flag = storeAnswer(req, p.seen);
+  if (req.next == nullptr) {
+    violate(Rule::RequestNamesNext, "next is 0: the run cannot go on");
+    return;
+  }
+  callStep(req.next, flag);
+}
+
+int32_t Host::Impl::storeAnswer(const xp::ReqDesc& req, size_t seen) {
   int32_t flag = 0;
   const Answer* a = takeAnswer(req.kind);
   if (a == nullptr) {
-    violate(Rule::TooFewAnswers, "request " + std::to_string(p.seen + 1));
+    violate(Rule::TooFewAnswers, "request " + std::to_string(seen + 1));
     flag = 1;
-  } else if (!suits(req.kind, a->kind)) {
+  } else if (!a->suits(req.kind)) {
     violate(Rule::AnswerUnsuited, std::string(kindName(a->kind)) +
                                       " answer for a request of kind " + std::to_string(req.kind) +
                                       "; taken as a cancel");
@@ -201,8 +213,8 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
         a->kind == Answer::Kind::Typed ? readTypedFor(req.kind, a->text, &why) : std::nullopt;
     if (a->kind == Answer::Kind::Typed && !typed) {
       std::string request = !checked() ? std::string("a request")
-                                         : "request " + std::to_string(p.seen + 1) + " (\"" +
-                                               run.requests[p.seen].shown + "\")";
+                                         : "request " + std::to_string(seen + 1) + " (\"" +
+                                               run.requests[seen].shown + "\")";
       violate(Rule::AnswerUnsuited, "typed answer \"" + a->text + "\" for " + request +
                                         " of kind " + std::to_string(req.kind) + ": " + why +
                                         "; taken as a cancel");
@@ -244,12 +256,7 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
         break;
     }
   }
-
-  if (req.next == nullptr) {
-    violate(Rule::RequestNamesNext, "next is 0: the run cannot go on");
-    return;
-  }
-  callStep(req.next, flag);
+  return flag;
 }
 
 void Host::Impl::checkRequestsUnchanged() {

@@ -115,48 +115,35 @@ int32_t Host::Impl::setPickA(int32_t v) {
 
 namespace {
 
-// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
+using Milliseconds = std::chrono::sys_time<std::chrono::milliseconds>;
 
-xp::SystemTime fromMinutes(int64_t minutes, uint16_t second, uint16_t ms) {
-  int64_t days = minutes >= 0 ? minutes / 1440 : -((-minutes + 1439) / 1440);
-  int64_t inDay = minutes - days * 1440;
-  int64_t z = days + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  int64_t y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
-  xp::SystemTime t{};
-  t.year = static_cast<uint16_t>(y);
-  t.month = static_cast<uint16_t>(m);
-  t.day = static_cast<uint16_t>(d);
-  t.dayOfWeek = static_cast<uint16_t>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday (4)
-  t.hour = static_cast<uint16_t>(inDay / 60);
-  t.minute = static_cast<uint16_t>(inDay % 60);
-  t.second = second;
-  t.milliseconds = ms;
-  return t;
+// The calendar fields of a moment, in the proleptic Gregorian calendar.
+xp::SystemTime systemTimeOf(Milliseconds t) {
+  using namespace std::chrono;
+  sys_days day = floor<days>(t);
+  year_month_day date{day};
+  hh_mm_ss<milliseconds> time{t - day};
+  xp::SystemTime s{};
+  s.year = static_cast<uint16_t>(static_cast<int>(date.year()));
+  s.month = static_cast<uint16_t>(static_cast<unsigned>(date.month()));
+  s.day = static_cast<uint16_t>(static_cast<unsigned>(date.day()));
+  s.dayOfWeek = static_cast<uint16_t>(weekday{day}.c_encoding());  // 0 for Sunday
+  s.hour = static_cast<uint16_t>(time.hours().count());
+  s.minute = static_cast<uint16_t>(time.minutes().count());
+  s.second = static_cast<uint16_t>(time.seconds().count());
+  s.milliseconds = static_cast<uint16_t>(time.subseconds().count());
+  return s;
 }
 
 }  // namespace
 
 xp::SystemTime utcFromLocal(int year, int month, int day, int hour, int minute,
                             int utcOffsetMinutes) {
-  int64_t minutes =
-      daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 1440 +
-      hour * 60 + minute - utcOffsetMinutes;
-  return fromMinutes(minutes, 0, 0);
+  using namespace std::chrono;
+  // A day past the month's end counts on into the next month.
+  sys_days date{std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
+                std::chrono::day{static_cast<unsigned>(day)}};
+  return systemTimeOf(date + hours{hour} + minutes{minute - utcOffsetMinutes});
 }
 
 void Host::Impl::systemTime(xp::SystemTime* now) const {
@@ -164,10 +151,8 @@ void Host::Impl::systemTime(xp::SystemTime* now) const {
     *now = *clock;
     return;
   }
-  using namespace std::chrono;
-  auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  *now = fromMinutes(ms / 60000, static_cast<uint16_t>((ms / 1000) % 60),
-                     static_cast<uint16_t>(ms % 1000));
+  *now =
+      systemTimeOf(std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now()));
 }
 
 }  // namespace standin

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "standin/interface/host_operations.h"
+#include "standin/operations/bits.h"
 #include "standin/operations/format.h"
 #include "standin/operations/host_impl.h"
 #include "standin/platform/host_module.h"
@@ -39,12 +40,6 @@ std::string textAt(uint32_t address, size_t limit = kTextLimit) {
   return quoted(readText(at(address), limit));
 }
 
-std::string hexWord(uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%x", v);
-  return buf;
-}
-
 std::string signedWord(uint32_t v) { return std::to_string(static_cast<int32_t>(v)); }
 
 // A buffer of the module's (on its stack, mostly) that the host writes into.
@@ -65,7 +60,7 @@ std::string Host::Impl::describeAddress(uint32_t address) const {
   if (p == drawing.header()) return "the header";
   if (p == drawing.layers.data()) return "the layer block";
   if (p == block) return "the registration block";
-  return hexWord(address);
+  return hex(address);
 }
 
 void Host::Impl::describeArguments(size_t traceIndex) {
@@ -92,7 +87,7 @@ void Host::Impl::describeArguments(size_t traceIndex) {
     text = {textAt(a[0])};
   } else if (op == "DLScan" && a.size() == 5) {
     text = {signedWord(a[0]), a[1] == 0 ? "0" : "a scan procedure",
-            hexWord(a[2]) + (a[2] & xp::kScanSelectionBit ? " (the selection)" : " (every entity)"),
+            hex(a[2]) + (a[2] & xp::kScanSelectionBit ? " (the selection)" : " (every entity)"),
             signedWord(a[3]), signedWord(a[4])};
   } else if ((op == "EUndraw" || op == "EDraw" || op == "DLSelect" || op == "DLClone" ||
               op == "DLErase" || op == "XPRegCmd" || op == "XPUnregCmd") &&
@@ -106,7 +101,7 @@ void Host::Impl::describeArguments(size_t traceIndex) {
     const void* module = at(a[0]);
     text = {module == hostModuleHandle(true)    ? "the host's module"
             : module == hostModuleHandle(false) ? "the older host's module"
-                                                : hexWord(a[0]),
+                                                : hex(a[0]),
             a[1] < 0x10000 ? "ordinal " + std::to_string(a[1]) : textAt(a[1])};
   } else if (op == xp::kGetSystemTime && a.size() == 1) {
     // What the host is about to answer: the clock a script set, or the real one.
@@ -134,7 +129,7 @@ void Host::Impl::describeResult(size_t traceIndex) {
     call.resultText = r == 0 ? "0 (not found)"
                       : r == static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&SetPickA))
                           ? "SetPickA"
-                          : hexWord(r);
+                          : hex(r);
   } else if (op == xp::kLstrcmpA || op == "GetColorNr") {
     call.resultText = signedWord(r);
   } else if (op == xp::kWsprintfA && !call.args.empty() && call.args[0] != 0) {

@@ -5,17 +5,11 @@
 #include <system_error>
 
 #include "standin/interface/records.h"
+#include "standin/operations/bits.h"
 
 namespace standin {
 
 namespace {
-constexpr uint32_t kExponentMask = 0x7f800000;
-constexpr uint32_t kMantissaMask = 0x007fffff;
-
-bool isNanBits(uint32_t bits) {
-  return (bits & kExponentMask) == kExponentMask && (bits & kMantissaMask) != 0;
-}
-
 template <typename T>
 std::optional<T> fail(std::string* why, const char* reason) {
   if (why) *why = reason;
@@ -47,8 +41,8 @@ std::optional<int32_t> readTypedInteger(std::string_view text, std::string* why)
 }
 
 std::optional<uint32_t> readTypedReal(std::string_view text, std::string* why) {
-  if (text == "inf") return kExponentMask;
-  if (text == "-inf") return 0x80000000u | kExponentMask;
+  if (text == "inf") return kFloatExponentMask;
+  if (text == "-inf") return kFloatSignBit | kFloatExponentMask;
   if (text == "nan") return 0x7fc00000u;
   if (text == "-nan") return 0xffc00000u;
   if (text.substr(0, 4) == "nan:") {

@@ -20,20 +20,8 @@ xp::EntryProc entryOf(void* handle) {
 
 std::string defaultPluginPath() {
   if (const char* env = std::getenv("ORVEL_PLUGIN"); env != nullptr && *env != '\0') return env;
-  namespace fs = std::filesystem;
   std::error_code ec;
-  fs::path exeDir = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  // Beside the program, in lib/orvel/ of the prefix it is installed under,
-  // or in the plugin/ directory of the build tree that holds it (test
-  // programs sit a level or two below the build's root).
-  fs::path dir = exeDir;
-  for (int up = 0; up < 4 && !dir.empty(); ++up, dir = dir.parent_path()) {
-    for (const fs::path& candidate :
-         {dir / "orvel.so", dir / "lib" / "orvel" / "orvel.so", dir / "plugin" / "orvel.so"})
-      if (fs::exists(candidate, ec)) return candidate.string();
-    if (dir == dir.parent_path()) break;
-  }
-  return (exeDir / "orvel.so").string();
+  return (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "orvel.so").string();
 }
 
 LoadedPlugin loadPlugin(const std::string& path, std::string* error) {

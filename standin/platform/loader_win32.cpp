@@ -17,18 +17,10 @@
 #include "standin/interface/system.h"
 #include "standin/loader.h"
 #include "standin/platform/host_module.h"
+#include "standin/platform/windows_path.h"
 
 namespace standin {
 namespace {
-
-// Paths from the build (ORVEL_PLUGIN) are Unix paths when the program runs
-// under Wine; Wine maps the Unix root to drive Z:.
-std::string windowsPath(std::string path) {
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
 
 std::string lastErrorText() {
   DWORD code = GetLastError();
@@ -74,7 +66,7 @@ bool redirectImport(HMODULE module, const char* dll, const char* name, void* rep
 
 std::string defaultPluginPath() {
   if (const char* env = std::getenv("ORVEL_PLUGIN"); env != nullptr && *env != '\0')
-    return windowsPath(env);
+    return hostPath(env);
   char exe[MAX_PATH] = {};
   DWORD n = GetModuleFileNameA(nullptr, exe, MAX_PATH);
   std::string dir(exe, n);
@@ -84,9 +76,9 @@ std::string defaultPluginPath() {
 }
 
 LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
-  HMODULE module = LoadLibraryA(windowsPath(path).c_str());
+  HMODULE module = LoadLibraryA(hostPath(path).c_str());
   if (module == nullptr) {
-    if (error) *error = "LoadLibraryA(" + windowsPath(path) + ") failed, " + lastErrorText();
+    if (error) *error = "LoadLibraryA(" + hostPath(path) + ") failed, " + lastErrorText();
     return {};
   }
   // GetSystemTime answers from the stand-in's clock; all four are traced.

@@ -36,22 +36,12 @@ const void* moduleImageOf(const void* address) {
   return info.dli_fbase;
 }
 
-void DFX_STDCALL hostSystemTime(xp::SystemTime* now) {
-  Host* host = Host::current();
-  if (host == nullptr) {
-    *now = xp::SystemTime{};
-    return;
-  }
-  HostCall call(host->impl(), xp::kGetSystemTime, {word(now)}, HostCall::System{});
-  host->impl().systemTime(now);
-}
-
 namespace {
 // A traced system call of the current host; none outside any host.
 struct SystemCall {
   std::optional<HostCall> call;
   SystemCall(const char* op, std::initializer_list<uint32_t> args) {
-    if (Host* host = Host::current()) call.emplace(host->impl(), op, args, HostCall::System{});
+    if (Host::Impl* host = Host::Impl::current()) call.emplace(*host, op, args, HostCall::System{});
   }
   template <typename T>
   T ret(T v) {

@@ -1,7 +1,7 @@
 // The system calls orvel.dll makes, as the Windows loader points its imports
 // at them (see loader_win32.cpp): each is traced in the current host like a
-// host operation; GetSystemTime answers from the host's clock, as natively,
-// and the other three pass the call on to Windows.
+// host operation; GetSystemTime answers from the host's clock, as natively
+// (host_clock.cpp), and the other three pass the call on to Windows.
 #include <windows.h>
 
 #include <cstdarg>
@@ -17,7 +17,7 @@ namespace {
 struct SystemCall {
   std::optional<HostCall> call;
   SystemCall(const char* op, std::initializer_list<uint32_t> args) {
-    if (Host* host = Host::current()) call.emplace(host->impl(), op, args, HostCall::System{});
+    if (Host::Impl* host = Host::Impl::current()) call.emplace(*host, op, args, HostCall::System{});
   }
   template <typename T>
   T ret(T v) {
@@ -45,16 +45,6 @@ int WINAPIV tracedWsprintfA(LPSTR out, LPCSTR format, ...) {
 }
 
 }  // namespace
-
-void DFX_STDCALL hostSystemTime(xp::SystemTime* now) {
-  Host* host = Host::current();
-  if (host == nullptr) {
-    *now = xp::SystemTime{};
-    return;
-  }
-  HostCall call(host->impl(), xp::kGetSystemTime, {word(now)}, HostCall::System{});
-  host->impl().systemTime(now);
-}
 
 const std::vector<SystemCallImport>& systemCallImports() {
   static const std::vector<SystemCallImport> imports = {

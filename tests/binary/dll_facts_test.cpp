@@ -12,7 +12,7 @@
 #include <set>
 
 #include "pe_image.h"
-#include "test_paths.h"
+#include "standin/platform/windows_path.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ constexpr uint32_t kSectionExecutable = 0x20000000;
 #endif
 
 PeImage readOrFail(const char* buildPath) {
-  std::string path = pecheck::hostPath(buildPath);
+  std::string path = standin::hostPath(buildPath);
   if (path.empty()) {
     ADD_FAILURE() << "this build names no such file";
     return {};
@@ -145,7 +145,7 @@ TEST(BuiltDll, ItsVersionResourceAgreesWithTheAboutText) {
   ASSERT_TRUE(dll.version) << "no version resource";
   const pecheck::VersionInfo& v = *dll.version;
 
-  std::vector<std::string> about = aboutLinesIn(fileBytes(pecheck::hostPath(ORVEL_DLL_PATH)));
+  std::vector<std::string> about = aboutLinesIn(fileBytes(standin::hostPath(ORVEL_DLL_PATH)));
   ASSERT_EQ(about.size(), 30u) << "the about text, from its heading to its notice";
   std::smatch m;
   ASSERT_TRUE(
@@ -186,7 +186,7 @@ TEST(BuiltDll, HasNoTimeStampAndTheWindowsGuiSubsystem) {
 // address space.
 TEST(BuiltDll, IsSmallOnDiskAndInMemory) {
   PeImage dll = readOrFail(ORVEL_DLL_PATH);
-  const size_t fileSize = fileBytes(pecheck::hostPath(ORVEL_DLL_PATH)).size();
+  const size_t fileSize = fileBytes(standin::hostPath(ORVEL_DLL_PATH)).size();
   RecordProperty("FileSize", std::to_string(fileSize));
   RecordProperty("SizeOfImage", std::to_string(dll.sizeOfImage));
   std::printf("orvel.dll: %zu bytes on disk, SizeOfImage %u bytes (%u KB)\n", fileSize,

@@ -49,7 +49,7 @@ std::string caseVariant(Rng& rng, std::string name) {
   return name;
 }
 
-int32_t randomInteger(Rng& rng, const Drawing& d, size_t fieldOffset, bool byteField) {
+int32_t randomInteger(Rng& rng, const ExpectedState& d, size_t fieldOffset, bool byteField) {
   switch (rng.below(8)) {
     case 0:
     case 1:
@@ -73,7 +73,7 @@ int32_t randomInteger(Rng& rng, const Drawing& d, size_t fieldOffset, bool byteF
   }
 }
 
-uint32_t randomFloatFrom(Rng& rng, const Drawing& d, size_t fieldOffset) {
+uint32_t randomFloatFrom(Rng& rng, const ExpectedState& d, size_t fieldOffset) {
   if (!d.entities.empty() && rng.chance(1, 3))
     return getU32(rng.pick(d.entities).second.data(), fieldOffset);
   return randomFloatBits(rng);
@@ -101,7 +101,7 @@ Answer randomVarName(Rng& rng) {
   }
 }
 
-Answer randomLayerName(Rng& rng, const Drawing& d) {
+Answer randomLayerName(Rng& rng, const ExpectedState& d) {
   switch (rng.below(10)) {
     case 0:
       return Answer::textValue("MERGE");
@@ -248,7 +248,7 @@ World randomWorld(Rng& rng, const std::vector<EntityId>& ids) {
 
 std::string randomCommand(Rng& rng) { return rng.pick(commandShapes()).name; }
 
-std::vector<Answer> randomScript(Rng& rng, const std::string& command, const Drawing& d) {
+std::vector<Answer> randomScript(Rng& rng, const std::string& command, const ExpectedState& d) {
   const CommandShape& shape = shapeOf(command);
   std::vector<Answer> script;
   for (size_t i = 0; i < shape.asks.size(); ++i) {

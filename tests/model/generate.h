@@ -31,6 +31,7 @@ World randomWorld(Rng& rng, const std::vector<EntityId>& ids);
 // answered with a value of its kind, or cancelled with a non-zero flag, and
 // nothing after a cancel (the host counts an unasked answer as a fault).
 std::string randomCommand(Rng& rng);
-std::vector<Answer> randomScript(Rng& rng, const std::string& command, const Drawing& drawing);
+std::vector<Answer> randomScript(Rng& rng, const std::string& command,
+                                 const ExpectedState& drawing);
 
 }  // namespace orvel_model

@@ -53,7 +53,7 @@ int32_t hostLayerNr(const std::vector<uint8_t>& block, const std::string& name) 
   return 0;
 }
 
-void hostAddLayer(Drawing& d, const std::string& name) {
+void hostAddLayer(ExpectedState& d, const std::string& name) {
   std::vector<uint8_t>& block = d.layerBlock;
   size_t end = blk_off::firstRecord;
   while (end + 4 <= block.size()) {

@@ -31,7 +31,7 @@ int32_t hostLayerNr(const std::vector<uint8_t>& block, const std::string& name);
 // AddLayer: the layer appended before the end marker with the number
 // nextLayerNr held, which counts on by one. The new record's own host bytes
 // (8..9 and the padding after the name) are left to the host.
-struct Drawing;
-void hostAddLayer(Drawing& drawing, const std::string& name);
+struct ExpectedState;
+void hostAddLayer(ExpectedState& drawing, const std::string& name);
 
 }  // namespace orvel_model

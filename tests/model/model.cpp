@@ -38,7 +38,7 @@ uint32_t bitsOf(float f) {
   return b;
 }
 
-EntityBytes* Drawing::find(EntityId id) {
+EntityBytes* ExpectedState::find(EntityId id) {
   for (auto& [eid, bytes] : entities)
     if (eid == id) return &bytes;
   return nullptr;
@@ -95,8 +95,8 @@ int32_t fieldI16(const EntityBytes& e, size_t off) {
 // One attribute command's scan: where the compared field (widened as its
 // width says) equals the key, store the value into the written field.
 enum class Width { U8, I16 };
-void replaceWhere(Drawing& d, size_t cmpOff, Width w, int32_t key, size_t setOff, bool setIsFloat,
-                  uint32_t value) {
+void replaceWhere(ExpectedState& d, size_t cmpOff, Width w, int32_t key, size_t setOff,
+                  bool setIsFloat, uint32_t value) {
   for (auto& [id, e] : d.entities) {
     int32_t have = w == Width::U8 ? fieldU8(e, cmpOff) : fieldI16(e, cmpOff);
     if (have != key) continue;
@@ -133,7 +133,7 @@ std::vector<LayerRecordView> layerRecords(const std::vector<uint8_t>& block) {
 // owns its entities); layerFlags 0x80 only where a record's own entities
 // moved. While the entities move, every record still holds its old number,
 // with flags 0: that table is returned.
-std::vector<standin::LayerSpec> fixLayers(Drawing& d) {
+std::vector<standin::LayerSpec> fixLayers(ExpectedState& d) {
   std::vector<LayerRecordView> recs = layerRecords(d.layerBlock);
   std::vector<standin::LayerSpec> duringScan;
   for (const auto& r : recs) duringScan.push_back({r.name, static_cast<int16_t>(r.oldNumber), 0});
@@ -182,14 +182,14 @@ std::string decimal(int32_t v) {
   return buf;
 }
 
-void setVariable(Drawing& d, const std::string& name, const std::string& value) {
+void setVariable(ExpectedState& d, const std::string& name, const std::string& value) {
   d.variables[name] = value;
 }
 
 }  // namespace
 
 Expectation apply(const std::string& command, const std::vector<Answer>& script, const World& world,
-                  Answers& a, Drawing& d) {
+                  Answers& a, ExpectedState& d) {
   const CommandShape& shape = shapeOf(command);
   Expectation ex;
 

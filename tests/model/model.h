@@ -54,7 +54,7 @@ float asFloat(uint32_t bits);
 uint32_t bitsOf(float f);
 
 // The drawing and the host's other observable state, as the model expects it.
-struct Drawing {
+struct ExpectedState {
   std::vector<std::pair<EntityId, EntityBytes>> entities;  // live, in drawing order
   HeaderBytes header{};
   std::vector<uint8_t> layerBlock;
@@ -126,7 +126,7 @@ struct Expectation {
 // Applies one run of `command`, answered by `script` as it is handed to the
 // host, to the model's answers and drawing.
 Expectation apply(const std::string& command, const std::vector<Answer>& script, const World& world,
-                  Answers& answers, Drawing& drawing);
+                  Answers& answers, ExpectedState& drawing);
 
 // The text in a name buffer, up to its NUL.
 template <size_t N>

@@ -55,12 +55,12 @@ std::vector<LayerSeen> layersOf(const std::vector<uint8_t>& b) {
   return out;
 }
 
-int16_t layerOf(const Drawing& d, size_t i) {
+int16_t layerOf(const ExpectedState& d, size_t i) {
   return getI16(d.entities[i].second.data(), ent_off::layer);
 }
 
 TEST(Model, FixlayerRenumbersInTableOrder) {
-  Drawing d;
+  ExpectedState d;
   d.layerBlock = block({{"A", 300}, {"MERGE", 0}, {"B", 258}, {"STANDARD", 1}});
   for (int16_t l : {300, 258, 0, 1, 999})
     d.entities.emplace_back(d.entities.size() + 1, entity(1, 0, l, 0, 0));
@@ -78,7 +78,7 @@ TEST(Model, FixlayerRenumbersInTableOrder) {
 }
 
 TEST(Model, FixlayerKeepsEachLayersEntitiesApartWhenNumbersCollide) {
-  Drawing d;
+  ExpectedState d;
   d.layerBlock = block({{"A", 257}, {"B", 256}, {"C", 300}, {"D", 300}});
   for (int16_t l : {257, 256, 300})
     d.entities.emplace_back(d.entities.size() + 1, entity(1, 0, l, 0, 0));
@@ -93,7 +93,7 @@ TEST(Model, FixlayerKeepsEachLayersEntitiesApartWhenNumbersCollide) {
 }
 
 TEST(Model, FieldsWidenBySizeAndStoreTheirLowBits) {
-  Drawing d;
+  ExpectedState d;
   d.entities.emplace_back(1, entity(1, 255, 0, 0, -1));
   Answers a;
   apply("FSN2FSN", {Answer::integerValue(65535), Answer::integerValue(7)}, World{}, a, d);
@@ -107,7 +107,7 @@ TEST(Model, FieldsWidenBySizeAndStoreTheirLowBits) {
 }
 
 TEST(Model, StretchComparesAsFloats) {
-  Drawing d;
+  ExpectedState d;
   d.entities.emplace_back(1, entity(5, 0, 0, 0, 0, 0x00000000));  // +0
   d.entities.emplace_back(2, entity(5, 0, 0, 0, 0, 0x7fc00000));  // NaN
   Answers a;
@@ -119,7 +119,7 @@ TEST(Model, StretchComparesAsFloats) {
 }
 
 TEST(Model, SharedAnswersOutliveCancelledRuns) {
-  Drawing d;
+  ExpectedState d;
   d.entities.emplace_back(1, entity(1, 3, 0, 4, 0));
   Answers a;
   apply("C2LS", {Answer::integerValue(3), Answer::cancel(-1)}, World{}, a, d);

@@ -174,7 +174,7 @@ std::string Session::compareAll(bool variablesToo) {
 std::string Session::step(const std::string& command, const std::vector<Answer>& script,
                           Rng* undoRng, bool compare) {
   // What undo must bring back; copied only where a step may be undone.
-  Drawing before;
+  ExpectedState before;
   if (undoRng && compare && shapeOf(command).undoable) {
     before.entities = model_.entities;
     before.header = model_.header;
@@ -240,14 +240,14 @@ std::string Session::checkDestinations(const std::string& command,
   return problems;
 }
 
-std::string Session::checkUndo(const Drawing& before, const std::string& command,
+std::string Session::checkUndo(const ExpectedState& before, const std::string& command,
                                const std::vector<Answer>& script, Rng& rng) {
   if (!host_->undo()) return "undo: no step to undo\n";
   standin::DrawingState s = host_->snapshot();
   std::string problems;
   if (s.entities != before.entities || s.header != before.header ||
       s.layerBlock != before.layerBlock) {
-    Drawing afterRun = model_;
+    ExpectedState afterRun = model_;
     model_.entities = before.entities;
     model_.header = before.header;
     model_.layerBlock = before.layerBlock;

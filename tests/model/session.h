@@ -25,7 +25,7 @@ class Session {
   const std::string& loadError() const { return loadError_; }
 
   standin::Host& host() { return *host_; }
-  Drawing& model() { return model_; }
+  ExpectedState& model() { return model_; }
   Answers& answers() { return answers_; }
 
   // A random drawing, layer table, header, selection and host set-up.
@@ -48,13 +48,13 @@ class Session {
   // Requests for one answer variable name one address, and two variables
   // never share one: the sharing rules as the host sees them.
   std::string checkDestinations(const std::string& command, const standin::RunReport& report);
-  std::string checkUndo(const Drawing& before, const std::string& command,
+  std::string checkUndo(const ExpectedState& before, const std::string& command,
                         const std::vector<Answer>& script, Rng& rng);
 
   std::unique_ptr<standin::Host> host_;
   standin::LoadedPlugin plugin_;
   std::string loadError_;
-  Drawing model_;
+  ExpectedState model_;
   Answers answers_;
   World world_;
   std::map<std::string, uint32_t> destOf_;  // answer variable -> the address its requests name

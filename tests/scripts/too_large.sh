@@ -9,7 +9,9 @@ set -uo pipefail
 tool=$1
 export ORVEL_PLUGIN=$2
 work=$3
-if ldd "$tool" | grep -q libasan; then
+# (grep reads the whole list: with -q it could stop early, and pipefail
+# would then take ldd's broken pipe for no match.)
+if ldd "$tool" | grep libasan >/dev/null; then
   echo "skipped under AddressSanitizer"
   exit 0
 fi

@@ -1,5 +1,6 @@
 // Host actions: what a user does to the host besides running commands.
 #include <cctype>
+#include <chrono>
 
 #include "standin/cli/change_report.h"
 #include "standin/cli/drawing_file.h"
@@ -91,11 +92,12 @@ void parseDate(const Token& date, const Token& time, int* y, int* mo, int* d, in
     throw BadLine{"a time is written HH:MM, not " + ts, time.column};
 }
 
-// Day of the week, 0 for Sunday (Sakamoto's method).
+// Day of the week, 0 for Sunday. A day past the month's end counts on into
+// the next month.
 uint16_t dayOfWeek(int y, int m, int d) {
-  static const int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-  if (m < 3) y -= 1;
-  return static_cast<uint16_t>((y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7);
+  using namespace std::chrono;
+  sys_days date{year{y} / month{static_cast<unsigned>(m)} / day{static_cast<unsigned>(d)}};
+  return static_cast<uint16_t>(weekday{date}.c_encoding());
 }
 
 // clock DATE TIME          the clock in UTC

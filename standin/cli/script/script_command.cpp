@@ -124,33 +124,12 @@ const char* kindWords(int32_t kind) {
   }
 }
 
-// Whether the answer suits a request of this kind; *why says what the host
-// found wrong with a typed number of the right kind.
+// Whether the answer suits a request of this kind, as the host judges it;
+// *why says what the host found wrong with a typed number of the right kind.
 bool suits(int32_t kind, const standin::Answer& answer, std::string* why) {
-  using K = standin::Answer::Kind;
-  K a = answer.kind;
-  if (a == K::Typed)
-    return standin::requestTakesNumber(kind) &&
-           standin::readTypedFor(kind, answer.text, why).has_value();
-  switch (kind) {
-    case standin::xp::kAskInteger:
-    case standin::xp::kAskColor:
-    case standin::xp::kAskLayer:
-    case standin::xp::kAskLineStyle:
-    case standin::xp::kAskFillStyle:
-      return a == K::Integer;
-    case standin::xp::kAskReal:
-    case standin::xp::kAskDistance:
-      return a == K::Real;
-    case standin::xp::kAskText:
-      return a == K::Text || a == K::RawBytes;
-    case standin::xp::kAskSelection:
-      return a == K::Selection;
-    case standin::xp::kAskPick:
-      return a == K::Pick;
-    default:
-      return false;
-  }
+  if (!answer.suits(kind)) return false;
+  return answer.kind != standin::Answer::Kind::Typed ||
+         standin::readTypedFor(kind, answer.text, why).has_value();
 }
 
 std::string answerCount(size_t n) { return std::to_string(n) + (n == 1 ? " answer" : " answers"); }

@@ -1,0 +1,21 @@
+// The clock the plug-in's GetSystemTime reads: the current host's, traced
+// like a host operation, in every build. Natively the stand-in's own
+// GetSystemTime (posix_platform.cpp) answers with it; under Windows the
+// loader points orvel.dll's import of GetSystemTime here (see
+// system_calls_win32.cpp).
+#include "standin/operations/host_impl.h"
+#include "standin/platform/host_module.h"
+
+namespace standin {
+
+void DFX_STDCALL hostSystemTime(xp::SystemTime* now) {
+  Host::Impl* host = Host::Impl::current();
+  if (host == nullptr) {
+    *now = xp::SystemTime{};
+    return;
+  }
+  HostCall call(*host, xp::kGetSystemTime, {word(now)}, HostCall::System{});
+  host->systemTime(now);
+}
+
+}  // namespace standin
