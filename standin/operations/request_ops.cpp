@@ -54,16 +54,9 @@ constexpr size_t kMessage = 4096;
 bool Answer::suits(int32_t requestKind) const {
   if (kind == Kind::Cancel) return true;
   if (kind == Kind::Typed) return requestTakesNumber(requestKind);
+  if (requestTakesInteger(requestKind)) return kind == Kind::Integer;
+  if (requestTakesReal(requestKind)) return kind == Kind::Real;
   switch (requestKind) {
-    case xp::kAskInteger:
-    case xp::kAskColor:
-    case xp::kAskLayer:
-    case xp::kAskLineStyle:
-    case xp::kAskFillStyle:
-      return kind == Kind::Integer;
-    case xp::kAskReal:
-    case xp::kAskDistance:
-      return kind == Kind::Real;
     case xp::kAskText:
       return kind == Kind::Text || kind == Kind::RawBytes;
     case xp::kAskSelection:
@@ -213,8 +206,8 @@ int32_t Host::Impl::storeAnswer(const xp::ReqDesc& req, size_t seen) {
         a->kind == Answer::Kind::Typed ? readTypedFor(req.kind, a->text, &why) : std::nullopt;
     if (a->kind == Answer::Kind::Typed && !typed) {
       std::string request = !checked() ? std::string("a request")
-                                         : "request " + std::to_string(seen + 1) + " (\"" +
-                                               run.requests[seen].shown + "\")";
+                                       : "request " + std::to_string(seen + 1) + " (\"" +
+                                             run.requests[seen].shown + "\")";
       violate(Rule::AnswerUnsuited, "typed answer \"" + a->text + "\" for " + request +
                                         " of kind " + std::to_string(req.kind) + ": " + why +
                                         "; taken as a cancel");

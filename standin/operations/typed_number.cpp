@@ -75,24 +75,29 @@ std::optional<uint32_t> readTypedReal(std::string_view text, std::string* why) {
   return bits;
 }
 
-bool requestTakesNumber(int32_t requestKind) {
+bool requestTakesInteger(int32_t requestKind) {
   switch (requestKind) {
     case xp::kAskInteger:
     case xp::kAskColor:
     case xp::kAskLayer:
     case xp::kAskLineStyle:
     case xp::kAskFillStyle:
-    case xp::kAskReal:
-    case xp::kAskDistance:
       return true;
     default:
       return false;
   }
 }
 
+bool requestTakesReal(int32_t requestKind) {
+  return requestKind == xp::kAskReal || requestKind == xp::kAskDistance;
+}
+
+bool requestTakesNumber(int32_t requestKind) {
+  return requestTakesInteger(requestKind) || requestTakesReal(requestKind);
+}
+
 std::optional<uint32_t> readTypedFor(int32_t requestKind, std::string_view text, std::string* why) {
-  if (requestKind == xp::kAskReal || requestKind == xp::kAskDistance)
-    return readTypedReal(text, why);
+  if (requestTakesReal(requestKind)) return readTypedReal(text, why);
   if (!requestTakesNumber(requestKind)) return fail<uint32_t>(why, "the request takes no number");
   std::optional<int32_t> value = readTypedInteger(text, why);
   if (!value) return std::nullopt;

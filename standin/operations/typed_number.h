@@ -22,6 +22,8 @@ std::optional<uint32_t> readTypedReal(std::string_view text, std::string* why = 
 
 // Whether a request of this kind stores a number the host reads from what
 // was typed, and if so the 4 bytes it stores.
+bool requestTakesInteger(int32_t requestKind);  // integer, colour, layer, line or fill style
+bool requestTakesReal(int32_t requestKind);     // real, distance
 bool requestTakesNumber(int32_t requestKind);
 std::optional<uint32_t> readTypedFor(int32_t requestKind, std::string_view text,
                                      std::string* why = nullptr);
