@@ -1,6 +1,7 @@
 #include "limits_module.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -22,7 +23,11 @@ const Limits* loadLimitsModule() {
       reinterpret_cast<void*>(GetProcAddress(module, LIMITS_EXPORT_NAME)));
 #else
   if (const char* env = std::getenv("ORVEL_LIMITS"); env != nullptr && *env != '\0') path = env;
-  if (path.empty()) path = ORVEL_BUILT_LIMITS;
+  if (path.empty()) {
+    std::error_code ec;
+    path = (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "orvel_limits.so")
+               .string();
+  }
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) throw std::runtime_error("cannot load " + path + ": " + dlerror());
   auto entry = reinterpret_cast<LimitsProc>(dlsym(module, LIMITS_EXPORT_NAME));

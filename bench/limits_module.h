@@ -7,8 +7,8 @@
 
 namespace bench {
 
-// Under Windows orvel_limits.dll beside the program; elsewhere ORVEL_LIMITS
-// when that is set, else where this build put the module. Throws
+// The limits module beside the program (orvel_limits.dll or
+// orvel_limits.so), or natively the path in ORVEL_LIMITS when that is set. Throws
 // std::runtime_error when it cannot be loaded.
 const Limits* loadLimitsModule();
 

@@ -245,9 +245,6 @@ bool parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) return 2;
-#if defined(ORVEL_BUILT_PLUGIN)
-  if (std::getenv("ORVEL_PLUGIN") == nullptr) setenv("ORVEL_PLUGIN", ORVEL_BUILT_PLUGIN, 1);
-#endif
   bench::pluginPath = standin::defaultPluginPath();
   std::vector<Result> results;
   try {
