@@ -58,6 +58,13 @@ class OutputFile : public TextSink {
 
  private:
   bool fail(const std::string& reason, std::string* error);
+  // Standard output ("-"): the text goes to an anonymous temporary file of
+  // the system's and is copied out at commit, so a failed run prints none
+  // of it. The same in every build.
+  bool beginStandardOutput(std::string* error);
+  void writeStandardOutput(std::string_view piece);
+  bool finishStandardOutput(std::string* error);
+  bool commitStandardOutput(std::string* error);
 
   std::string path_;    // as the user gave it
   std::string target_;  // the file replaced: the path with its links followed

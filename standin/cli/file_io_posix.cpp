@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "standin/cli/file_io.h"
+#include "standin/cli/file_io_platform.h"
 
 namespace orvel_cli {
 
@@ -83,6 +84,13 @@ bool checkTarget(const std::string& target, uint32_t* mode, std::string* why) {
 
 }  // namespace
 
+std::string whyNotWritable(const std::string& path) {
+  std::string target, why;
+  uint32_t mode = 0;
+  if (followLinks(path, &target, &why)) checkTarget(target, &mode, &why);
+  return why;
+}
+
 InputFile::~InputFile() {
   if (fd_ >= 0) close(fd_);
 }
@@ -108,34 +116,9 @@ bool InputFile::open(const std::string& path, std::string* error) {
   return true;
 }
 
-bool checkOutputPath(const std::string& path, std::string* error) {
-  if (path == "-") return true;
-  std::string target, why;
-  uint32_t mode = 0;
-  if (path.empty())
-    why = "the file name is empty";
-  else if (followLinks(path, &target, &why))
-    checkTarget(target, &mode, &why);
-  if (why.empty()) return true;
-  *error = (path.empty() ? std::string("\"\"") : path) + ": cannot be written: " + why;
-  return false;
-}
-
-OutputFile::~OutputFile() { discard(); }
-
-bool OutputFile::fail(const std::string& why, std::string* error) {
-  *error = path_ + ": cannot be written: " + why;
-  discard();
-  return false;
-}
-
 bool OutputFile::begin(const std::string& path, std::string* error) {
   path_ = path;
-  if (path == "-") {
-    stdoutCopy_ = std::tmpfile();
-    if (!stdoutCopy_) return fail(reason(), error);
-    return true;
-  }
+  if (path == "-") return beginStandardOutput(error);
   std::string why;
   if (!checkOutputPath(path, error)) return false;
   if (!followLinks(path, &target_, &why) || !checkTarget(target_, &mode_, &why))
@@ -151,11 +134,7 @@ bool OutputFile::begin(const std::string& path, std::string* error) {
 
 void OutputFile::write(std::string_view piece) {
   if (!writeError_.empty()) return;
-  if (stdoutCopy_) {
-    if (std::fwrite(piece.data(), 1, piece.size(), stdoutCopy_) != piece.size())
-      writeError_ = reason();
-    return;
-  }
+  if (stdoutCopy_) return writeStandardOutput(piece);
   while (!piece.empty()) {
     ssize_t n = ::write(static_cast<int>(handle_), piece.data(), piece.size());
     if (n < 0 && errno == EINTR) continue;
@@ -169,10 +148,7 @@ void OutputFile::write(std::string_view piece) {
 
 bool OutputFile::finishWriting(std::string* error) {
   if (!writeError_.empty()) return fail(writeError_, error);
-  if (stdoutCopy_) {
-    if (std::fflush(stdoutCopy_) != 0) return fail(reason(), error);
-    return true;
-  }
+  if (stdoutCopy_) return finishStandardOutput(error);
   int fd = static_cast<int>(handle_);
   handle_ = -1;
   if (fsync(fd) != 0) {
@@ -185,17 +161,7 @@ bool OutputFile::finishWriting(std::string* error) {
 }
 
 bool OutputFile::commit(std::string* error) {
-  if (stdoutCopy_) {
-    std::rewind(stdoutCopy_);
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stdoutCopy_)) > 0)
-      if (std::fwrite(buffer, 1, n, stdout) != n) return fail(reason(), error);
-    if (std::fflush(stdout) != 0) return fail(reason(), error);
-    committed_ = true;
-    discard();
-    return true;
-  }
+  if (stdoutCopy_) return commitStandardOutput(error);
   if (rename(temporary_.c_str(), target_.c_str()) != 0) return fail(reason(), error);
   committed_ = true;
   temporary_.clear();

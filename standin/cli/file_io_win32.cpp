@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "standin/cli/file_io.h"
+#include "standin/cli/file_io_platform.h"
 
 namespace orvel_cli {
 
@@ -61,6 +62,12 @@ bool checkTarget(const std::string& target, std::string* why) {
 
 }  // namespace
 
+std::string whyNotWritable(const std::string& path) {
+  std::string why;
+  checkTarget(path, &why);
+  return why;
+}
+
 InputFile::~InputFile() {
   if (fd_ >= 0) _close(fd_);
 }
@@ -86,33 +93,9 @@ bool InputFile::open(const std::string& path, std::string* error) {
   return true;
 }
 
-bool checkOutputPath(const std::string& path, std::string* error) {
-  if (path == "-") return true;
-  std::string why;
-  if (path.empty())
-    why = "the file name is empty";
-  else
-    checkTarget(path, &why);
-  if (why.empty()) return true;
-  *error = (path.empty() ? std::string("\"\"") : path) + ": cannot be written: " + why;
-  return false;
-}
-
-OutputFile::~OutputFile() { discard(); }
-
-bool OutputFile::fail(const std::string& why, std::string* error) {
-  *error = path_ + ": cannot be written: " + why;
-  discard();
-  return false;
-}
-
 bool OutputFile::begin(const std::string& path, std::string* error) {
   path_ = path;
-  if (path == "-") {
-    stdoutCopy_ = std::tmpfile();
-    if (!stdoutCopy_) return fail(std::strerror(errno), error);
-    return true;
-  }
+  if (path == "-") return beginStandardOutput(error);
   if (!checkOutputPath(path, error)) return false;
   target_ = path;
   static unsigned counter = 0;
@@ -133,11 +116,7 @@ bool OutputFile::begin(const std::string& path, std::string* error) {
 
 void OutputFile::write(std::string_view piece) {
   if (!writeError_.empty()) return;
-  if (stdoutCopy_) {
-    if (std::fwrite(piece.data(), 1, piece.size(), stdoutCopy_) != piece.size())
-      writeError_ = std::strerror(errno);
-    return;
-  }
+  if (stdoutCopy_) return writeStandardOutput(piece);
   HANDLE h = reinterpret_cast<HANDLE>(handle_);
   while (!piece.empty()) {
     DWORD n = 0;
@@ -151,10 +130,7 @@ void OutputFile::write(std::string_view piece) {
 
 bool OutputFile::finishWriting(std::string* error) {
   if (!writeError_.empty()) return fail(writeError_, error);
-  if (stdoutCopy_) {
-    if (std::fflush(stdoutCopy_) != 0) return fail(std::strerror(errno), error);
-    return true;
-  }
+  if (stdoutCopy_) return finishStandardOutput(error);
   HANDLE h = reinterpret_cast<HANDLE>(handle_);
   handle_ = -1;
   if (!FlushFileBuffers(h)) {
@@ -167,17 +143,7 @@ bool OutputFile::finishWriting(std::string* error) {
 }
 
 bool OutputFile::commit(std::string* error) {
-  if (stdoutCopy_) {
-    std::rewind(stdoutCopy_);
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stdoutCopy_)) > 0)
-      if (std::fwrite(buffer, 1, n, stdout) != n) return fail(std::strerror(errno), error);
-    if (std::fflush(stdout) != 0) return fail(std::strerror(errno), error);
-    committed_ = true;
-    discard();
-    return true;
-  }
+  if (stdoutCopy_) return commitStandardOutput(error);
   if (!MoveFileExA(temporary_.c_str(), target_.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return fail(lastReason(), error);

@@ -228,4 +228,16 @@ class HostCall {
   size_t index_;
 };
 
+// A traced system call of the current host; none outside any host.
+struct SystemCall {
+  std::optional<HostCall> call;
+  SystemCall(const char* op, std::initializer_list<uint32_t> args) {
+    if (Host::Impl* host = Host::Impl::current()) call.emplace(*host, op, args, HostCall::System{});
+  }
+  template <typename T>
+  T ret(T v) {
+    return call ? call->ret(v) : v;
+  }
+};
+
 }  // namespace standin

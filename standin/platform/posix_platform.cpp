@@ -36,20 +36,6 @@ const void* moduleImageOf(const void* address) {
   return info.dli_fbase;
 }
 
-namespace {
-// A traced system call of the current host; none outside any host.
-struct SystemCall {
-  std::optional<HostCall> call;
-  SystemCall(const char* op, std::initializer_list<uint32_t> args) {
-    if (Host::Impl* host = Host::Impl::current()) call.emplace(*host, op, args, HostCall::System{});
-  }
-  template <typename T>
-  T ret(T v) {
-    return call ? call->ret(v) : v;
-  }
-};
-}  // namespace
-
 }  // namespace standin
 
 extern "C" {

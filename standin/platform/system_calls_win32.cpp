@@ -13,18 +13,6 @@ namespace standin {
 
 namespace {
 
-// A traced system call of the current host; none outside any host.
-struct SystemCall {
-  std::optional<HostCall> call;
-  SystemCall(const char* op, std::initializer_list<uint32_t> args) {
-    if (Host::Impl* host = Host::Impl::current()) call.emplace(*host, op, args, HostCall::System{});
-  }
-  template <typename T>
-  T ret(T v) {
-    return call ? call->ret(v) : v;
-  }
-};
-
 FARPROC WINAPI tracedGetProcAddress(HMODULE module, LPCSTR name) {
   SystemCall call(xp::kGetProcAddress, {word(module), word(name)});
   return call.ret(GetProcAddress(module, name));

@@ -10,13 +10,6 @@ namespace orvel_cli {
 
 namespace {
 
-template <typename T>
-bool readAt(const std::string& file, uint64_t at, T* out) {
-  if (at > file.size() || file.size() - at < sizeof(T)) return false;
-  std::memcpy(out, file.data() + at, sizeof(T));
-  return true;
-}
-
 // The parts of a 32-bit little-endian ELF file that name its imports.
 struct SectionHeader {
   uint32_t name, type, flags, addr, offset, size, link, info, align, entsize;

@@ -10,13 +10,6 @@ namespace orvel_cli {
 
 namespace {
 
-template <typename T>
-bool readAt(const std::string& file, uint64_t at, T* out) {
-  if (at > file.size() || file.size() - at < sizeof(T)) return false;
-  std::memcpy(out, file.data() + at, sizeof(T));
-  return true;
-}
-
 // The file offset of an address relative to the image base, through the
 // section that holds it.
 bool fileOffset(const std::string& file, uint64_t sections, uint16_t count, uint32_t rva,
