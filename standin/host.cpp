@@ -154,9 +154,9 @@ void Host::setHeader(int16_t curColor, int16_t curLayer, float inchesPerUnit) {
 }
 void Host::setHeaderBits(int16_t curColor, int16_t curLayer, uint32_t inchesPerUnitBits) {
   uint8_t* h = impl_->drawing.header();
-  storeAt(h, kOffCurColor, curColor);
-  storeAt(h, kOffCurLayer, curLayer);
-  storeAt(h, kOffInchesPerUnit, inchesPerUnitBits);
+  storeAt(h, xp::header::kCurColor, curColor);
+  storeAt(h, xp::header::kCurLayer, curLayer);
+  storeAt(h, xp::header::kInchesPerUnit, inchesPerUnitBits);
 }
 
 void Host::setSelection(const std::vector<EntityId>& ids) { impl_->drawing.selection.set(ids); }
@@ -192,10 +192,14 @@ void* Host::recordAddress(EntityId id) {
 }
 std::vector<LayerSpec> Host::layers() const { return impl_->drawing.layers.layers(); }
 int16_t Host::nextLayerNr() const { return impl_->drawing.layers.nextLayerNr(); }
-int16_t Host::curColor() const { return loadAt<int16_t>(impl_->drawing.header(), kOffCurColor); }
-int16_t Host::curLayer() const { return loadAt<int16_t>(impl_->drawing.header(), kOffCurLayer); }
+int16_t Host::curColor() const {
+  return loadAt<int16_t>(impl_->drawing.header(), xp::header::kCurColor);
+}
+int16_t Host::curLayer() const {
+  return loadAt<int16_t>(impl_->drawing.header(), xp::header::kCurLayer);
+}
 uint32_t Host::inchesPerUnitBits() const {
-  return loadAt<uint32_t>(impl_->drawing.header(), kOffInchesPerUnit);
+  return loadAt<uint32_t>(impl_->drawing.header(), xp::header::kInchesPerUnit);
 }
 const std::map<std::string, std::string>& Host::variables() const {
   return impl_->drawing.variables;

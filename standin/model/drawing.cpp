@@ -54,9 +54,9 @@ void Selection::clear() {
 
 Drawing::Drawing() : header_(std::make_unique<uint8_t[]>(kHeaderSize)) {
   for (size_t off = 0; off < kHeaderSize; ++off) header_[off] = headerPattern(off);
-  storeAt<int16_t>(header_.get(), kOffCurColor, 0);
-  storeAt<int16_t>(header_.get(), kOffCurLayer, 0);
-  storeAt<float>(header_.get(), kOffInchesPerUnit, 1.0f);
+  storeAt<int16_t>(header_.get(), xp::header::kCurColor, 0);
+  storeAt<int16_t>(header_.get(), xp::header::kCurLayer, 0);
+  storeAt<float>(header_.get(), xp::header::kInchesPerUnit, 1.0f);
 }
 
 uint32_t Drawing::add(EntityId id, const EntityFields& f) {
@@ -97,8 +97,8 @@ std::optional<uint32_t> Drawing::presentSlot(const void* record) const {
 
 std::optional<size_t> Drawing::changedHeaderByte() const {
   for (size_t off = 0; off < kHeaderSize; ++off) {
-    bool field = (off >= kOffCurColor && off < kOffCurLayer + 2) ||
-                 (off >= kOffInchesPerUnit && off < kOffInchesPerUnit + 4);
+    bool field = (off >= xp::header::kCurColor && off < xp::header::kCurLayer + 2) ||
+                 (off >= xp::header::kInchesPerUnit && off < xp::header::kInchesPerUnit + 4);
     if (!field && header_[off] != headerPattern(off)) return off;
   }
   return std::nullopt;

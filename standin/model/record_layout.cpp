@@ -6,9 +6,10 @@ namespace {
 
 bool isKnownEntityByte(size_t off) {
   auto in = [off](size_t at, size_t width) { return off >= at && off < at + width; };
-  return off < kSlotIndexBytes || in(kOffType, 1) || in(kOffColor, 1) || in(kOffLayer, 2) ||
-         in(kOffLineStyle, 2) || in(kOffFillStyle, 2) || in(kOffLineWidth, 4) || in(kOffFont, 2) ||
-         in(kOffStretch, 4);
+  return off < kSlotIndexBytes || in(xp::entity::kType, 1) || in(xp::entity::kColor, 1) ||
+         in(xp::entity::kLayer, 2) || in(xp::entity::kLineStyle, 2) ||
+         in(xp::entity::kFillStyle, 2) || in(xp::entity::kLineWidth, 4) ||
+         in(xp::entity::kFont, 2) || in(xp::entity::kStretch, 4);
 }
 
 uint8_t mix(uint32_t h) {
@@ -44,26 +45,26 @@ uint8_t layerBlockPattern(size_t offset) {
 }
 
 void writeFields(uint8_t* r, const EntityFields& f) {
-  storeAt(r, kOffType, f.type);
-  storeAt(r, kOffColor, f.color);
-  storeAt(r, kOffLayer, f.layer);
-  storeAt(r, kOffLineStyle, f.lineStyle);
-  storeAt(r, kOffFillStyle, f.fillStyle);
-  storeAt(r, kOffLineWidth, f.lineWidthBits);
-  storeAt(r, kOffFont, f.font);
-  storeAt(r, kOffStretch, f.stretchBits);
+  storeAt(r, xp::entity::kType, f.type);
+  storeAt(r, xp::entity::kColor, f.color);
+  storeAt(r, xp::entity::kLayer, f.layer);
+  storeAt(r, xp::entity::kLineStyle, f.lineStyle);
+  storeAt(r, xp::entity::kFillStyle, f.fillStyle);
+  storeAt(r, xp::entity::kLineWidth, f.lineWidthBits);
+  storeAt(r, xp::entity::kFont, f.font);
+  storeAt(r, xp::entity::kStretch, f.stretchBits);
 }
 
 EntityFields readFields(const uint8_t* r) {
   EntityFields f;
-  f.type = loadAt<uint8_t>(r, kOffType);
-  f.color = loadAt<uint8_t>(r, kOffColor);
-  f.layer = loadAt<int16_t>(r, kOffLayer);
-  f.lineStyle = loadAt<int16_t>(r, kOffLineStyle);
-  f.fillStyle = loadAt<int16_t>(r, kOffFillStyle);
-  f.lineWidthBits = loadAt<uint32_t>(r, kOffLineWidth);
-  f.font = loadAt<uint16_t>(r, kOffFont);
-  f.stretchBits = loadAt<uint32_t>(r, kOffStretch);
+  f.type = loadAt<uint8_t>(r, xp::entity::kType);
+  f.color = loadAt<uint8_t>(r, xp::entity::kColor);
+  f.layer = loadAt<int16_t>(r, xp::entity::kLayer);
+  f.lineStyle = loadAt<int16_t>(r, xp::entity::kLineStyle);
+  f.fillStyle = loadAt<int16_t>(r, xp::entity::kFillStyle);
+  f.lineWidthBits = loadAt<uint32_t>(r, xp::entity::kLineWidth);
+  f.font = loadAt<uint16_t>(r, xp::entity::kFont);
+  f.stretchBits = loadAt<uint32_t>(r, xp::entity::kStretch);
   return f;
 }
 

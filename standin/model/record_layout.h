@@ -12,13 +12,7 @@
 
 namespace standin {
 
-// Offsets of the known entity fields and header fields.
-constexpr size_t kOffType = xp::entity::kType, kOffColor = xp::entity::kColor,
-                 kOffLayer = xp::entity::kLayer, kOffLineStyle = xp::entity::kLineStyle,
-                 kOffFillStyle = xp::entity::kFillStyle, kOffLineWidth = xp::entity::kLineWidth,
-                 kOffFont = xp::entity::kFont, kOffStretch = xp::entity::kStretch;
-constexpr size_t kOffCurColor = xp::header::kCurColor, kOffCurLayer = xp::header::kCurLayer,
-                 kOffInchesPerUnit = xp::header::kInchesPerUnit;
+// The known fields' offsets are the interface's (xp::entity, xp::header).
 static_assert(xp::entity::kKnownEnd <= kEntitySize && xp::header::kKnownEnd <= kHeaderSize,
               "the host's records hold every field a module knows");
 

@@ -10,8 +10,8 @@ namespace standin {
 EntityBytes Screen::imageOf(const uint8_t* record) {
   EntityBytes b;
   std::memcpy(b.data(), record, kEntitySize);
-  b[kOffLayer] = 0;
-  b[kOffLayer + 1] = 0;
+  b[xp::entity::kLayer] = 0;
+  b[xp::entity::kLayer + 1] = 0;
   return b;
 }
 

@@ -46,9 +46,10 @@ void Host::Impl::checkInvariants() {
       report(screenRule,
              "entity " + std::to_string(s.id) + (s.live ? "" : " (erased, still shown)"));
   }
-  if (run.toolsRefreshed && toolsCurColor != loadAt<int16_t>(drawing.header(), kOffCurColor))
+  if (run.toolsRefreshed &&
+      toolsCurColor != loadAt<int16_t>(drawing.header(), xp::header::kCurColor))
     report(Rule::ToolsShowHeader,
-           "curColor " + std::to_string(loadAt<int16_t>(drawing.header(), kOffCurColor)) +
+           "curColor " + std::to_string(loadAt<int16_t>(drawing.header(), xp::header::kCurColor)) +
                ", the tools show " + std::to_string(*toolsCurColor));
   if (auto off = drawing.changedHeaderByte())
     report(hostByte, "drawing header, offset " + std::to_string(*off));

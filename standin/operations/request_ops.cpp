@@ -323,7 +323,8 @@ int32_t Host::Impl::getColorNr() {
             std::string(kindName(a->kind)) + " answer for GetColorNr; taken as no colour");
     return call.ret(-1);
   }
-  if (a->curColorAfter) storeAt<int16_t>(drawing.header(), kOffCurColor, *a->curColorAfter);
+  if (a->curColorAfter)
+    storeAt<int16_t>(drawing.header(), xp::header::kCurColor, *a->curColorAfter);
   return call.ret(a->integer);
 }
 

@@ -80,14 +80,14 @@ int32_t Host::Impl::addLayer(const char* name) {
   HostCall call(*this, "AddLayer", {word(name)});
   std::string n = readText(name, kLayerName);
   int16_t number = drawing.layers.append(n);
-  storeAt<int16_t>(drawing.header(), kOffCurLayer, number);
+  storeAt<int16_t>(drawing.header(), xp::header::kCurLayer, number);
   return call.ret(1);
 }
 
 int32_t Host::Impl::updScreenTools() {
   HostCall call(*this, "UpdScreenTools", {});
   ++updScreenToolsCalls;
-  toolsCurColor = loadAt<int16_t>(drawing.header(), kOffCurColor);
+  toolsCurColor = loadAt<int16_t>(drawing.header(), xp::header::kCurColor);
   run.toolsRefreshed = true;
   return call.ret(1);
 }
