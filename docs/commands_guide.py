@@ -203,7 +203,11 @@ def render_section(src, command):
             else:
                 out.append(f"  {number}. (no prompt of its own)")
             out += wrap("Answer: " + src.answer_words[answer][0] + ".", "     ")
-        out.append("  A cancel at any question changes nothing.")
+        if any(answer == "colour dialog" for _, answer in asked):
+            out += wrap("A cancel at a prompt changes nothing; the colour dialog closed "
+                        "without a choice is no cancel (see below).", "  ", "  ")
+        else:
+            out.append("  A cancel at any question changes nothing.")
     elif command != "about":
         out.append("Questions: none. It starts at once.")
     else:
