@@ -75,47 +75,91 @@ static int32_t XPCALL mpoly2lScan(int32_t, void* entity, int32_t, int32_t);
 static int32_t XPCALL ls2lwScan(int32_t, void* entity, int32_t, int32_t);
 static int32_t XPCALL l2lwScan(int32_t, void* entity, int32_t, int32_t);
 
-// ---- Requests: XP_REQUEST(kind, flags, dest, prompt, mode, next) ----------
+// ---- Requests ------------------------------------------------------------
 
-static const ReqDesc fs2fsFromReq = XP_REQUEST(REQ_FILL_STYLE, REQF_NONE, &fsFrom,
-                                               &fromFillStyleDialogPrompt, MODE_DIALOG, fs2fsAskTo);
-static const ReqDesc fs2fsToReq = XP_REQUEST(REQ_FILL_STYLE, REQF_NONE, &fsTo,
-                                             &toFillStyleDialogPrompt, MODE_DIALOG, fillStyleApply);
+static const ReqDesc fs2fsFromReq = {.kind = REQ_FILL_STYLE,
+                                     .dest = &fsFrom,
+                                     .prompt = &fromFillStyleDialogPrompt,
+                                     .mode = MODE_DIALOG,
+                                     .next = fs2fsAskTo};
+static const ReqDesc fs2fsToReq = {.kind = REQ_FILL_STYLE,
+                                   .dest = &fsTo,
+                                   .prompt = &toFillStyleDialogPrompt,
+                                   .mode = MODE_DIALOG,
+                                   .next = fillStyleApply};
 
-static const ReqDesc fsn2fsnFromReq = XP_REQUEST(
-    REQ_INTEGER, REQF_NONE, &fsFrom, &fromFillStyleNumberPrompt, MODE_TYPED, fsn2fsnAskTo);
-static const ReqDesc fsn2fsnToReq =
-    XP_REQUEST(REQ_INTEGER, REQF_NONE, &fsTo, &toFillStyleNumberPrompt, MODE_TYPED, fillStyleApply);
+static const ReqDesc fsn2fsnFromReq = {.kind = REQ_INTEGER,
+                                       .dest = &fsFrom,
+                                       .prompt = &fromFillStyleNumberPrompt,
+                                       .mode = MODE_TYPED,
+                                       .next = fsn2fsnAskTo};
+static const ReqDesc fsn2fsnToReq = {.kind = REQ_INTEGER,
+                                     .dest = &fsTo,
+                                     .prompt = &toFillStyleNumberPrompt,
+                                     .mode = MODE_TYPED,
+                                     .next = fillStyleApply};
 
-static const ReqDesc c2lwColorReq =
-    XP_REQUEST(REQ_COLOR, REQF_NONE, &c2lwColor, &colorDialogPrompt, MODE_DIALOG, c2lwAskWidth);
-static const ReqDesc c2lwWidthReq =
-    XP_REQUEST(REQ_DISTANCE, REQF_NONE, &newLineWidth, &newLineWidthPrompt, MODE_DIALOG, c2lwApply);
+static const ReqDesc c2lwColorReq = {.kind = REQ_COLOR,
+                                     .dest = &c2lwColor,
+                                     .prompt = &colorDialogPrompt,
+                                     .mode = MODE_DIALOG,
+                                     .next = c2lwAskWidth};
+static const ReqDesc c2lwWidthReq = {.kind = REQ_DISTANCE,
+                                     .dest = &newLineWidth,
+                                     .prompt = &newLineWidthPrompt,
+                                     .mode = MODE_DIALOG,
+                                     .next = c2lwApply};
 
-static const ReqDesc c2lsColorReq =
-    XP_REQUEST(REQ_COLOR, REQF_NONE, &colorStyleKey, &colorDialogPrompt, MODE_DIALOG, c2lsAskStyle);
-static const ReqDesc c2lsStyleReq = XP_REQUEST(REQ_LINE_STYLE, REQF_NONE, &newLineStyle,
-                                               &newLineStyleDialogPrompt, MODE_DIALOG, c2lsApply);
+static const ReqDesc c2lsColorReq = {.kind = REQ_COLOR,
+                                     .dest = &colorStyleKey,
+                                     .prompt = &colorDialogPrompt,
+                                     .mode = MODE_DIALOG,
+                                     .next = c2lsAskStyle};
+static const ReqDesc c2lsStyleReq = {.kind = REQ_LINE_STYLE,
+                                     .dest = &newLineStyle,
+                                     .prompt = &newLineStyleDialogPrompt,
+                                     .mode = MODE_DIALOG,
+                                     .next = c2lsApply};
 
-static const ReqDesc fs2lFillStyleReq =
-    XP_REQUEST(REQ_FILL_STYLE, REQF_NONE, &fs2lFillStyle, &fromFillStyleLowerPrompt, MODE_DIALOG,
-               fs2lAskLayer);
-static const ReqDesc fs2lLayerReq =
-    XP_REQUEST(REQ_LAYER, REQF_NONE, &fs2lLayer, &toLayerDialogPrompt, MODE_DIALOG, fs2lApply);
+static const ReqDesc fs2lFillStyleReq = {.kind = REQ_FILL_STYLE,
+                                         .dest = &fs2lFillStyle,
+                                         .prompt = &fromFillStyleLowerPrompt,
+                                         .mode = MODE_DIALOG,
+                                         .next = fs2lAskLayer};
+static const ReqDesc fs2lLayerReq = {.kind = REQ_LAYER,
+                                     .dest = &fs2lLayer,
+                                     .prompt = &toLayerDialogPrompt,
+                                     .mode = MODE_DIALOG,
+                                     .next = fs2lApply};
 
-static const ReqDesc mpoly2lLayerReq = XP_REQUEST(
-    REQ_LAYER, REQF_NONE, &mpolyLayer, &mpolyLayerDialogPrompt, MODE_DIALOG, mpoly2lApply);
+static const ReqDesc mpoly2lLayerReq = {.kind = REQ_LAYER,
+                                        .dest = &mpolyLayer,
+                                        .prompt = &mpolyLayerDialogPrompt,
+                                        .mode = MODE_DIALOG,
+                                        .next = mpoly2lApply};
 
-static const ReqDesc ls2lwStyleReq = XP_REQUEST(REQ_LINE_STYLE, REQF_NONE, &colorStyleKey,
-                                                &lineStyleDialogPrompt, MODE_DIALOG, ls2lwAskWidth);
-static const ReqDesc ls2lwWidthReq = XP_REQUEST(REQ_DISTANCE, REQF_NONE, &newLineWidth,
-                                                &newLineWidthPrompt, MODE_DIALOG, ls2lwApply);
+static const ReqDesc ls2lwStyleReq = {.kind = REQ_LINE_STYLE,
+                                      .dest = &colorStyleKey,
+                                      .prompt = &lineStyleDialogPrompt,
+                                      .mode = MODE_DIALOG,
+                                      .next = ls2lwAskWidth};
+static const ReqDesc ls2lwWidthReq = {.kind = REQ_DISTANCE,
+                                      .dest = &newLineWidth,
+                                      .prompt = &newLineWidthPrompt,
+                                      .mode = MODE_DIALOG,
+                                      .next = ls2lwApply};
 
 // L2LW's layer request is the one layer request asked in mode 0.
-static const ReqDesc l2lwLayerReq =
-    XP_REQUEST(REQ_LAYER, REQF_NONE, &l2lwLayer, &layerDialogPrompt, MODE_LAYER_NAME, l2lwAskWidth);
-static const ReqDesc l2lwWidthReq =
-    XP_REQUEST(REQ_DISTANCE, REQF_NONE, &newLineWidth, &newLineWidthPrompt, MODE_DIALOG, l2lwApply);
+static const ReqDesc l2lwLayerReq = {.kind = REQ_LAYER,
+                                     .dest = &l2lwLayer,
+                                     .prompt = &layerDialogPrompt,
+                                     .mode = MODE_LAYER_NAME,
+                                     .next = l2lwAskWidth};
+static const ReqDesc l2lwWidthReq = {.kind = REQ_DISTANCE,
+                                     .dest = &newLineWidth,
+                                     .prompt = &newLineWidthPrompt,
+                                     .mode = MODE_DIALOG,
+                                     .next = l2lwApply};
 
 // ---- The shape every chain shares ----------------------------------------
 

@@ -31,9 +31,12 @@ static const PromptList layerNamePrompt = {"Layer name: "};
 
 static int32_t XPCALL addlayerApply(int32_t cancel, int32_t, int32_t);
 
-// XP_REQUEST(kind, flags, dest, prompt, mode, next)
-static const ReqDesc addlayerNameReq = XP_REQUEST(REQ_TEXT, REQF_LAYER_NAME, newLayerName.text,
-                                                  &layerNamePrompt, MODE_LAYER_NAME, addlayerApply);
+static const ReqDesc addlayerNameReq = {.kind = REQ_TEXT,
+                                        .flags = REQF_LAYER_NAME,
+                                        .dest = newLayerName.text,
+                                        .prompt = &layerNamePrompt,
+                                        .mode = MODE_LAYER_NAME,
+                                        .next = addlayerApply};
 
 // ADDLAYER: layer name; adds an empty layer of that name unless one exists, keeping the current
 // layer.

@@ -46,25 +46,50 @@ static int32_t XPCALL gcolApply(int32_t cancel, int32_t, int32_t);
 static int32_t XPCALL gcoleAskEntity(int32_t cancel, int32_t, int32_t);
 static int32_t XPCALL gcoleApply(int32_t cancel, int32_t, int32_t);
 
-// ---- Requests: XP_REQUEST(kind, flags, dest, prompt, mode, next) ----------
+// ---- Requests ------------------------------------------------------------
 
-static const ReqDesc gvdNameReq = XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, macroVarName.text,
-                                             &variableBlankPrompt, MODE_TYPED, gvdAskDecimals);
-static const ReqDesc gvdDecimalsReq =
-    XP_REQUEST(REQ_INTEGER, REQF_NONE, &gvdDecimals, &decimalsPrompt, MODE_TYPED, gvdAskValue);
-static const ReqDesc gvdValueReq =
-    XP_REQUEST(REQ_REAL, REQF_NONE, &gvdValue, &valuePrompt, MODE_TYPED, gvdApply);
+static const ReqDesc gvdNameReq = {.kind = REQ_TEXT,
+                                   .flags = REQF_VARIABLE_NAME,
+                                   .dest = macroVarName.text,
+                                   .prompt = &variableBlankPrompt,
+                                   .mode = MODE_TYPED,
+                                   .next = gvdAskDecimals};
+static const ReqDesc gvdDecimalsReq = {.kind = REQ_INTEGER,
+                                       .dest = &gvdDecimals,
+                                       .prompt = &decimalsPrompt,
+                                       .mode = MODE_TYPED,
+                                       .next = gvdAskValue};
+static const ReqDesc gvdValueReq = {.kind = REQ_REAL,
+                                    .dest = &gvdValue,
+                                    .prompt = &valuePrompt,
+                                    .mode = MODE_TYPED,
+                                    .next = gvdApply};
 
-static const ReqDesc gdateNameReq = XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, gdateVarName.text,
-                                               &variableBlankPrompt, MODE_TYPED, gdateApply);
+static const ReqDesc gdateNameReq = {.kind = REQ_TEXT,
+                                     .flags = REQF_VARIABLE_NAME,
+                                     .dest = gdateVarName.text,
+                                     .prompt = &variableBlankPrompt,
+                                     .mode = MODE_TYPED,
+                                     .next = gdateApply};
 
-static const ReqDesc gcolNameReq = XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, macroVarName.text,
-                                              &variablePrompt, MODE_TYPED, gcolApply);
+static const ReqDesc gcolNameReq = {.kind = REQ_TEXT,
+                                    .flags = REQF_VARIABLE_NAME,
+                                    .dest = macroVarName.text,
+                                    .prompt = &variablePrompt,
+                                    .mode = MODE_TYPED,
+                                    .next = gcolApply};
 
-static const ReqDesc gcoleNameReq = XP_REQUEST(REQ_TEXT, REQF_VARIABLE_NAME, macroVarName.text,
-                                               &variablePrompt, MODE_TYPED, gcoleAskEntity);
-static const ReqDesc gcoleEntityReq =
-    XP_REQUEST(REQ_PICK, REQF_NONE, &gcoleEntity, &entityPrompt, MODE_PICK, gcoleApply);
+static const ReqDesc gcoleNameReq = {.kind = REQ_TEXT,
+                                     .flags = REQF_VARIABLE_NAME,
+                                     .dest = macroVarName.text,
+                                     .prompt = &variablePrompt,
+                                     .mode = MODE_TYPED,
+                                     .next = gcoleAskEntity};
+static const ReqDesc gcoleEntityReq = {.kind = REQ_PICK,
+                                       .dest = &gcoleEntity,
+                                       .prompt = &entityPrompt,
+                                       .mode = MODE_PICK,
+                                       .next = gcoleApply};
 
 // ---- GVD ---------------------------------------------------------------
 

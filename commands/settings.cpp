@@ -29,11 +29,16 @@ static const PromptList pickAperturePrompt = {"Set pick aperture:"};
 static int32_t XPCALL setunitsApply(int32_t cancel, int32_t, int32_t);
 static int32_t XPCALL setpickaApply(int32_t cancel, int32_t, int32_t);
 
-// XP_REQUEST(kind, flags, dest, prompt, mode, next)
-static const ReqDesc setunitsReq =
-    XP_REQUEST(REQ_DISTANCE, REQF_NONE, &unitsValue, &unitsPrompt.head, MODE_DIALOG, setunitsApply);
-static const ReqDesc setpickaReq = XP_REQUEST(REQ_INTEGER, REQF_NONE, &pickAperture,
-                                              &pickAperturePrompt, MODE_TYPED, setpickaApply);
+static const ReqDesc setunitsReq = {.kind = REQ_DISTANCE,
+                                    .dest = &unitsValue,
+                                    .prompt = &unitsPrompt.head,
+                                    .mode = MODE_DIALOG,
+                                    .next = setunitsApply};
+static const ReqDesc setpickaReq = {.kind = REQ_INTEGER,
+                                    .dest = &pickAperture,
+                                    .prompt = &pickAperturePrompt,
+                                    .mode = MODE_TYPED,
+                                    .next = setpickaApply};
 
 // ---- SETUNITS ----------------------------------------------------------
 

@@ -31,11 +31,16 @@ static int32_t XPCALL fontArialScan(int32_t, void* entity, int32_t, int32_t);
 static int32_t XPCALL stretchScan(int32_t, void* entity, int32_t, int32_t);
 static int32_t XPCALL noteEraseScan(int32_t, void* entity, int32_t, int32_t);
 
-// XP_REQUEST(kind, flags, dest, prompt, mode, next)
-static const ReqDesc strfactFactorReq = XP_REQUEST(
-    REQ_REAL, REQF_NONE, &newStretch, &stretchFactorPrompt.head, MODE_TYPED, strfactAskSelection);
-static const ReqDesc strfactSelectionReq =
-    XP_REQUEST(REQ_SELECTION, REQF_NONE, nullptr, &selectionPrompt, MODE_PICK, strfactApply);
+static const ReqDesc strfactFactorReq = {.kind = REQ_REAL,
+                                         .dest = &newStretch,
+                                         .prompt = &stretchFactorPrompt.head,
+                                         .mode = MODE_TYPED,
+                                         .next = strfactAskSelection};
+static const ReqDesc strfactSelectionReq = {.kind = REQ_SELECTION,
+                                            .dest = nullptr,
+                                            .prompt = &selectionPrompt,
+                                            .mode = MODE_PICK,
+                                            .next = strfactApply};
 
 // ---- FONTARIAL ---------------------------------------------------------
 

@@ -82,32 +82,10 @@ struct XPPACKED PromptList1 {
 static_assert(sizeof(PromptList1) == 12, "PromptList1");
 static_assert(offsetof(PromptList1, arg) == 4, "PromptList1.arg");
 
-// One input request, handed to ReqData.
-struct XPPACKED ReqDesc {
-  int32_t size;    // REQ_SIZE
-  int32_t kind;    // REQ_*
-  uint32_t flags;  // REQF_*
-  uint8_t tag;     // REQ_TAG
-  void* dest;
-  const PromptList* prompt;
-  int32_t mode;  // MODE_*
-  StepProc next;
-  uint8_t reserved[20];
-};
-static_assert(sizeof(ReqDesc) == 49, "ReqDesc");
-static_assert(offsetof(ReqDesc, kind) == 4, "kind");
-static_assert(offsetof(ReqDesc, flags) == 8, "flags");
-static_assert(offsetof(ReqDesc, tag) == 12, "tag");
-static_assert(offsetof(ReqDesc, dest) == 13, "dest");
-static_assert(offsetof(ReqDesc, prompt) == 17, "prompt");
-static_assert(offsetof(ReqDesc, mode) == 21, "mode");
-static_assert(offsetof(ReqDesc, next) == 25, "next");
-static_assert(offsetof(ReqDesc, reserved) == 29, "reserved");
-
-enum : int32_t {
-  REQ_SIZE = 49,
-  REQ_TAG = 2,
-
+// What a request asks for, how the host asks it, and its text flags: three
+// types of their own, so that a request naming one where another belongs
+// does not compile.
+enum ReqKind : int32_t {
   REQ_REAL = 1,       // a 32-bit float
   REQ_TEXT = 2,       // a NUL-terminated text
   REQ_SELECTION = 3,  // nothing stored
@@ -118,24 +96,64 @@ enum : int32_t {
   REQ_LAYER = 15,
   REQ_LINE_STYLE = 16,
   REQ_FILL_STYLE = 21,
+};
 
+enum ReqMode : int32_t {
   MODE_LAYER_NAME = 0,  // "Layer name: " and L2LW's layer
   MODE_TYPED = 1,       // other requests of kinds 1, 2 and 8
   MODE_PICK = 6,        // selection and pick
   MODE_DIALOG = 7,      // other requests of kinds 9, 14, 15, 16 and 21
 };
 
-enum : uint32_t {
+enum ReqFlags : uint32_t {
   REQF_NONE = 0,
   REQF_VARIABLE_NAME = 0x1000,
   REQF_LAYER_NAME = 0x80000,
 };
 
-// Helpers for the plug-in's static request records.
-#define XP_REQUEST(kind_, flags_, dest_, prompt_, mode_, next_)                       \
-  {                                                                                   \
-    REQ_SIZE, (kind_), (flags_), REQ_TAG, (dest_), (prompt_), (mode_), (next_), { 0 } \
+enum : int32_t {
+  REQ_SIZE = 49,
+  REQ_TAG = 2,
+};
+
+// One input request, handed to ReqData. A request of the plug-in names its
+// fields with designated initialisers, in this order (the compiler refuses
+// any other):
+//   static const ReqDesc c2lwColorReq = {.kind = REQ_COLOR, .dest = &c2lwColor,
+//       .prompt = &colorDialogPrompt, .mode = MODE_DIALOG, .next = c2lwAskWidth};
+// size, tag and the reserved bytes take the values below; flags is 0 unless
+// named.
+struct XPPACKED ReqDesc {
+  int32_t size = REQ_SIZE;
+  ReqKind kind;
+  ReqFlags flags = REQF_NONE;
+  uint8_t tag = REQ_TAG;
+  void* dest;
+  const PromptList* prompt;
+  ReqMode mode;
+  StepProc next;
+  uint8_t reserved[20] = {};
+};
+static_assert(sizeof(ReqDesc) == 49, "ReqDesc");
+static_assert(offsetof(ReqDesc, kind) == 4, "kind");
+static_assert(offsetof(ReqDesc, flags) == 8, "flags");
+static_assert(offsetof(ReqDesc, tag) == 12, "tag");
+static_assert(offsetof(ReqDesc, dest) == 13, "dest");
+static_assert(offsetof(ReqDesc, prompt) == 17, "prompt");
+static_assert(offsetof(ReqDesc, mode) == 21, "mode");
+static_assert(offsetof(ReqDesc, next) == 25, "next");
+static_assert(offsetof(ReqDesc, reserved) == 29, "reserved");
+static_assert(sizeof(ReqKind) == 4 && sizeof(ReqMode) == 4 && sizeof(ReqFlags) == 4,
+              "32-bit codes");
+
+// The same, as a list in field order, for the test modules that build
+// requests (tests/misbehaving); the types keep kind and mode apart there too.
+#define XP_REQUEST(kind_, flags_, dest_, prompt_, mode_, next_)                                \
+  {                                                                                            \
+    .kind = (kind_), .flags = (flags_), .dest = (dest_), .prompt = (prompt_), .mode = (mode_), \
+    .next = (next_)                                                                            \
   }
+// A value that a prompt of the plug-in shows: a 32-bit float, no decimals given.
 #define XP_SHOWS(value_, fmtCode_) \
   { (value_), (fmtCode_), 0, VAL_FLOAT32, DECIMALS_NONE }
 

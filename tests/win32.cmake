@@ -43,13 +43,37 @@ add_custom_target(orvel_wine_prefix ALL DEPENDS ${orvel_wine_stamp})
 # CROSSCOMPILING_EMULATOR, and tests that start a program themselves (the
 # scripts of orvel-host) read it. One program rather than a list, so that it
 # passes through any command line unsplit.
+#
+# Under heavy parallel load Wine itself now and then dies of SIGSEGV while
+# it starts a program (seen in different suites, never twice in a row): the
+# wine process is killed by signal 11, exit status 139, before the program
+# has written a byte. That crash, and no other failure, is run once more:
+# the script says so on standard error and adds a line to
+# wine-start-crashes.log in the build folder, which scripts/test reports.
+# A fault of the program itself does not look like it: Wine ends a Windows
+# program that faults with the fault's exception code, and a program that
+# has written output has started. (So the program's standard output is
+# held until it ends, to know whether it wrote any.)
+set(ORVEL_WINE_START_CRASHES ${CMAKE_BINARY_DIR}/wine-start-crashes.log)
 if(ORVEL_WINE)
   set(orvel_wine_run ${CMAKE_BINARY_DIR}/wine-run)
   list(JOIN orvel_wine_env "' '" orvel_wine_exports)
   file(CONFIGURE OUTPUT ${orvel_wine_run} CONTENT [[#!/bin/sh
-# Runs a Windows program of the tests under Wine in the build's own prefix.
+# Runs a Windows program of the tests under Wine in the build's own prefix;
+# Wine's own start-up crash alone is run once more (tests/win32.cmake).
 export '@orvel_wine_exports@'
-exec '@ORVEL_WINE@' "$@"
+out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX") || exit 1
+trap 'rm -f "$out"' EXIT
+'@ORVEL_WINE@' "$@" >"$out"
+status=$?
+if [ "$status" -eq 139 ] && [ ! -s "$out" ]; then
+  echo "wine-run: Wine died of SIGSEGV starting $1, before it wrote anything: Wine's own start-up crash, run once more" >&2
+  echo "$*" >>'@ORVEL_WINE_START_CRASHES@'
+  '@ORVEL_WINE@' "$@" >"$out"
+  status=$?
+fi
+cat "$out"
+exit "$status"
 ]] @ONLY)
   file(CHMOD ${orvel_wine_run} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
        WORLD_READ WORLD_EXECUTE)

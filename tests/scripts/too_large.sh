@@ -2,7 +2,8 @@
 # A drawing larger than the memory the tool may take ends with exit code 2 and
 # "drawing too large" at the place it had reached, never with an abort. The
 # address space is cut to 40 MB (ulimit -v) for a drawing that needs about
-# twice that. Skipped under the sanitizers, which need far more.
+# twice that. Skipped under the sanitizers, which need far more: the exit
+# code 77 tells ctest that the test was skipped (SKIP_RETURN_CODE).
 #
 #   too_large.sh TOOL PLUGIN WORK
 set -uo pipefail
@@ -13,7 +14,7 @@ work=$3
 # would then take ldd's broken pipe for no match.)
 if ldd "$tool" | grep libasan >/dev/null; then
   echo "skipped under AddressSanitizer"
-  exit 0
+  exit 77
 fi
 maker="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../../bench/tool/make_drawing.py"
 mkdir -p "$work" && cd "$work" || exit 1
