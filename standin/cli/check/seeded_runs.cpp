@@ -5,6 +5,7 @@
 
 #include "standin/cli/check/check_answers.h"
 #include "standin/cli/check/check_drawing.h"
+#include "standin/cli/script/command_word.h"
 
 namespace orvel_cli {
 
@@ -39,7 +40,7 @@ SeededRun SeededRuns::run(standin::Host& host) {
   int cancelAt = k % 4 < 2 ? 0 : 1 + (k / 4) % deepest_;
   int requests = 0;
   SeededRun r;
-  r.line = command_;
+  r.line = commandWord(command_);
   standin::Host::AnswerSource source = [&](int32_t kind) {
     MadeAnswer a;
     if (kind != standin::Host::kColorDialog && ++requests == cancelAt)
