@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -183,6 +184,13 @@ int runDiffTool(int argc, char** argv) {
   std::vector<Side> sides(modules);
   for (size_t k = 0; k < modules; ++k) {
     sides[k].path = o.files[k];
+    // Only a regular file is read: a pipe would hang the reader, a device
+    // never ends.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(sides[k].path, ec)) {
+      std::cerr << "orvel-host: " << sides[k].path << ": is no module or recording file\n";
+      return kExitBadInput;
+    }
     if (o.record.empty() && isRecordingFile(sides[k].path)) {
       std::string error;
       if (!readRecording(sides[k].path, &sides[k].effects, &error)) {
