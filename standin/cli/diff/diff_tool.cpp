@@ -293,6 +293,21 @@ int runDiffTool(int argc, char** argv) {
     if (shownOfCommand[e.command]++ < kRunsShownPerCommand)
       printDifference(oldSide, newSide, k, match->second, d, *seed, drawingShown);
   }
+  // Commands that one module registers and the other does not: their runs
+  // cannot be compared, and the modules differ.
+  std::map<std::string, bool> newCommands;
+  for (const RunEffect& e : newSide.effects.effects) newCommands[e.command] = true;
+  int onlyInOne = 0;
+  for (const auto& [command, yes] : oldCommands)
+    if (!newCommands.count(command)) {
+      std::cout << "\n" << command << ": registered by OLD only\n";
+      ++onlyInOne;
+    }
+  for (const auto& [command, yes] : newCommands)
+    if (!oldCommands.count(command)) {
+      std::cout << "\n" << command << ": registered by NEW only\n";
+      ++onlyInOne;
+    }
   for (const auto& [command, count] : differingOfCommand)
     if (count > kRunsShownPerCommand)
       std::cout << "\n" << command << ": " << count - kRunsShownPerCommand
@@ -301,9 +316,12 @@ int runDiffTool(int argc, char** argv) {
   if (newSide.effects.broke) printBreaks(newSide, "NEW");
 
   bool broke = oldSide.effects.broke || newSide.effects.broke;
-  int code = broke ? kExitHostRule : differing > 0 ? 1 : kExitOk;
+  int code = broke ? kExitHostRule : differing > 0 || onlyInOne > 0 ? 1 : kExitOk;
   std::cout << "\ndiff: " << compared << " runs compared, " << differing
-            << (differing == 1 ? " differs" : " differ") << ": "
+            << (differing == 1 ? " differs" : " differ")
+            << (onlyInOne > 0 ? ", " + std::to_string(onlyInOne) + " registered by one module only"
+                              : std::string())
+            << ": "
             << (code == kExitOk ? "the modules do the same (exit 0)"
                 : code == 1     ? "the modules do not do the same (exit 1)"
                                 : "a module breaks a host rule (exit 3)")
