@@ -34,11 +34,14 @@ static int32_t DFX_CALL middleStep(int32_t cancel, int32_t unused1, int32_t unus
 
 static const DfxPromptList fillStylePrompt = {"Fill style [dialog]: "};
 static const DfxPromptList widthPrompt = {"New line width: "};
+/* DFX_REQUEST(kind, mode, dest, prompt, next) */
 static const DfxRequest askFillStyle =
     DFX_REQUEST(DFX_ASK_FILL_STYLE, DFX_MODE_DIALOG, &fillStyle, &fillStylePrompt, middleStep);
 static const DfxRequest askWidth =
     DFX_REQUEST(DFX_ASK_DISTANCE, DFX_MODE_DIALOG, &lineWidth, &widthPrompt, finalStep);
 
+/* FSWIDTH: fill style, then new line width; sets the width of every entity
+ * of that fill style. */
 static int32_t DFX_CALL fswidth(void) { return ReqData(&askFillStyle); }
 
 static int32_t DFX_CALL middleStep(int32_t cancel, int32_t unused1, int32_t unused2) {
@@ -63,7 +66,19 @@ static const char names[] = "FSWIDTH\0";
 static const DfxCmdProc procs[] = {about, fswidth, 0};
 
 static DfxRegBlock block = {
-    0, names, procs, {0, 0, 0}, 0xF000, 0, 500, {0, 0}, 500, {0, 0}, 0, {0, 0, 0, 0, 0, 0}};
+    /* word0      */ 0,
+    /* cmdNames   */ names,
+    /* cmdProcs   */ procs,
+    /* word3..5   */ {0, 0, 0},
+    /* word6      */ 0xF000,
+    /* selfModule */ 0,
+    /* word8      */ 500,
+    /* word9..10  */ {0, 0},
+    /* word11     */ 500,
+    /* word12..13 */ {0, 0},
+    /* hostModule */ 0,
+    /* tail       */ {0, 0, 0, 0, 0, 0},
+};
 
 /* The entry point: register at process attach (reason 1), withdraw at
  * process detach (reason 0), nothing otherwise; always 1. */

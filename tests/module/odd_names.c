@@ -36,8 +36,8 @@ static int32_t DFX_CALL about(void) { return FormSt(&aboutText, DFX_FORMST_SHOW)
 
 static const char names[] = "fixit\0My-Cmd\0about\0bad one\0";
 static const DfxCmdProc procs[] = {about, fixit, myCmd, aboutCmd, badOne, 0};
-static DfxRegBlock block = {
-    0, names, procs, {0, 0, 0}, 0xF000, 0, 500, {0, 0}, 500, {0, 0}, 0, {0, 0, 0, 0, 0, 0}};
+/* Laid out as examples/module/fswidth.c lays its block out. */
+static DfxRegBlock block = {0, names, procs, {0, 0, 0}, 0xF000, 0, 500, {0, 0}, 500, {0, 0}, 0, {0}};
 
 DFX_ENTRY int32_t DFX_CALL OrvelEntry(void* instance, uint32_t reason, void* reserved) {
   if (reason == 1) {
