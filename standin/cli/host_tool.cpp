@@ -8,6 +8,7 @@
 
 #include "standin/cli/change_report.h"
 #include "standin/cli/check/check_tool.h"
+#include "standin/cli/diff/diff_tool.h"
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/file_io.h"
 #include "standin/cli/output_plan.h"
@@ -42,6 +43,8 @@ const Form kForms[] = {
     {"orvel-host [OPTIONS] --empty [SCRIPT]", "run SCRIPT on an empty drawing"},
     {"orvel-host check [OPTIONS] [DRAWING]",
      "check a module against the host rules (check --help)"},
+    {"orvel-host diff [OPTIONS] OLD NEW [DRAWING]",
+     "compare what two modules do, run for run (diff --help)"},
     {"orvel-host --help | --version", "this text, or the version and the build"},
 };
 
@@ -124,6 +127,7 @@ int runScript(std::istream& in, ScriptRunner& runner) {
 int runHostTool(int argc, char** argv) {
   useBinaryStandardStreams();
   if (argc > 1 && std::string(argv[1]) == "check") return runCheckTool(argc - 1, argv + 1);
+  if (argc > 1 && std::string(argv[1]) == "diff") return runDiffTool(argc - 1, argv + 1);
   ToolOptions o;
   // CLI11 reads the command line; the help is our own text, which names
   // every argument and lists the exit codes.

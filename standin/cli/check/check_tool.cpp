@@ -16,6 +16,7 @@
 #include "standin/cli/check/check_random.h"
 #include "standin/cli/check/module_block.h"
 #include "standin/cli/check/module_imports.h"
+#include "standin/cli/check/seeded_runs.h"
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/file_io.h"
 #include "standin/cli/script/script_runner.h"
@@ -24,10 +25,6 @@
 namespace orvel_cli {
 
 namespace {
-
-// The clock every check runs with (GDATE reads it), and its script line.
-const standin::xp::SystemTime kClock = {2005, 3, 0, 6, 22, 30, 0, 0};
-const char* const kClockLine = "clock 2005-03-06 22:30";
 
 struct CheckOptions {
   std::string plugin;
@@ -72,18 +69,6 @@ void noteBreaks(CommandResult& result, const std::vector<standin::Violation>& vi
   }
 }
 
-// A fresh host on the drawing, the module loaded into it.
-struct Session {
-  standin::Host host;
-  standin::LoadedPlugin plugin;
-  Session(const DrawingFile& drawing, const std::string& path, std::string* error) {
-    applyDrawing(drawing, host);
-    host.setClockUtc(kClock);
-    plugin = standin::loadPlugin(path, error);
-  }
-  ~Session() { standin::unloadPlugin(plugin); }
-};
-
 CommandResult checkCommand(const std::string& name, const DrawingFile& drawing,
                            const std::string& path, uint64_t seed, int runs) {
   CommandResult result{name, 0, {}};
@@ -91,47 +76,14 @@ CommandResult checkCommand(const std::string& name, const DrawingFile& drawing,
   Session s(drawing, path, &error);
   if (!s.plugin.ok()) return result;
   s.host.clearTrace();
-  CheckRandom rng(seed);
-  std::vector<std::string> script = {kClockLine};
-  standin::NextTiming timing = standin::NextTiming::AfterReturn;
-  int deepest = 1;  // the most requests a run of the command has made
+  SeededRuns seeded(name, seed);
   for (int k = 0; k < runs; ++k) {
-    standin::NextTiming wanted =
-        k % 2 == 0 ? standin::NextTiming::AfterReturn : standin::NextTiming::FromInsideReqData;
-    if (wanted != timing) {
-      timing = wanted;
-      script.push_back(timing == standin::NextTiming::AfterReturn ? "host timing after-return"
-                                                                  : "host timing inside");
-    }
-    s.host.options.timing = timing;
-    // Half the runs answer everything; the others cancel at one request,
-    // each request in turn.
-    int cancelAt = k % 4 < 2 ? 0 : 1 + (k / 4) % deepest;
-    int requests = 0;
-    std::string line = name;
-    standin::Host::AnswerSource source = [&](int32_t kind) {
-      MadeAnswer a;
-      if (kind != standin::Host::kColorDialog && ++requests == cancelAt)
-        a = cancelAnswer();
-      else
-        a = randomAnswer(rng, kind, s.host);
-      line += " " + a.words;
-      return a.answer;
-    };
-    standin::DrawingState before = s.host.snapshot();
-    size_t undoBefore = s.host.undoSteps();
-    standin::RunReport report = s.host.run(name, source);
+    SeededRun run = seeded.run(s.host);
     ++result.runs;
-    deepest = std::max(deepest, requests);
-    script.push_back(line);
-    std::vector<standin::Violation> broken = report.violations;
-    if (s.host.undoSteps() > undoBefore) {
-      s.host.undo();
-      script.push_back("undo");
-      if (s.host.snapshot() != before)
-        broken.push_back({standin::Rule::UndoRestores, "after " + line});
-    }
-    noteBreaks(result, broken, k + 1, script);
+    std::vector<standin::Violation> broken = run.report.violations;
+    seeded.undo(s.host, run);
+    if (!run.restored) broken.push_back({standin::Rule::UndoRestores, "after " + run.line});
+    noteBreaks(result, broken, k + 1, seeded.script());
   }
   return result;
 }
@@ -236,7 +188,7 @@ int runCheckTool(int argc, char** argv) {
       size_t shownBefore = s.host.messages().size();
       standin::RunReport r = s.host.runAbout();
       about.runs = 1;
-      noteBreaks(about, r.violations, 1, {kClockLine, "about"});
+      noteBreaks(about, r.violations, 1, {kCheckClockLine, "about"});
       if (s.host.messages().size() > shownBefore) aboutShown = s.host.messages().back();
     }
     standin::unloadPlugin(s.plugin);
@@ -257,7 +209,7 @@ int runCheckTool(int argc, char** argv) {
   if (block.hasAbout) results.push_back(about);
   for (size_t i = 0; i < block.commands.size(); ++i)
     results.push_back(
-        checkCommand(block.commands[i], drawing, path, o.seed * 1000003u + i, o.runs));
+        checkCommand(block.commands[i], drawing, path, commandSeed(o.seed, i), o.runs));
 
   bool broke = false;
   for (const CommandResult& r : results) {

@@ -185,7 +185,8 @@ void runAction(LineContext& c, const std::vector<Token>& tokens) {
   if (word == "host") return hostSetting(c, tokens);
   throw BadLine{
       "unknown word \"" + word +
-          "\": a line is a command (upper case), about, undo, show, save, clock, host or expect",
+          "\": a line is a command (upper case, or any name \"quoted\"), about, undo, show, save, "
+          "clock, host or expect",
       tokens[0].column};
 }
 

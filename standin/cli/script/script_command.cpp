@@ -193,8 +193,10 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
                       std::string* violation) {
   const std::string& name = tokens[0].text;
   std::vector<ScriptedAnswer> answers;
-  // The about entry asks nothing: like undo, it takes no more words.
-  if (name == "about") noMoreWords(tokens, 1);
+  // The about entry asks nothing: like undo, it takes no more words. A
+  // command named "about" is run by the quoted form.
+  const bool aboutEntry = name == "about" && !tokens[0].quoted;
+  if (aboutEntry) noMoreWords(tokens, 1);
   for (size_t i = 1; i < tokens.size();) {
     size_t column = tokens[i].column;
     answers.push_back(readAnswer(context.host, tokens, i));
@@ -206,7 +208,7 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
   HostState before = captureState(context.host);
   // The about entry is no command, but it runs like one and keeps the same rules.
   standin::RunReport report =
-      name == "about" ? context.host.runAbout() : context.host.run(name, plain);
+      aboutEntry ? context.host.runAbout() : context.host.run(name, plain);
   HostState after = captureState(context.host);
 
   // Each prompt with the answer given to it; GetColorNr's answers are no requests.

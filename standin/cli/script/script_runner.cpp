@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "standin/cli/change_report.h"
+#include "standin/cli/script/command_word.h"
 #include "standin/cli/script/script_line.h"
 
 namespace orvel_cli {
@@ -15,14 +16,6 @@ ScriptRunner::ScriptRunner(standin::Host& host, std::string scriptName, std::ost
       err_(err),
       trace_(trace),
       outputs_(outputs) {}
-
-namespace {
-bool isCommandName(const std::string& word) {
-  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
-}
-}  // namespace
 
 bool ScriptRunner::runLine(const std::string& line, size_t number) {
   // Every message names its place, file:line:column, and shows the bytes
@@ -56,17 +49,19 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
       return true;
     }
     out_ << "> " << tokenized.code << "\n";
-    if (isCommandName(word) || word == "about") {
+    // A quoted first word names a command of any name.
+    if (isCommandWord(word) || word == "about" || tokens[0].quoted) {
       if (word != "about") {
         std::vector<std::string> names = host_.commandNames();
-        if (std::find(names.begin(), names.end(), word) == names.end())
-          throw BadLine{"the plug-in has no command " + word, tokens[0].column};
+        if (std::find(names.begin(), names.end(), tokens[0].text) == names.end())
+          throw BadLine{"the plug-in has no command " + commandWord(tokens[0].text),
+                        tokens[0].column};
       }
       std::string violation;
       if (runCommand(context, tokens, &violation) == RunOutcome::HostRuleBroken) {
         out_.flush();
         err_ << scriptName_ << ":" << number << ":" << tokens[0].column << ": host rule broken in "
-             << word << ":\n"
+             << commandWord(tokens[0].text) << ":\n"
              << violation << "\n";
         stopCode_ = kExitHostRule;
         return false;

@@ -1,0 +1,65 @@
+// The validator's runs of one command, as both `check` and `diff` make them:
+// a fresh host on the drawing with the module loaded into it (a Session),
+// and run after run of the command with answers drawn from one seed: both
+// step timings in turn, every other pair of runs cancelled at one request
+// (each request in turn), undo after every run that made an undo step. The
+// lines of a script that replays the runs, from the start, grow with them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "standin/cli/check/check_random.h"
+#include "standin/cli/drawing_file.h"
+#include "standin/host.h"
+#include "standin/loader.h"
+
+namespace orvel_cli {
+
+// The clock every checked run sees (GDATE reads it), and its script line.
+extern const standin::xp::SystemTime kCheckClock;
+extern const char* const kCheckClockLine;
+
+// The seed of the runs of the module's command at `index`.
+uint64_t commandSeed(uint64_t seed, size_t index);
+
+// A fresh host on the drawing, the module loaded into it.
+struct Session {
+  standin::Host host;
+  standin::LoadedPlugin plugin;
+  Session(const DrawingFile& drawing, const std::string& path, std::string* error);
+  ~Session();
+};
+
+struct SeededRun {
+  std::string line;  // the command with its answers, as a script writes it
+  standin::RunReport report;
+  standin::DrawingState before;  // the drawing as the run found it
+  bool undoable = false;         // the run made an undo step
+  bool undone = false;           // which undo() has undone
+  bool restored = true;          // and the drawing was `before` again
+};
+
+class SeededRuns {
+ public:
+  SeededRuns(std::string command, uint64_t seed);
+  // The next run of the command on `host`.
+  SeededRun run(standin::Host& host);
+  // Undoes the run when it made an undo step, and notes whether the drawing
+  // came back as it was.
+  void undo(standin::Host& host, SeededRun& run);
+  // The lines that replay every run so far, the clock first.
+  const std::vector<std::string>& script() const { return script_; }
+
+ private:
+  std::string command_;
+  CheckRandom rng_;
+  int done_ = 0;
+  int deepest_ = 1;  // the most requests a run of the command has made
+  standin::NextTiming timing_ = standin::NextTiming::AfterReturn;
+  std::vector<std::string> script_;
+};
+
+}  // namespace orvel_cli

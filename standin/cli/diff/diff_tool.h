@@ -1,0 +1,10 @@
+// orvel-host diff OLD NEW [--seed N] [--runs N] [DRAWING]: the validator's
+// seeded runs on two modules, each run's effects compared (diff_tool.cpp).
+// argv[0] is the word "diff".
+#pragma once
+
+namespace orvel_cli {
+
+int runDiffTool(int argc, char** argv);
+
+}  // namespace orvel_cli

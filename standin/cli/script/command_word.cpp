@@ -1,0 +1,19 @@
+#include "standin/cli/script/command_word.h"
+
+#include <algorithm>
+
+#include "standin/cli/change_report.h"
+
+namespace orvel_cli {
+
+bool isCommandWord(const std::string& word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+std::string commandWord(const std::string& name) {
+  return isCommandWord(name) ? name : showText(name);
+}
+
+}  // namespace orvel_cli
