@@ -174,6 +174,31 @@ BadLine describeScriptFault(const std::string& name, const std::vector<ScriptedA
           given[taken].column};
 }
 
+// Whether the run stopped only for want of the answer after the `given`
+// ones; *prompt is what its request showed (or the colour dialog's words).
+bool onlyWantedAnAnswer(const standin::RunReport& report, size_t given, std::string* prompt) {
+  if (report.violations.empty()) return false;
+  for (const standin::Violation& v : report.violations)
+    if (v.rule != standin::Rule::TooFewAnswers) return false;
+  size_t taken = 0, request = 0;
+  for (const standin::TraceCall& call : report.trace) {
+    bool isRequest = call.op == "ReqData";
+    if (!isRequest && call.op != "GetColorNr") continue;
+    if (taken++ == given) {
+      if (!isRequest) {
+        *prompt = "GetColorNr (color N [curColor=N] or cancel): ";
+      } else {
+        if (request >= report.requests.size()) return false;
+        const standin::RequestSeen& seen = report.requests[request];
+        *prompt = seen.shown.empty() ? "[selection] " : seen.shown;
+      }
+      return true;
+    }
+    if (isRequest) ++request;
+  }
+  return false;
+}
+
 // One line per call, its words as what they stand for where the host said
 // (the host describes the calls of the tool's runs), else in hex.
 void printTrace(std::ostream& out, const std::vector<standin::TraceCall>& trace) {
@@ -200,15 +225,31 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
     answers.push_back(readAnswer(context.host, tokens, i));
     answers.back().column = column;
   }
-  std::vector<standin::Answer> plain;
-  for (const ScriptedAnswer& a : answers) plain.push_back(a.answer);
-
   HostState before = captureState(context.host);
-  // The about entry is no command, but it runs like one and keeps the same rules.
-  standin::RunReport report =
-      name == "about" ? context.host.runAbout() : context.host.run(name, plain);
-  HostState after = captureState(context.host);
-
+  standin::RunReport report;
+  HostState after;
+  while (true) {
+    std::vector<standin::Answer> plain;
+    for (const ScriptedAnswer& a : answers) plain.push_back(a.answer);
+    // The about entry is no command, but it runs like one and keeps the same rules.
+    report = name == "about" ? context.host.runAbout() : context.host.run(name, plain);
+    after = captureState(context.host);
+    // At a terminal, a run that stopped for want of an answer (and so
+    // changed nothing) runs again with the answer the user types.
+    std::string prompt;
+    if (!context.askAnswer || !onlyWantedAnAnswer(report, answers.size(), &prompt) ||
+        !(after.drawing == before.drawing) || after.undoSteps != before.undoSteps)
+      break;
+    std::string typed, error;
+    if (!context.askAnswer(prompt, &typed)) break;
+    TokenizedLine more;
+    size_t column = 0;
+    if (!tokenizeLine(typed, &more, &error, &column)) throw BadLine{"the answer typed: " + error};
+    for (size_t i = 0; i < more.tokens.size();) {
+      more.tokens[i].column = 0;
+      answers.push_back(readAnswer(context.host, more.tokens, i));
+    }
+  }
   // Each prompt with the answer given to it; GetColorNr's answers are no requests.
   size_t request = 0;
   for (const ScriptedAnswer& a : answers) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -28,6 +29,9 @@ struct LineContext {
   std::ostream& out;
   bool trace;
   OutputPlan& outputs;  // `save` writes here
+  // A terminal session's: shows the prompt of a request the line left
+  // unanswered and reads what the user typed; false at the end of input.
+  std::function<bool(const std::string& prompt, std::string* typed)> askAnswer;
 };
 
 // Reading the words of a line; each throws BadLine with `what` named.

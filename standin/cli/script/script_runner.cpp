@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "standin/cli/change_report.h"
+#include "standin/cli/script/script_file.h"
 #include "standin/cli/script/script_line.h"
 
 namespace orvel_cli {
@@ -13,8 +14,14 @@ ScriptRunner::ScriptRunner(standin::Host& host, std::string scriptName, std::ost
       scriptName_(std::move(scriptName)),
       out_(out),
       err_(err),
+      summary_(&out),
       trace_(trace),
       outputs_(outputs) {}
+
+void ScriptRunner::useTerminal(std::ostream& prompts, std::istream& answers) {
+  prompts_ = &prompts;
+  answers_ = &answers;
+}
 
 namespace {
 bool isCommandName(const std::string& word) {
@@ -32,17 +39,32 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
     err_ << visibleBytes(scriptName_) << ":" << number << ":" << column << ": "
          << visibleBytes(what) << "\n";
   };
+  // At a terminal a bad line changes nothing and the session goes on.
+  auto badLine = [&]() {
+    if (prompts_) return true;
+    stopCode_ = kExitBadInput;
+    return false;
+  };
   TokenizedLine tokenized;
   std::string error;
   size_t errorColumn = 1;
   if (!tokenizeLine(line, &tokenized, &error, &errorColumn)) {
     report(errorColumn, error);
-    stopCode_ = kExitBadInput;
-    return false;
+    return badLine();
   }
   const std::vector<Token>& tokens = tokenized.tokens;
   if (tokens.empty()) return true;
-  LineContext context{host_, out_, trace_, outputs_};
+  LineContext context{host_, out_, trace_, outputs_, {}};
+  if (prompts_) {
+    // A missing answer is asked for with the request's own prompt.
+    context.askAnswer = [this](const std::string& prompt, std::string* typed) {
+      out_.flush();
+      *prompts_ << visibleBytes(prompt);
+      prompts_->flush();
+      ScriptLines lines(*answers_);
+      return lines.next(typed) == LineRead::Line;
+    };
+  }
   try {
     const std::string& word = tokens[0].quoted ? std::string() : tokens[0].text;
     if (word == "expect") {
@@ -55,7 +77,7 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
       }
       return true;
     }
-    out_ << "> " << tokenized.code << "\n";
+    out_ << "> " << visibleBytes(tokenized.code) << "\n";
     if (isCommandName(word) || word == "about") {
       if (word != "about") {
         std::vector<std::string> names = host_.commandNames();
@@ -77,8 +99,7 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
     return true;
   } catch (const BadLine& bad) {
     report(bad.column == 0 ? tokenized.endColumn : bad.column, bad.what);
-    stopCode_ = kExitBadInput;
-    return false;
+    return badLine();
   }
 }
 
@@ -96,7 +117,7 @@ int ScriptRunner::exitCode() const {
 int ScriptRunner::finish() {
   // Always the same line, also when the script stopped early or has no
   // expects, so that a reader (or a program) finds it at the end.
-  out_ << "expects: " << expectsPassed_ << " passed, " << expectsFailed_ << " failed\n";
+  *summary_ << "expects: " << expectsPassed_ << " passed, " << expectsFailed_ << " failed\n";
   return exitCode();
 }
 
