@@ -174,7 +174,8 @@ std::vector<std::string> describeChanges(const HostState& before, const HostStat
   variableChanges(before.drawing, after.drawing, &out);
   if (before.drawing.selection != after.drawing.selection)
     out.push_back("  selection: " + std::to_string(before.drawing.selection.size()) + " -> " +
-                  std::to_string(after.drawing.selection.size()) + " entities");
+                  std::to_string(after.drawing.selection.size()) +
+                  (after.drawing.selection.size() == 1 ? " entity" : " entities"));
   if (before.undoSteps != after.undoSteps)
     out.push_back("  undo steps: " + std::to_string(before.undoSteps) + " -> " +
                   std::to_string(after.undoSteps));

@@ -2,6 +2,7 @@
 // order. The host asks, the answers given here are what the user typed; the
 // tool then shows each prompt as the host showed it, with its answer, and
 // what the run changed.
+#include <algorithm>
 #include <cstring>
 
 #include "standin/cli/change_report.h"
@@ -64,12 +65,16 @@ ScriptedAnswer readAnswer(standin::Host& host, const std::vector<Token>& tokens,
         size_t end = what.text.find(',', start);
         if (end == std::string::npos) end = what.text.size();
         Token one = wordPart(what, start, end - start);
-        ids.push_back(liveEntityWord(host, one));
+        standin::EntityId id = liveEntityWord(host, one);
+        // A selection holds an entity once.
+        if (std::find(ids.begin(), ids.end(), id) != ids.end())
+          throw BadLine{"entity " + one.text + " given twice in the selection", one.column};
+        ids.push_back(id);
         start = end + 1;
       }
     }
     return {Answer::select(ids),
-            "select " + what.text + " (" + std::to_string(ids.size()) + " entities)"};
+            "select " + what.text + " (" + counted(ids.size(), "entity", "entities") + ")"};
   }
   if (t.text == "color") {
     const Token& result = tokenAt(tokens, i++, "GetColorNr's result after color");
@@ -132,7 +137,7 @@ bool suits(int32_t kind, const standin::Answer& answer, std::string* why) {
          standin::readTypedFor(kind, answer.text, why).has_value();
 }
 
-std::string answerCount(size_t n) { return std::to_string(n) + (n == 1 ? " answer" : " answers"); }
+std::string answerCount(size_t n) { return counted(n, "answer", "answers"); }
 
 // Says which answer of the line did not suit, or how many answers were
 // missing or left over. The host took the answers in order, one for each

@@ -46,6 +46,11 @@ void noMoreWords(const std::vector<Token>& tokens, size_t used);
 // at its own column.
 Token wordPart(const Token& token, size_t offset, size_t length = std::string::npos);
 
+// "1 entity", "2 entities".
+inline std::string counted(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 // The line kinds.
 enum class RunOutcome { Done, HostRuleBroken };
 RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
