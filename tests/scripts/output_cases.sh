@@ -199,6 +199,18 @@ for sig in INT TERM HUP; do
   check "signal_${sig}_message" grep -q ': stopped, nothing was written: plan.json saved.json$' err.txt
   check "signal_${sig}_nothing_left" only_files lines
 done
+# A crash (here SIGKILL, which no handler sees) leaves no temporary file
+# either: a temporary file has no name until it is renamed in place.
+reset; mkfifo lines
+"$tool" --out plan.json "$drawing" lines >out.txt 2>err.txt &
+pid=$!
+exec 9>lines
+printf 'C2LW 7 3\nsave "saved.json"\n' >&9
+for _ in $(seq 50); do grep -q 'to be written' out.txt 2>/dev/null && break; sleep 0.02; done
+kill -s KILL "$pid"
+wait "$pid" 2>/dev/null
+exec 9>&-
+check crash_nothing_left only_files lines
 set +m
 # A reader that goes away: SIGPIPE, exit 141, nothing written.
 reset
