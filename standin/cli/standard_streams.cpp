@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <streambuf>
 
 #ifdef _WIN32
@@ -65,14 +66,16 @@ class DescriptorBuffer : public std::streambuf {
   std::string error_;
 };
 
-DescriptorBuffer& outBuffer() {
-  static DescriptorBuffer buffer(1);
-  return buffer;
+// Never destroyed: the standard streams are flushed once more at exit,
+// after every static object of the program is gone.
+template <int kFd>
+DescriptorBuffer& bufferOf() {
+  alignas(DescriptorBuffer) static unsigned char storage[sizeof(DescriptorBuffer)];
+  static DescriptorBuffer* buffer = new (storage) DescriptorBuffer(kFd);
+  return *buffer;
 }
-DescriptorBuffer& errBuffer() {
-  static DescriptorBuffer buffer(2);
-  return buffer;
-}
+DescriptorBuffer& outBuffer() { return bufferOf<1>(); }
+DescriptorBuffer& errBuffer() { return bufferOf<2>(); }
 
 }  // namespace
 
