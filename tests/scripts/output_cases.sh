@@ -140,6 +140,11 @@ printf 'C2LW 7 3\nsave "missing/x.json"\n' >script.orvel
 "$tool" -o never.json "$drawing" <script.orvel >out.txt 2>err.txt
 check stdin_file_checked grep -q '^<stdin>:2:6: missing/x.json: cannot be written' err.txt
 check stdin_file_nothing_ran test ! -s out.txt
+# The null device is the empty script, as a path or as standard input.
+run null_script 0 '^expects: 0 passed, 0 failed$' -- "$drawing" /dev/null --out null.json
+check null_script_written cmp -s "$drawing" null.json
+"$tool" "$drawing" </dev/null >out.txt 2>err.txt
+check null_stdin test $? = 0
 # A drawing given as the script is named as such.
 run drawing_as_script 2 'small\.json:1:1: a drawing, not a script: did you mean: orvel-host .*small\.json$' -- --empty "$drawing"
 

@@ -42,6 +42,19 @@ bool isFolder(const Stat& st) { return S_ISDIR(st.st_mode); }
 bool isPipe(const Stat& st) { return S_ISFIFO(st.st_mode); }
 bool isCharDevice(const Stat& st) { return S_ISCHR(st.st_mode); }
 #endif
+
+// The null device reads as an empty script at once: `< /dev/null` is the
+// usual way to give a program no input.
+bool isNullDevice(const Stat& st) {
+#ifdef _WIN32
+  (void)st;
+  return false;
+#else
+  Stat null;
+  return isCharDevice(st) && stat("/dev/null", &null) == 0 && isCharDevice(null) &&
+         st.st_rdev == null.st_rdev;
+#endif
+}
 }  // namespace
 
 // Reads the descriptor in blocks; from a terminal a read returns one typed
@@ -114,7 +127,7 @@ bool ScriptInput::open(const std::string& path, std::string* error) {
     kind_ = ScriptKind::File;
     start_ = seekTo(fd_, 0, SEEK_CUR);
     if (start_ < 0) kind_ = ScriptKind::Stream;
-  } else if (isPipe(st)) {
+  } else if (isPipe(st) || isNullDevice(st)) {
     kind_ = ScriptKind::Stream;
   } else if (isCharDevice(st) && isTerminal(fd_)) {
     kind_ = ScriptKind::Terminal;
