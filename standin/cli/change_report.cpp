@@ -119,10 +119,10 @@ void layerChanges(const HostState& before, const HostState& after, std::vector<s
   const DrawingFile &a = before.drawing, &b = after.drawing;
   std::vector<standin::LayerSpec> from, to;
   // Only the records from the first that differs are read and compared.
-  size_t first = before.layerBlock == after.layerBlock
-                     ? 0
-                     : standin::Host::layersFromDifference(before.layerBlock, after.layerBlock,
-                                                           &from, &to);
+  size_t first =
+      before.layerBlock == after.layerBlock
+          ? 0
+          : standin::Host::layersFromDifference(before.layerBlock, after.layerBlock, &from, &to);
   size_t common = std::min(from.size(), to.size());
   for (size_t i = 0; i < common; ++i) {
     const standin::LayerSpec &x = from[i], &y = to[i];
@@ -138,8 +138,7 @@ void layerChanges(const HostState& before, const HostState& after, std::vector<s
     if (x.flags != y.flags) line += " flags " + hex(x.flags) + " -> " + hex(y.flags);
     out->push_back(line);
   }
-  for (size_t i = common; i < to.size(); ++i)
-    out->push_back("  layer added: " + layerText(to[i]));
+  for (size_t i = common; i < to.size(); ++i) out->push_back("  layer added: " + layerText(to[i]));
   for (size_t i = common; i < from.size(); ++i)
     out->push_back("  layer removed: " + layerText(from[i]));
   if (a.nextLayerNr != b.nextLayerNr)

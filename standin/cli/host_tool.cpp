@@ -9,11 +9,11 @@
 #include "standin/cli/check/check_tool.h"
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/file_io.h"
-#include "standin/cli/output_plan.h"
 #include "standin/cli/interrupts.h"
-#include "standin/cli/standard_streams.h"
+#include "standin/cli/output_plan.h"
 #include "standin/cli/script/script_file.h"
 #include "standin/cli/script/script_runner.h"
+#include "standin/cli/standard_streams.h"
 #include "standin/host.h"
 #include "standin/loader.h"
 
@@ -31,9 +31,6 @@ class NullStream : public std::ostream {
     int_type overflow(int_type c) override { return traits_type::not_eof(c); }
   } buffer_;
 };
-
-struct ToolOptions;
-int parseOptions(int argc, char** argv, ToolOptions& o);
 
 struct ToolOptions {
   std::vector<std::string> files;  // DRAWING [SCRIPT], or SCRIPT alone with --empty
@@ -141,8 +138,8 @@ int runScript(ScriptInput& input, ScriptRunner& runner, bool keepGoing) {
     LineRead read = lines.next(&line);
     if (read == LineRead::End) break;
     if (read == LineRead::TooLong) {
-      runner.refuseLine(lines.number(), "a line longer than " + std::to_string(kMaxScriptLine) +
-                                            " bytes");
+      runner.refuseLine(lines.number(),
+                        "a line longer than " + std::to_string(kMaxScriptLine) + " bytes");
       break;
     }
     bool goOn = runner.runLine(line, lines.number()) || (keepGoing && runner.mayGoOn());
@@ -155,34 +152,6 @@ int runScript(ScriptInput& input, ScriptRunner& runner, bool keepGoing) {
     runner.refuseLine(lines.number() + 1, "cannot be read: " + input.readError());
   return runner.finish();
 }
-
-// The tool's own run, after the options; the caller checks standard output
-// and standard error.
-int runTool(ToolOptions& o);
-
-}  // namespace
-
-int runHostTool(int argc, char** argv) {
-  useToolStandardStreams();
-  installInterruptHandlers();
-  int code;
-  if (argc > 1 && std::string(argv[1]) == "check") {
-    code = runCheckTool(argc - 1, argv + 1);
-  } else {
-    ToolOptions o;
-    code = parseOptions(argc, argv, o);
-    if (code < 0) code = runTool(o);
-  }
-  // A report that did not reach its reader is a failure like any other.
-  if (std::string error = standardStreamsError(); !error.empty()) {
-    std::cerr << "orvel-host: " << error << "\n";
-    std::cerr.flush();
-    return kExitBadInput;
-  }
-  return standardStreamsFailed() ? kExitBadInput : code;
-}
-
-namespace {
 
 // Reads the command line into `o`; -1 to go on, else the exit code.
 int parseOptions(int argc, char** argv, ToolOptions& o) {
@@ -234,6 +203,8 @@ bool looksLikeDrawing(ScriptInput& script) {
   return c == '{';
 }
 
+// The tool's own run, after the options; the caller checks standard output
+// and standard error.
 int runTool(ToolOptions& o) {
   if (o.files.size() > 2) {
     std::cerr << "orvel-host: " << visibleBytes(o.files[2])
@@ -279,7 +250,8 @@ int runTool(ToolOptions& o) {
   // replaced: it has been read whole).
   protectFromOutput(script.fd());
   if (script.kind() == ScriptKind::File && looksLikeDrawing(script)) {
-    std::cerr << visibleBytes(scriptName) << ":1:1: a drawing, not a script: did you mean: orvel-host "
+    std::cerr << visibleBytes(scriptName)
+              << ":1:1: a drawing, not a script: did you mean: orvel-host "
               << visibleBytes(scriptPath) << (o.empty ? "" : " [SCRIPT]") << "\n";
     return kExitBadInput;
   }
@@ -359,5 +331,25 @@ int runTool(ToolOptions& o) {
 }
 
 }  // namespace
+
+int runHostTool(int argc, char** argv) {
+  useToolStandardStreams();
+  installInterruptHandlers();
+  int code;
+  if (argc > 1 && std::string(argv[1]) == "check") {
+    code = runCheckTool(argc - 1, argv + 1);
+  } else {
+    ToolOptions o;
+    code = parseOptions(argc, argv, o);
+    if (code < 0) code = runTool(o);
+  }
+  // A report that did not reach its reader is a failure like any other.
+  if (std::string error = standardStreamsError(); !error.empty()) {
+    std::cerr << "orvel-host: " << error << "\n";
+    std::cerr.flush();
+    return kExitBadInput;
+  }
+  return standardStreamsFailed() ? kExitBadInput : code;
+}
 
 }  // namespace orvel_cli

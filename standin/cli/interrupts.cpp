@@ -16,9 +16,11 @@ namespace orvel_cli {
 namespace {
 
 const int kSignals[] = {
-    SIGINT, SIGTERM,
+    SIGINT,
+    SIGTERM,
 #ifndef _WIN32
-    SIGHUP, SIGPIPE,
+    SIGHUP,
+    SIGPIPE,
 #endif
 };
 
@@ -94,7 +96,7 @@ extern "C" void onInterrupt(int sig) {
 #ifdef _WIN32
       _unlink(r.temporaryNames[i]);
 #else
-      unlink(r.temporaryNames[i]);
+    unlink(r.temporaryNames[i]);
 #endif
     }
     say("orvel-host: ");

@@ -129,7 +129,8 @@ std::vector<LayerSpec> LayerTable::layersFrom(const uint8_t* bytes, size_t size,
       ++*firstIndex;
       return true;
     }
-    out.push_back({std::string(nameAt(bytes, at, len)), loadAt<int16_t>(bytes, at + xp::layers::kLayerNr),
+    out.push_back({std::string(nameAt(bytes, at, len)),
+                   loadAt<int16_t>(bytes, at + xp::layers::kLayerNr),
                    loadAt<uint16_t>(bytes, at + xp::layers::kLayerFlags)});
     return true;
   });

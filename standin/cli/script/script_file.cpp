@@ -136,8 +136,8 @@ bool ScriptInput::open(const std::string& path, std::string* error) {
     return false;
   } else {
     // A device that is no terminal (/dev/zero) might never end.
-    *error = (path == "-" ? std::string("standard input") : path) +
-             ": is a device, not a script file";
+    *error =
+        (path == "-" ? std::string("standard input") : path) + ": is a device, not a script file";
     return false;
   }
   buffer_ = std::make_unique<Buffer>(fd_);
