@@ -156,8 +156,15 @@ size_t LayerTable::layersFromDifference(const std::vector<uint8_t>& a,
 
 std::optional<int16_t> LayerTable::numberOf(std::string_view name) const {
   std::optional<int16_t> number;
-  walk(bytes_.get(), size_, [&](size_t at, size_t len) {
-    if (nameAt(bytes_.get(), at, len) != name) return true;
+  const uint8_t* bytes = bytes_.get();
+  walk(bytes, size_, [&](size_t at, size_t len) {
+    // The name, then its NUL unless it fills the record (as nameAt reads
+    // it): no need to measure the record's name.
+    const uint8_t* text = bytes + at + kNameAt;
+    size_t room = len - kNameAt;
+    if (name.size() > room || (name.size() < room && text[name.size()] != 0) ||
+        std::memcmp(text, name.data(), name.size()) != 0)
+      return true;
     number = loadAt<int16_t>(bytes_.get(), at + xp::layers::kLayerNr);
     return false;
   });
