@@ -5,12 +5,13 @@
 # stays a link, the mode stays the mode). Pipes and links are made here; no
 # real device is touched.
 #
-#   output_cases.sh TOOL PLUGIN DRAWING WORK
+#   output_cases.sh TOOL PLUGIN DRAWING WORK BREAKING-MODULE
 set -uo pipefail
 tool=$1
 export ORVEL_PLUGIN=$2
 drawing=$3
 work=$4
+breaking=$5
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
 
@@ -132,8 +133,9 @@ mkfifo script.fifo
 "$tool" -o fifo.json "$drawing" script.fifo >out.txt 2>err.txt
 check fifo_script cmp -s piped.json fifo.json
 # A module that breaks a rule is caught from a pipe as from a file.
-"$tool" --trace "$drawing" <(printf 'FIXLAYER\nundo\nundo\n') >out.txt 2>err.txt
-check pipe_runs_all grep -q 'nothing to undo' out.txt
+"$tool" --trace --plugin "$breaking" "$drawing" <(printf 'BREAK 5\n') >out.txt 2>err.txt
+check pipe_breaking_module test $? = 3
+check pipe_breaking_message grep -q '^/dev/fd/[0-9]*:1:1: host rule broken in BREAK:' err.txt
 # A regular file on standard input is read ahead like a named one: its
 # saves are checked before the first line runs.
 printf 'C2LW 7 3\nsave "missing/x.json"\n' >script.orvel
