@@ -179,6 +179,10 @@ if [ -w /dev/full ]; then
   check stdout_full_nothing test ! -e plan.json
   "$tool" check --seed 1 --runs 1 >/dev/full 2>err.txt
   check check_stdout_full test $? = 2
+  # The report on standard error, and that full: no drawing on standard output.
+  "$tool" "$drawing" script.orvel --out - >stdout.json 2>/dev/full
+  check stderr_full_code test $? = 2
+  check stderr_full_nothing test ! -s stdout.json
   run out_full 2 '^orvel-host: /dev/full: cannot be written: No space left on device$' -- "$drawing" script.orvel --out /dev/full
 fi
 reset; script 'C2LW 7 3'
