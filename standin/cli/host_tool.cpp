@@ -110,7 +110,8 @@ std::string helpText() {
       "  printf 'C2LW 7 0.5\\n' | orvel-host --out wide.json examples/floor-plan.json\n"
       "\n"
       "The script language and every command's answers: docs/scripts.md; drawing files:\n"
-      "docs/drawing-format.md.\n";
+      "docs/drawing-format.md (installed under share/doc/orvel); the manual page:\n"
+      "man orvel-host.\n";
   return text;
 }
 
