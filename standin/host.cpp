@@ -191,6 +191,15 @@ void* Host::recordAddress(EntityId id) {
   return slot && impl_->drawing.slots[*slot].live ? impl_->drawing.slots[*slot].record : nullptr;
 }
 std::vector<LayerSpec> Host::layers() const { return impl_->drawing.layers.layers(); }
+std::vector<uint8_t> Host::layerBlock() const { return impl_->drawing.layers.copy(); }
+size_t Host::layersFromDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                                  std::vector<LayerSpec>* aFrom, std::vector<LayerSpec>* bFrom) {
+  return LayerTable::layersFromDifference(a, b, aFrom, bFrom);
+}
+std::vector<LayerSpec> Host::layersOfBlock(const std::vector<uint8_t>& block) {
+  size_t first;
+  return LayerTable::layersFrom(block.data(), block.size(), 0, &first);
+}
 int16_t Host::nextLayerNr() const { return impl_->drawing.layers.nextLayerNr(); }
 int16_t Host::curColor() const {
   return loadAt<int16_t>(impl_->drawing.header(), xp::header::kCurColor);

@@ -212,8 +212,14 @@ class Host {
   bool isLive(EntityId id) const;
   EntityFields fields(EntityId id) const;
   EntityBytes recordBytes(EntityId id) const;
-  void* recordAddress(EntityId id);       // the entity's present record
-  std::vector<LayerSpec> layers() const;  // parsed from the block
+  void* recordAddress(EntityId id);         // the entity's present record
+  std::vector<LayerSpec> layers() const;    // parsed from the block
+  std::vector<uint8_t> layerBlock() const;  // the block's bytes, as GetIBlk shows them
+  // Where two layer blocks differ: the layers of each from the first record
+  // that differs on (what is before it is not read); returns its index.
+  static size_t layersFromDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                                     std::vector<LayerSpec>* aFrom, std::vector<LayerSpec>* bFrom);
+  static std::vector<LayerSpec> layersOfBlock(const std::vector<uint8_t>& block);
   int16_t nextLayerNr() const;
   int16_t curColor() const;
   int16_t curLayer() const;

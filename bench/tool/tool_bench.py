@@ -12,6 +12,9 @@ make_drawing.py (cached in WORK).
                      drawing and what the tool needs beside it
   json.load          python3 -c 'json.load(open(FILE))', by /usr/bin/time
 
+Then ADDLAYER lines by the thousand on an empty drawing, each run on a
+longer layer table: how the time grows with the table.
+
 The fastest of --repeat runs counts (one run from 10^7 entities up). A run
 that cannot hold the drawing must end with exit code 2 ("drawing too
 large"), never abort; such a row says so.
@@ -93,7 +96,26 @@ def main():
         print("| %d | %s | %.2f s | %.2f s | %.2f s | %s | %s | %s | %.1f | %.2f s | %s | %.1f |"
               % (n, size, load, ran, saved, peak, mib(load_kib), mib(records / 1024),
                  peak_kib * 1024 / records, py, mib(py_kib), py / load if load else 0), flush=True)
+    addlayer_growth(args, env)
+
+
+def addlayer_growth(args, env):
+    """ADDLAYER lines on an empty drawing, each adding a layer to a longer
+    table: 4x the lines should take about 4x the time, not 16x."""
+    print()
+    print("| ADDLAYER lines | time | per line | time / previous |")
+    print("|---:|---:|---:|---:|")
+    previous = None
+    for n in (1000, 4000, 16000):
+        script = os.path.join(args.work, "addlayer-%d.orvel" % n)
+        with open(script, "w") as f:
+            f.writelines('ADDLAYER "L%d"\n' % i for i in range(n))
+        _, seconds, _, _ = best([args.tool, "-q", "--empty", script], env, args.repeat)
+        growth = "%.1f" % (seconds / previous) if previous else ""
+        print("| %d | %.2f s | %.0f us | %s |" % (n, seconds, seconds / n * 1e6, growth), flush=True)
+        previous = seconds
 
 
 if __name__ == "__main__":
     main()
+

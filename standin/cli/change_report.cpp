@@ -17,7 +17,8 @@ std::string visibleBytes(const std::string& text) { return standin::escapeBytes(
 
 HostState captureState(const standin::Host& host) {
   HostState s;
-  s.drawing = captureDrawing(host);
+  s.drawing = captureDrawing(host, false);
+  s.layerBlock = host.layerBlock();
   s.undoSteps = host.undoSteps();
   s.messages = host.messages().size();
   s.pickAperture = host.pickAperture();
@@ -88,17 +89,23 @@ void entityChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std::
 // has (FS2L 6 70000 keeps the low 16 bits: layer 4464): the host shows them
 // on no layer the user can choose.
 void entitiesOffTheTable(const DrawingFile& a, const DrawingFile& b,
-                         std::vector<std::string>* out) {
-  std::set<int16_t> numbers;
-  for (const standin::LayerSpec& l : b.layers) numbers.insert(l.number);
+                         const std::vector<uint8_t>& layerBlock, std::vector<std::string>* out) {
   std::map<standin::EntityId, int16_t> layerBefore;
   for (const auto& [id, f] : a.entities) layerBefore[id] = f.layer;
-  std::map<int16_t, size_t> offTable;
+  std::map<int16_t, size_t> moved;  // entities put on each layer number
   for (const auto& [id, f] : b.entities) {
     auto it = layerBefore.find(id);
-    bool moved = it == layerBefore.end() || it->second != f.layer;
-    if (moved && !numbers.count(f.layer)) ++offTable[f.layer];
+    if (it == layerBefore.end() || it->second != f.layer) ++moved[f.layer];
   }
+  // The table is looked at only when an entity moved: a run that adds a
+  // layer to a long table does not pay for it.
+  if (moved.empty()) return;
+  std::set<int16_t> numbers;
+  for (const standin::LayerSpec& l : standin::Host::layersOfBlock(layerBlock))
+    numbers.insert(l.number);
+  std::map<int16_t, size_t> offTable;
+  for (const auto& [layer, n] : moved)
+    if (!numbers.count(layer)) offTable[layer] = n;
   for (const auto& [layer, n] : offTable)
     out->push_back("  entities: " + std::to_string(n) + " put on layer " + std::to_string(layer) +
                    ", which no layer of the table has");
@@ -108,13 +115,20 @@ std::string layerText(const standin::LayerSpec& l) {
   return showText(l.name) + " " + std::to_string(l.number) + " flags " + hex(l.flags);
 }
 
-void layerChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std::string>* out) {
-  size_t common = std::min(a.layers.size(), b.layers.size());
+void layerChanges(const HostState& before, const HostState& after, std::vector<std::string>* out) {
+  const DrawingFile &a = before.drawing, &b = after.drawing;
+  std::vector<standin::LayerSpec> from, to;
+  // Only the records from the first that differs are read and compared.
+  size_t first =
+      before.layerBlock == after.layerBlock
+          ? 0
+          : standin::Host::layersFromDifference(before.layerBlock, after.layerBlock, &from, &to);
+  size_t common = std::min(from.size(), to.size());
   for (size_t i = 0; i < common; ++i) {
-    const standin::LayerSpec &x = a.layers[i], &y = b.layers[i];
+    const standin::LayerSpec &x = from[i], &y = to[i];
     if (x == y) continue;
     if (x.name != y.name) {
-      out->push_back("  layer " + std::to_string(i + 1) + ": " + layerText(x) + " -> " +
+      out->push_back("  layer " + std::to_string(first + i + 1) + ": " + layerText(x) + " -> " +
                      layerText(y));
       continue;
     }
@@ -124,10 +138,9 @@ void layerChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std::s
     if (x.flags != y.flags) line += " flags " + hex(x.flags) + " -> " + hex(y.flags);
     out->push_back(line);
   }
-  for (size_t i = common; i < b.layers.size(); ++i)
-    out->push_back("  layer added: " + layerText(b.layers[i]));
-  for (size_t i = common; i < a.layers.size(); ++i)
-    out->push_back("  layer removed: " + layerText(a.layers[i]));
+  for (size_t i = common; i < to.size(); ++i) out->push_back("  layer added: " + layerText(to[i]));
+  for (size_t i = common; i < from.size(); ++i)
+    out->push_back("  layer removed: " + layerText(from[i]));
   if (a.nextLayerNr != b.nextLayerNr)
     out->push_back("  nextLayerNr: " + std::to_string(a.nextLayerNr) + " -> " +
                    std::to_string(b.nextLayerNr));
@@ -168,13 +181,14 @@ std::vector<std::string> describeChanges(const HostState& before, const HostStat
                                          const standin::Host& host) {
   std::vector<std::string> out;
   entityChanges(before.drawing, after.drawing, &out);
-  entitiesOffTheTable(before.drawing, after.drawing, &out);
-  layerChanges(before.drawing, after.drawing, &out);
+  entitiesOffTheTable(before.drawing, after.drawing, after.layerBlock, &out);
+  layerChanges(before, after, &out);
   headerChanges(before.drawing, after.drawing, &out);
   variableChanges(before.drawing, after.drawing, &out);
   if (before.drawing.selection != after.drawing.selection)
     out.push_back("  selection: " + std::to_string(before.drawing.selection.size()) + " -> " +
-                  std::to_string(after.drawing.selection.size()) + " entities");
+                  std::to_string(after.drawing.selection.size()) +
+                  (after.drawing.selection.size() == 1 ? " entity" : " entities"));
   if (before.undoSteps != after.undoSteps)
     out.push_back("  undo steps: " + std::to_string(before.undoSteps) + " -> " +
                   std::to_string(after.undoSteps));

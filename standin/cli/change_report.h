@@ -12,7 +12,8 @@
 namespace orvel_cli {
 
 struct HostState {
-  DrawingFile drawing;
+  DrawingFile drawing;  // without its layers: a run on a long table reads only what changed
+  std::vector<uint8_t> layerBlock;
   size_t undoSteps = 0;
   size_t messages = 0;
   int32_t pickAperture = 0;

@@ -31,7 +31,9 @@ struct DrawingFile {
   std::vector<standin::EntityId> selection;
   bool operator==(const DrawingFile&) const = default;
 };
-DrawingFile captureDrawing(const standin::Host& host);
+// The drawing as it stands; without its layers when `withLayers` is false
+// (for who reads the layer block itself).
+DrawingFile captureDrawing(const standin::Host& host, bool withLayers = true);
 
 // Reads a drawing into `host`, which holds nothing yet. On a fault returns
 // false and sets *error to "<fileName>:<line>:<column>: what is wrong", or

@@ -153,13 +153,13 @@ void writeDrawing(const standin::Host& host, TextSink& sink) {
   o << "]\n}\n";
 }
 
-DrawingFile captureDrawing(const standin::Host& host) {
+DrawingFile captureDrawing(const standin::Host& host, bool withLayers) {
   DrawingFile d;
   d.curColor = host.curColor();
   d.curLayer = host.curLayer();
   d.inchesPerUnitBits = host.inchesPerUnitBits();
   d.nextLayerNr = host.nextLayerNr();
-  d.layers = host.layers();
+  if (withLayers) d.layers = host.layers();
   for (standin::EntityId id : host.liveEntities()) d.entities.emplace_back(id, host.fields(id));
   d.variables = host.variables();
   d.selection = host.selection();

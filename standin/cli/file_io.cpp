@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 
 #include "standin/cli/file_io_platform.h"
 
@@ -27,7 +28,8 @@ bool OutputFile::fail(const std::string& why, std::string* error) {
   return false;
 }
 
-bool OutputFile::beginStandardOutput(std::string* error) {
+bool OutputFile::beginStandardOutput(std::string* error, const std::string& device) {
+  device_ = device;
   stdoutCopy_ = std::tmpfile();
   if (!stdoutCopy_) return fail(std::strerror(errno), error);
   return true;
@@ -45,11 +47,25 @@ bool OutputFile::finishStandardOutput(std::string* error) {
 
 bool OutputFile::commitStandardOutput(std::string* error) {
   std::rewind(stdoutCopy_);
+  std::FILE* to = stdout;
+  if (!device_.empty()) {
+    to = std::fopen(device_.c_str(), "wb");
+    if (!to) return fail(std::strerror(errno), error);
+  } else {
+    std::cout.flush();  // what the tool printed before comes first
+  }
   char buffer[1 << 16];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, stdoutCopy_)) > 0)
-    if (std::fwrite(buffer, 1, n, stdout) != n) return fail(std::strerror(errno), error);
-  if (std::fflush(stdout) != 0) return fail(std::strerror(errno), error);
+  bool ok = true;
+  while (ok && (n = std::fread(buffer, 1, sizeof buffer, stdoutCopy_)) > 0)
+    ok = std::fwrite(buffer, 1, n, to) == n;
+  ok = ok && std::fflush(to) == 0;
+  std::string why = ok ? "" : std::strerror(errno);
+  if (to != stdout && std::fclose(to) != 0 && ok) {
+    ok = false;
+    why = std::strerror(errno);
+  }
+  if (!ok) return fail(why, error);
   committed_ = true;
   discard();
   return true;

@@ -1,10 +1,14 @@
 // Files in and out. A drawing read is a regular file: a folder, a device or
-// a pipe is refused. Output is written as git replaces a ref: to a fresh temporary file
-// made exclusively in the target's folder, flushed and synced, then renamed
-// over the target and the folder synced, so that the target is never seen
-// half-written and nothing else is ever written through. A symbolic link is
-// followed: the file it points to is replaced, the link is kept. An existing
-// file keeps its permission bits. "-" is standard output.
+// a pipe is refused. Output is written to a fresh temporary file in the
+// target's folder (where the system has them, one without a name until it
+// is complete, so that a crash leaves nothing behind), flushed and synced,
+// then renamed over the target and the folder synced, so that the target is
+// never seen half-written and nothing else is ever written through. A
+// symbolic link is followed: the file it points to is replaced, the link is
+// kept. An existing file keeps its permission bits, and its owner and group
+// where the process may set them. "-" is standard output; a character
+// device that is no terminal (/dev/null) is a sink, written directly at the
+// end. The script being run is never an output.
 //
 // Every error reads "<path>: cannot be read: <reason>", "<path>: is a folder,
 // not a drawing file" or "<path>: cannot be written: <reason>", the reason
@@ -37,6 +41,9 @@ class InputFile {
 // or a device, in a folder that exists and can be written. Nothing is made.
 bool checkOutputPath(const std::string& path, std::string* error);
 
+// The file (by its descriptor) that no output may replace: the script read.
+void protectFromOutput(int fd);
+
 // One output of a run, from its temporary file to its rename.
 class OutputFile : public TextSink {
  public:
@@ -55,13 +62,17 @@ class OutputFile : public TextSink {
   // "-", copies it to standard output).
   bool commit(std::string* error);
   void discard();
+  // Whether commit copies the text out (standard output, a device) rather
+  // than renaming a file.
+  bool copiedOut() const { return stdoutCopy_ != nullptr; }
 
  private:
   bool fail(const std::string& reason, std::string* error);
-  // Standard output ("-"): the text goes to an anonymous temporary file of
-  // the system's and is copied out at commit, so a failed run prints none
-  // of it. The same in every build.
-  bool beginStandardOutput(std::string* error);
+  // Standard output ("-") or a device: the text goes to an anonymous
+  // temporary file of the system's and is copied out at commit, so a failed
+  // run prints none of it. The same in every build; `device` empty for
+  // standard output.
+  bool beginStandardOutput(std::string* error, const std::string& device = "");
   void writeStandardOutput(std::string_view piece);
   bool finishStandardOutput(std::string* error);
   bool commitStandardOutput(std::string* error);
@@ -69,7 +80,9 @@ class OutputFile : public TextSink {
   std::string path_;    // as the user gave it
   std::string target_;  // the file replaced: the path with its links followed
   std::string temporary_;
-  std::FILE* stdoutCopy_ = nullptr;  // for "-"
+  std::FILE* stdoutCopy_ = nullptr;  // for "-" and devices
+  std::string device_;               // the device written at commit; empty for "-"
+  bool unnamed_ = false;             // the temporary file has no name until commit
   intptr_t handle_ = -1;             // the temporary file: a descriptor, or a Windows handle
   uint32_t mode_ = 0;                // permission bits to give the file
   std::string writeError_;           // the first failed write's reason

@@ -1,4 +1,5 @@
-// Files in and out on POSIX systems: mkstemp, fsync, rename.
+// Files in and out on POSIX systems: O_TMPFILE and linkat (else mkstemp),
+// fsync, rename.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 
 #include "standin/cli/file_io.h"
 #include "standin/cli/file_io_platform.h"
+#include "standin/cli/interrupts.h"
 
 namespace orvel_cli {
 
@@ -52,27 +54,62 @@ bool followLinks(const std::string& path, std::string* target, std::string* why)
   return false;
 }
 
-// Checks the target of an output; sets *mode to the permission bits it is to
-// have.
-bool checkTarget(const std::string& target, uint32_t* mode, std::string* why) {
+// The script being run, which no output may replace.
+dev_t protectedDevice = 0;
+ino_t protectedInode = 0;
+bool isProtected = false;
+
+struct TargetFacts {
+  uint32_t mode = 0;  // permission bits to give the file
+  bool exists = false;
+  uid_t owner = 0;
+  gid_t group = 0;
+  bool device = false;  // a sink written directly
+};
+
+// Checks the target of an output and tells what it is to keep.
+bool checkTarget(const std::string& target, TargetFacts* facts, std::string* why) {
   struct stat st;
   if (stat(target.c_str(), &st) == 0) {
+    if (isProtected && st.st_dev == protectedDevice && st.st_ino == protectedInode) {
+      *why = "it is the script being run";
+      return false;
+    }
     if (S_ISDIR(st.st_mode)) {
       *why = "it is a folder";
       return false;
+    }
+    if (S_ISCHR(st.st_mode)) {
+      // A sink such as /dev/null; a terminal would get the drawing amid the report.
+      int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      bool terminal = fd >= 0 && isatty(fd);
+      if (fd < 0) {
+        *why = reason();
+        return false;
+      }
+      close(fd);
+      if (terminal) {
+        *why = "it is a terminal: give - for standard output";
+        return false;
+      }
+      facts->device = true;
+      return true;
     }
     if (!S_ISREG(st.st_mode)) {
       *why = "it is a device, a pipe or a socket, not a regular file";
       return false;
     }
-    *mode = st.st_mode & 07777;
+    facts->exists = true;
+    facts->mode = st.st_mode & 07777;
+    facts->owner = st.st_uid;
+    facts->group = st.st_gid;
   } else if (errno != ENOENT) {
     *why = reason();
     return false;
   } else {
     mode_t mask = umask(0);
     umask(mask);
-    *mode = 0666 & ~mask;
+    facts->mode = 0666 & ~mask;
   }
   std::string folder = folderOf(target);
   if (access(folder.c_str(), W_OK | X_OK) != 0) {
@@ -82,13 +119,32 @@ bool checkTarget(const std::string& target, uint32_t* mode, std::string* why) {
   return true;
 }
 
+// A file of `folder` without a name, where the file system makes them.
+int unnamedFile(const std::string& folder) {
+#ifdef O_TMPFILE
+  return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#else
+  (void)folder;
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
 }  // namespace
 
 std::string whyNotWritable(const std::string& path) {
   std::string target, why;
-  uint32_t mode = 0;
-  if (followLinks(path, &target, &why)) checkTarget(target, &mode, &why);
+  TargetFacts facts;
+  if (followLinks(path, &target, &why)) checkTarget(target, &facts, &why);
   return why;
+}
+
+void protectFromOutput(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  protectedDevice = st.st_dev;
+  protectedInode = st.st_ino;
+  isProtected = true;
 }
 
 InputFile::~InputFile() {
@@ -120,14 +176,26 @@ bool OutputFile::begin(const std::string& path, std::string* error) {
   path_ = path;
   if (path == "-") return beginStandardOutput(error);
   std::string why;
+  TargetFacts facts;
   if (!checkOutputPath(path, error)) return false;
-  if (!followLinks(path, &target_, &why) || !checkTarget(target_, &mode_, &why))
+  if (!followLinks(path, &target_, &why) || !checkTarget(target_, &facts, &why))
     return fail(why, error);
-  std::string name = folderOf(target_) + "/." + baseOf(target_) + ".XXXXXX";
-  int fd = mkstemp(name.data());
-  if (fd < 0) return fail(reason(), error);
-  temporary_ = name;
+  if (facts.device) return beginStandardOutput(error, target_);
+  mode_ = facts.mode;
+  int fd = unnamedFile(folderOf(target_));
+  if (fd >= 0) {
+    unnamed_ = true;
+  } else {
+    std::string name = folderOf(target_) + "/." + baseOf(target_) + ".XXXXXX";
+    fd = mkstemp(name.data());
+    if (fd < 0) return fail(reason(), error);
+    temporary_ = name;
+    addTemporaryFile(temporary_);  // removed by a signal's handler, should one come
+  }
   handle_ = fd;
+  // The owner and group first: changing them may clear the set-id bits.
+  if (facts.exists && fchown(fd, facts.owner, facts.group) != 0 && errno != EPERM)
+    return fail(reason(), error);
   if (fchmod(fd, static_cast<mode_t>(mode_)) != 0) return fail(reason(), error);
   return true;
 }
@@ -150,20 +218,39 @@ bool OutputFile::finishWriting(std::string* error) {
   if (!writeError_.empty()) return fail(writeError_, error);
   if (stdoutCopy_) return finishStandardOutput(error);
   int fd = static_cast<int>(handle_);
+  if (fsync(fd) != 0) return fail(reason(), error);
+  // A file without a name stays open until it gets one at commit.
+  if (unnamed_) return true;
   handle_ = -1;
-  if (fsync(fd) != 0) {
-    std::string why = reason();
-    close(fd);
-    return fail(why, error);
-  }
   if (close(fd) != 0) return fail(reason(), error);
   return true;
 }
 
 bool OutputFile::commit(std::string* error) {
   if (stdoutCopy_) return commitStandardOutput(error);
+  if (unnamed_) {
+    // Named beside the target, then renamed over it: a link cannot replace.
+    std::string fdPath = "/proc/self/fd/" + std::to_string(handle_);
+    for (int attempt = 0; temporary_.empty(); ++attempt) {
+      static unsigned counter = 0;
+      std::string name = folderOf(target_) + "/." + baseOf(target_) + "." +
+                         std::to_string(getpid()) + "-" + std::to_string(++counter);
+      addTemporaryFile(name);
+      if (linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        temporary_ = name;
+        break;
+      }
+      std::string why = reason();
+      bool taken = errno == EEXIST;
+      removeTemporaryFile(name);
+      if (!taken || attempt == 100) return fail(why, error);
+    }
+    close(static_cast<int>(handle_));
+    handle_ = -1;
+  }
   if (rename(temporary_.c_str(), target_.c_str()) != 0) return fail(reason(), error);
   committed_ = true;
+  removeTemporaryFile(temporary_);
   temporary_.clear();
   // The rename itself is on disk only once the folder is.
   int folder = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -180,7 +267,10 @@ bool OutputFile::commit(std::string* error) {
 void OutputFile::discard() {
   if (handle_ >= 0) close(static_cast<int>(handle_));
   handle_ = -1;
-  if (!temporary_.empty()) unlink(temporary_.c_str());
+  if (!temporary_.empty()) {
+    unlink(temporary_.c_str());
+    removeTemporaryFile(temporary_);
+  }
   temporary_.clear();
   if (stdoutCopy_) std::fclose(stdoutCopy_);
   stdoutCopy_ = nullptr;

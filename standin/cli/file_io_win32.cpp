@@ -68,6 +68,9 @@ std::string whyNotWritable(const std::string& path) {
   return why;
 }
 
+// Windows has no inode numbers at hand; the script is not guarded there.
+void protectFromOutput(int) {}
+
 InputFile::~InputFile() {
   if (fd_ >= 0) _close(fd_);
 }

@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
@@ -11,10 +10,11 @@
 #include "standin/cli/diff/diff_tool.h"
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/file_io.h"
+#include "standin/cli/interrupts.h"
 #include "standin/cli/output_plan.h"
-#include "standin/cli/platform.h"
 #include "standin/cli/script/script_file.h"
 #include "standin/cli/script/script_runner.h"
+#include "standin/cli/standard_streams.h"
 #include "standin/host.h"
 #include "standin/loader.h"
 
@@ -22,11 +22,24 @@ namespace orvel_cli {
 
 namespace {
 
+// A report nobody reads: --quiet's.
+class NullStream : public std::ostream {
+ public:
+  NullStream() : std::ostream(&buffer_) {}
+
+ private:
+  struct Buffer : std::streambuf {
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  } buffer_;
+};
+
 struct ToolOptions {
   std::vector<std::string> files;  // DRAWING [SCRIPT], or SCRIPT alone with --empty
   bool empty = false;
   std::optional<std::string> out;  // given, though perhaps empty
   bool trace = false;
+  bool quiet = false;
+  bool keepGoing = false;
   std::string timing = "after-return";
   std::string plugin;
   bool help = false;
@@ -62,36 +75,46 @@ std::string helpText() {
   }
   text +=
       "\n"
-      "  SCRIPT left out, or -: the lines are read from standard input, each run as it comes.\n"
+      "  SCRIPT left out, or -: the lines are read from standard input. A pipe, a FIFO or\n"
+      "  /dev/stdin is read as it comes, each line run as it arrives; from a terminal each\n"
+      "  missing answer is asked for, and a bad line is reported and the session goes on\n"
+      "  (Ctrl-D ends it and writes the outputs).\n"
       "\n"
       "Options:\n"
-      "  --out FILE          write the drawing to FILE when the script succeeds (written\n"
-      "                      whole or not at all)\n"
+      "  -o, --out FILE      write the drawing to FILE when the script succeeds (written\n"
+      "                      whole or not at all); - is standard output (the report then\n"
+      "                      goes to standard error), /dev/null a sink\n"
       "  --trace             after each run, every call the plug-in made, its arguments\n"
       "                      shown by what they point at, and its result\n"
       "  --next-timing WHEN  when the host calls a request's next step: after-return (after\n"
       "                      the handler or step has returned; the default) or inside (from\n"
       "                      inside ReqData)\n"
-      "  --plugin PATH       the plug-in to load; by default $ORVEL_PLUGIN, else the one\n"
-      "                      installed or built with this program\n"
+      "  --plugin PATH       the plug-in to load; without it $ORVEL_PLUGIN, else the one\n"
+      "                      beside this program (installed or built with it)\n"
       "  --empty             start from an empty drawing\n"
+      "  --keep-going        report a bad line and go on with the next, as a terminal\n"
+      "                      session does; exit 2 at the end when any line was bad\n"
+      "  -q, --quiet         print only faults and the closing expects line\n"
       "  -h, --help          show this text\n"
-      "  --version           show the version and the build\n"
+      "  -V, --version       show the version and the build\n"
       "\n"
       "Exit codes:\n"
       "  0  the script ran to its end and every expect held\n"
       "  1  the script ran to its end, but an expect failed\n"
       "  2  bad input: an option, the drawing, a script line, a file that cannot be read\n"
-      "     or written; nothing is written\n"
+      "     or written (standard output and standard error included); nothing is written\n"
       "  3  a run broke a rule of the host protocol (the message names it); nothing is\n"
       "     written\n"
+      "  129, 130, 141, 143  stopped by SIGHUP, SIGINT, SIGPIPE or SIGTERM: temporary files\n"
+      "     removed, nothing written\n"
       "\n"
       "Examples:\n"
       "  orvel-host examples/floor-plan.json examples/tour.orvel\n"
       "  printf 'C2LW 7 0.5\\n' | orvel-host --out wide.json examples/floor-plan.json\n"
       "\n"
       "The script language and every command's answers: docs/scripts.md; drawing files:\n"
-      "docs/drawing-format.md.\n";
+      "docs/drawing-format.md (installed under share/doc/orvel); the manual page:\n"
+      "man orvel-host.\n";
   return text;
 }
 
@@ -101,45 +124,54 @@ std::string versionText() {
 #else
   const char* build = "native build: loading orvel.so";
 #endif
-  return std::string("orvel-host ") + ORVEL_VERSION + ", the stand-in host for ORVEL " +
-         ORVEL_VERSION + " (" + build + ")\n";
+  return std::string("orvel-host ") + ORVEL_VERSION_TEXT + ", the stand-in host for ORVEL " +
+         ORVEL_VERSION_TEXT + " (version " + ORVEL_VERSION + "; " + build + ")\n";
 }
 
-// Runs every line of `in`; stops at the first bad line or broken host rule.
-int runScript(std::istream& in, ScriptRunner& runner) {
+// Runs every line of `in`; stops at the first bad line or broken host rule,
+// or with keepGoing only at a broken host rule.
+int runScript(ScriptInput& input, ScriptRunner& runner, bool keepGoing) {
+  ScriptLines lines(input.stream());
   std::string line;
-  size_t number = 0;
+  bool terminal = input.kind() == ScriptKind::Terminal;
   while (true) {
-    LineRead read = readScriptLine(in, &line);
+    if (terminal) {
+      std::cout.flush();
+      std::cerr << "orvel> " << std::flush;
+    }
+    LineRead read = lines.next(&line);
     if (read == LineRead::End) break;
-    ++number;
     if (read == LineRead::TooLong) {
-      runner.refuseLine(number, "a line longer than " + std::to_string(kMaxScriptLine) + " bytes");
+      runner.refuseLine(lines.number(),
+                        "a line longer than " + std::to_string(kMaxScriptLine) + " bytes");
       break;
     }
-    if (!runner.runLine(line, number)) break;
+    bool goOn = runner.runLine(line, lines.number()) || (keepGoing && runner.mayGoOn());
+    // Each line's report as soon as it ran: a script from a pipe may wait
+    // long for its next line.
+    std::cout.flush();
+    if (!goOn) break;
   }
+  if (!input.readError().empty())
+    runner.refuseLine(lines.number() + 1, "cannot be read: " + input.readError());
   return runner.finish();
 }
 
-}  // namespace
-
-int runHostTool(int argc, char** argv) {
-  useBinaryStandardStreams();
-  if (argc > 1 && std::string(argv[1]) == "check") return runCheckTool(argc - 1, argv + 1);
-  if (argc > 1 && std::string(argv[1]) == "diff") return runDiffTool(argc - 1, argv + 1);
-  ToolOptions o;
+// Reads the command line into `o`; -1 to go on, else the exit code.
+int parseOptions(int argc, char** argv, ToolOptions& o) {
   // CLI11 reads the command line; the help is our own text, which names
   // every argument and lists the exit codes.
   CLI::App app{"orvel-host"};
   app.set_help_flag();
   app.add_flag("-h,--help", o.help);
-  app.add_flag("--version", o.version);
+  app.add_flag("-V,--version", o.version);
   app.add_option("files", o.files)->expected(0, 64);  // more than two are refused below
   app.add_flag("--empty", o.empty);
   std::string outPath;
-  CLI::Option* outOption = app.add_option("--out", outPath)->type_name("FILE");
+  CLI::Option* outOption = app.add_option("-o,--out", outPath)->type_name("FILE");
   app.add_flag("--trace", o.trace);
+  app.add_flag("-q,--quiet", o.quiet);
+  app.add_flag("--keep-going", o.keepGoing);
   app.add_option("--next-timing", o.timing)
       ->type_name("WHEN")
       ->check(CLI::IsMember({"after-return", "inside"}));
@@ -161,8 +193,23 @@ int runHostTool(int argc, char** argv) {
     std::cout << versionText();
     return kExitOk;
   }
-
   if (outOption->count() > 0) o.out = outPath;
+  return -1;
+}
+
+// A drawing given where the script goes reads as a script of one bad line;
+// the hint says how the tool is called instead.
+bool looksLikeDrawing(ScriptInput& script) {
+  std::istream& in = script.stream();
+  std::streambuf* buffer = in.rdbuf();
+  int c = buffer->sgetc();
+  // The first byte is enough: no script line starts with "{".
+  return c == '{';
+}
+
+// The tool's own run, after the options; the caller checks standard output
+// and standard error.
+int runTool(ToolOptions& o) {
   if (o.files.size() > 2) {
     std::cerr << "orvel-host: " << visibleBytes(o.files[2])
               << ": one file too many: give DRAWING [SCRIPT], or --empty [SCRIPT]\n";
@@ -196,22 +243,41 @@ int runHostTool(int argc, char** argv) {
     }
   }
   std::string scriptName = scriptPath == "-" ? "<stdin>" : scriptPath;
-  std::ifstream scriptFile;
-  if (scriptPath != "-") {
+  ScriptInput script;
+  // The script is opened once: a pipe's path read twice would give its
+  // lines to the first reading only.
+  if (std::string error; !script.open(scriptPath, &error)) {
+    std::cerr << visibleBytes(error) << "\n";
+    return kExitBadInput;
+  }
+  // No output may replace the script being run (the drawing may be
+  // replaced: it has been read whole).
+  protectFromOutput(script.fd());
+  if (script.kind() == ScriptKind::File && looksLikeDrawing(script)) {
+    std::cerr << visibleBytes(scriptName)
+              << ":1:1: a drawing, not a script: did you mean: orvel-host "
+              << visibleBytes(scriptPath) << (o.empty ? "" : " [SCRIPT]") << "\n";
+    return kExitBadInput;
+  }
+  // Every file the run is to write is checked before any line runs, where
+  // the script can be read ahead; a stream's saves are checked as they come.
+  size_t savesToStandardOutput = 0;
+  if (script.kind() == ScriptKind::File) {
     std::string error;
-    std::ifstream scan;
-    if (!openScript(scriptPath, &scriptFile, &error) || !openScript(scriptPath, &scan, &error)) {
-      std::cerr << visibleBytes(error) << "\n";
-      return kExitBadInput;
-    }
-    // Every file the run is to write is checked before any line runs.
-    if (!OutputPlan::checkScriptSaves(scan, scriptName, &error)) {
+    if (!OutputPlan::checkScriptSaves(script.stream(), scriptName, &savesToStandardOutput,
+                                      &error) ||
+        !script.rewind(&error)) {
       std::cerr << visibleBytes(error) << "\n";
       return kExitBadInput;
     }
   }
   if (std::string error; o.out && !checkOutputPath(*o.out, &error)) {
     std::cerr << "orvel-host: --out " << visibleBytes(error) << "\n";
+    return kExitBadInput;
+  }
+  bool outToStandardOutput = o.out && *o.out == "-";
+  if (savesToStandardOutput + (outToStandardOutput ? 1 : 0) > 1) {
+    std::cerr << "orvel-host: standard output takes one drawing: give - to one save or to --out\n";
     return kExitBadInput;
   }
   std::string pluginPath = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
@@ -223,15 +289,34 @@ int runHostTool(int argc, char** argv) {
   }
   host.clearTrace();
 
+  // With the drawing on standard output, the report goes to standard error.
+  bool drawingOnStandardOutput = outToStandardOutput || savesToStandardOutput > 0;
+  std::ostream& report = drawingOnStandardOutput ? std::cerr : std::cout;
+  NullStream nothing;
   OutputPlan outputs;
-  ScriptRunner runner(host, scriptName, std::cout, std::cerr, o.trace, outputs);
-  int code = runScript(scriptPath == "-" ? std::cin : scriptFile, runner);
-  std::cout.flush();
+  // Read ahead, a script's saves to standard output are known, and the
+  // report is on standard error; read as it comes, the report is already
+  // where such a save would go.
+  outputs.setStandardOutputFree(script.kind() == ScriptKind::File);
+  if (o.out) addPendingOutput(*o.out);
+  ScriptRunner runner(host, scriptName, o.quiet ? static_cast<std::ostream&>(nothing) : report,
+                      std::cerr, o.trace, outputs);
+  runner.setSummaryStream(report);
+  bool terminal = script.kind() == ScriptKind::Terminal;
+  if (terminal) runner.useTerminal(std::cerr, script.stream());
+  int code = runScript(script, runner, o.keepGoing || terminal);
+  // A report lost on the way is a failed run: nothing is written.
+  if (std::string error = standardStreamsError(); !error.empty() && code == kExitOk) {
+    std::cerr << "orvel-host: " << error << "\n";
+    code = kExitBadInput;
+  }
 
   // Files only when everything held: a failed script writes nothing.
   if (code == kExitOk) {
     std::string error;
-    if ((o.out && !outputs.write(*o.out, host, &error)) || !outputs.commitAll(&error)) {
+    outputs.setStandardOutputFree(true);  // the report went to standard error
+    bool written = !o.out || outputs.write(*o.out, host, &error);
+    if (!written || !outputs.commitAll(&error)) {
       std::cerr << "orvel-host: " << visibleBytes(error) << "\n";
       code = kExitBadInput;
     }
@@ -244,8 +329,33 @@ int runHostTool(int argc, char** argv) {
       std::cerr << "\n";
     }
   }
+  clearPendingOutputs();
   standin::unloadPlugin(plugin);
   return code;
+}
+
+}  // namespace
+
+int runHostTool(int argc, char** argv) {
+  useToolStandardStreams();
+  installInterruptHandlers();
+  int code;
+  if (argc > 1 && std::string(argv[1]) == "check") {
+    code = runCheckTool(argc - 1, argv + 1);
+  } else if (argc > 1 && std::string(argv[1]) == "diff") {
+    code = runDiffTool(argc - 1, argv + 1);
+  } else {
+    ToolOptions o;
+    code = parseOptions(argc, argv, o);
+    if (code < 0) code = runTool(o);
+  }
+  // A report that did not reach its reader is a failure like any other.
+  if (std::string error = standardStreamsError(); !error.empty()) {
+    std::cerr << "orvel-host: " << error << "\n";
+    std::cerr.flush();
+    return kExitBadInput;
+  }
+  return standardStreamsFailed() ? kExitBadInput : code;
 }
 
 }  // namespace orvel_cli

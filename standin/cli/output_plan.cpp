@@ -1,22 +1,28 @@
 #include "standin/cli/output_plan.h"
 
 #include "standin/cli/drawing_file.h"
+#include "standin/cli/interrupts.h"
 #include "standin/cli/script/script_file.h"
 #include "standin/cli/script/script_tokens.h"
 
 namespace orvel_cli {
 
 bool OutputPlan::checkScriptSaves(std::istream& script, const std::string& scriptName,
-                                  std::string* error) {
+                                  size_t* toStandardOutput, std::string* error) {
   std::string text;
-  for (size_t number = 1; readScriptLine(script, &text) == LineRead::Line; ++number) {
+  ScriptLines lines(script);
+  *toStandardOutput = 0;
+  while (lines.next(&text) == LineRead::Line) {
+    size_t number = lines.number();
     TokenizedLine line;
     std::string ignored, why;
     size_t column = 0;
     // A line that does not tokenize is reported when it runs.
-    if (tokenizeLine(text, &line, &ignored, &column) && line.tokens.size() >= 2 &&
-        !line.tokens[0].quoted && line.tokens[0].text == "save" && line.tokens[1].quoted &&
-        !checkOutputPath(line.tokens[1].text, &why)) {
+    if (!tokenizeLine(text, &line, &ignored, &column) || line.tokens.size() < 2 ||
+        line.tokens[0].quoted || line.tokens[0].text != "save" || !line.tokens[1].quoted)
+      continue;
+    if (line.tokens[1].text == "-") ++*toStandardOutput;
+    if (!checkOutputPath(line.tokens[1].text, &why)) {
       *error = scriptName + ":" + std::to_string(number) + ":" +
                std::to_string(line.tokens[1].column) + ": " + why;
       return false;
@@ -26,20 +32,31 @@ bool OutputPlan::checkScriptSaves(std::istream& script, const std::string& scrip
 }
 
 bool OutputPlan::write(const std::string& path, const standin::Host& host, std::string* error) {
+  if (path == "-" && !standardOutputFree_) {
+    *error =
+        "-: cannot be written: standard output carries the report; with the script read as it "
+        "comes, put the drawing on standard output with --out -";
+    return false;
+  }
   auto output = std::make_unique<OutputFile>();
   if (!output->begin(path, error)) return false;
   writeDrawing(host, *output);
   if (!output->finishWriting(error)) return false;
   outputs_.push_back(std::move(output));
+  addPendingOutput(path);
   return true;
 }
 
 bool OutputPlan::commitAll(std::string* error) {
-  for (std::unique_ptr<OutputFile>& output : outputs_) {
-    if (!output->commit(error)) return false;
-    output.reset();
-  }
+  InterruptsHeld held;
+  for (int copiedOut = 1; copiedOut >= 0; --copiedOut)
+    for (std::unique_ptr<OutputFile>& output : outputs_) {
+      if (!output || output->copiedOut() != (copiedOut == 1)) continue;
+      if (!output->commit(error)) return false;
+      output.reset();
+    }
   outputs_.clear();
+  clearPendingOutputs();
   return true;
 }
 

@@ -17,20 +17,26 @@ namespace orvel_cli {
 
 class OutputPlan {
  public:
-  // Checks the `save` lines of a script before it runs; false with *error
-  // set to "<scriptName>:<line>:<column>: <why the file cannot be written>".
+  // Checks the `save` lines of a script before it runs, and counts those to
+  // standard output; false with *error set to
+  // "<scriptName>:<line>:<column>: <why the file cannot be written>".
   static bool checkScriptSaves(std::istream& script, const std::string& scriptName,
-                               std::string* error);
+                               size_t* toStandardOutput, std::string* error);
+  // Whether a save may go to standard output: not when the report is there.
+  void setStandardOutputFree(bool free) { standardOutputFree_ = free; }
 
   // Writes the host's drawing, as it stands now, to a new temporary file.
   bool write(const std::string& path, const standin::Host& host, std::string* error);
-  // Renames every temporary file over its target, in order.
+  // Puts every file in place: first those copied out (standard output, a
+  // device), which may fail on a closed pipe or a full disk, then the
+  // renames in order, with the signals held.
   bool commitAll(std::string* error);
   // The files not written, in order.
   std::vector<std::string> paths() const;
 
  private:
   std::vector<std::unique_ptr<OutputFile>> outputs_;
+  bool standardOutputFree_ = true;
 };
 
 }  // namespace orvel_cli

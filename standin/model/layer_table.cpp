@@ -72,33 +72,103 @@ void LayerTable::noteRecordHostBytes(const Record& r) {
   noteHostBytes(r.offset + kNameAt + r.name.size() + 1, r.offset + r.length);
 }
 
-std::vector<LayerTable::Record> LayerTable::records() const {
-  std::vector<Record> out;
+// Walks the records as records() reads them, without copying a name: each
+// operation on the table is one pass over its bytes, however long it is.
+// visit(offset, length) returns false to stop; the name is read only by
+// who needs it (nameAt).
+template <typename Visit>
+size_t LayerTable::walk(const uint8_t* bytes, size_t size, Visit visit) {
   size_t at = kFirstRecord;
-  while (at + 4 <= size_) {
-    int32_t len = loadAt<int32_t>(bytes_.get(), at);
+  while (at + 4 <= size) {
+    int32_t len = loadAt<int32_t>(bytes, at);
     if (len == 0) break;
-    if (len < static_cast<int32_t>(kNameAt) || static_cast<size_t>(len) > size_ - at) break;
-    const char* name = reinterpret_cast<const char*>(bytes_.get() + at + kNameAt);
-    size_t room = static_cast<size_t>(len) - kNameAt;
-    out.push_back({at, static_cast<size_t>(len), std::string(name, strnlen(name, room))});
+    if (len < static_cast<int32_t>(kNameAt) || static_cast<size_t>(len) > size - at) break;
+    if (!visit(at, static_cast<size_t>(len))) return at;
     at += static_cast<size_t>(len);
   }
+  return at;
+}
+
+namespace {
+// A record's name: up to its NUL, within the record.
+std::string_view nameAt(const uint8_t* bytes, size_t at, size_t len) {
+  const char* name = reinterpret_cast<const char*>(bytes + at + kNameAt);
+  return std::string_view(name, strnlen(name, len - kNameAt));
+}
+}  // namespace
+
+std::vector<LayerTable::Record> LayerTable::records() const {
+  std::vector<Record> out;
+  walk(bytes_.get(), size_, [&](size_t at, size_t len) {
+    out.push_back({at, len, std::string(nameAt(bytes_.get(), at, len))});
+    return true;
+  });
   return out;
 }
 
 size_t LayerTable::endOffset() const {
-  std::vector<Record> rs = records();
-  size_t at = rs.empty() ? kFirstRecord : rs.back().offset + rs.back().length;
-  return std::min(at, size_);
+  size_t end = kFirstRecord;
+  walk(bytes_.get(), size_, [&](size_t at, size_t len) {
+    end = at + len;
+    return true;
+  });
+  return std::min(end, size_);
 }
 
 std::vector<LayerSpec> LayerTable::layers() const {
+  size_t first;
+  return layersFrom(bytes_.get(), size_, 0, &first);
+}
+
+std::vector<LayerSpec> LayerTable::layersFrom(const uint8_t* bytes, size_t size, size_t fromByte,
+                                              size_t* firstIndex) {
   std::vector<LayerSpec> out;
-  for (const Record& r : records())
-    out.push_back({r.name, loadAt<int16_t>(bytes_.get(), r.offset + xp::layers::kLayerNr),
-                   loadAt<uint16_t>(bytes_.get(), r.offset + xp::layers::kLayerFlags)});
+  *firstIndex = 0;
+  walk(bytes, size, [&](size_t at, size_t len) {
+    if (at + len <= fromByte) {
+      ++*firstIndex;
+      return true;
+    }
+    out.push_back({std::string(nameAt(bytes, at, len)),
+                   loadAt<int16_t>(bytes, at + xp::layers::kLayerNr),
+                   loadAt<uint16_t>(bytes, at + xp::layers::kLayerFlags)});
+    return true;
+  });
   return out;
+}
+
+size_t LayerTable::layersFromDifference(const std::vector<uint8_t>& a,
+                                        const std::vector<uint8_t>& b,
+                                        std::vector<LayerSpec>* aFrom,
+                                        std::vector<LayerSpec>* bFrom) {
+  // The header before the records (nextLayerNr among it) is no record.
+  size_t from = std::min({kFirstRecord, a.size(), b.size()});
+  size_t n = std::min(a.size(), b.size());
+  constexpr size_t kStride = 256;  // whole strides compared as memory first
+  while (from + kStride <= n && std::memcmp(a.data() + from, b.data() + from, kStride) == 0)
+    from += kStride;
+  while (from < n && a[from] == b[from]) ++from;
+  size_t first = 0, firstB = 0;
+  *aFrom = layersFrom(a.data(), a.size(), from, &first);
+  *bFrom = layersFrom(b.data(), b.size(), from, &firstB);
+  return first;  // the same in both: the records before `from` are alike
+}
+
+std::optional<int16_t> LayerTable::numberOf(std::string_view name) const {
+  std::optional<int16_t> number;
+  const uint8_t* bytes = bytes_.get();
+  walk(bytes, size_, [&](size_t at, size_t len) {
+    // The name, then its NUL unless it fills the record (as nameAt reads
+    // it): no need to measure the record's name.
+    const uint8_t* text = bytes + at + kNameAt;
+    size_t room = len - kNameAt;
+    if (name.size() > room || (name.size() < room && text[name.size()] != 0) ||
+        std::memcmp(text, name.data(), name.size()) != 0)
+      return true;
+    number = loadAt<int16_t>(bytes_.get(), at + xp::layers::kLayerNr);
+    return false;
+  });
+  return number;
 }
 
 int16_t LayerTable::nextLayerNr() const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "standin/host.h"
@@ -36,6 +37,16 @@ class LayerTable {
   };
   std::vector<Record> records() const;
   std::vector<LayerSpec> layers() const;
+  // The layers of a block whose records end past `fromByte`, and the index
+  // of the first of them: a part of a block, read without reading the rest.
+  static std::vector<LayerSpec> layersFrom(const uint8_t* bytes, size_t size, size_t fromByte,
+                                           size_t* firstIndex);
+  // Where two blocks differ: the layers of each from the first record that
+  // differs on; returns that record's index.
+  static size_t layersFromDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                                     std::vector<LayerSpec>* aFrom, std::vector<LayerSpec>* bFrom);
+  // The number of the first layer of that name, as the walk finds it.
+  std::optional<int16_t> numberOf(std::string_view name) const;
   int16_t nextLayerNr() const;
 
   // Appends a layer before the end marker (the block moves); returns its number.
@@ -48,6 +59,10 @@ class LayerTable {
   // Where the walk stopped: the end marker's offset, or where the block
   // stopped making sense.
   size_t endOffset() const;
+  // Calls visit(offset, length) for each record until it returns false;
+  // returns where the walk stopped.
+  template <typename Visit>
+  static size_t walk(const uint8_t* bytes, size_t size, Visit visit);
   void take(std::vector<uint8_t> bytes);
   void noteHostBytes(size_t from, size_t to);
   void noteRecordHostBytes(const Record& r);

@@ -67,12 +67,7 @@ int32_t Host::Impl::getLayerNr(const char* name) {
   // The number is the low 16 bits; the host leaves a pattern of its own in
   // the upper half, different at every call, that a module must not read.
   uint32_t upper = (0x4c00u | (nextCookie(0) & 0xffu)) << 16;
-  uint16_t number = 0;
-  for (const LayerSpec& l : drawing.layers.layers())
-    if (l.name == n) {
-      number = static_cast<uint16_t>(l.number);
-      break;
-    }
+  auto number = static_cast<uint16_t>(drawing.layers.numberOf(n).value_or(0));
   return call.ret(static_cast<int32_t>(upper | number));
 }
 

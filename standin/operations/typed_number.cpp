@@ -1,7 +1,10 @@
 #include "standin/operations/typed_number.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 #include "standin/interface/records.h"
@@ -66,8 +69,16 @@ std::optional<uint32_t> readTypedReal(std::string_view text, std::string* why) {
   float value = 0;
   auto r =
       std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range)
-    return fail<uint32_t>(why, "out of the range of a 32-bit float");
+  if (r.ec == std::errc::result_out_of_range && r.ptr == text.data() + text.size()) {
+    // Below the smallest float a decimal rounds to the nearest one, a
+    // subnormal or a signed zero, as the host reads it; only a value beyond
+    // the largest is refused. strtof rounds once, and the text holds only
+    // the characters above, read in the C locale the tool runs in.
+    float tiny = std::strtof(std::string(text).c_str(), nullptr);
+    if (!(std::fabs(tiny) < 1.0f)) return fail<uint32_t>(why, "out of the range of a 32-bit float");
+    value = tiny;
+    r.ec = std::errc();
+  }
   if (r.ec != std::errc() || r.ptr != text.data() + text.size())
     return fail<uint32_t>(why, "not a number");
   uint32_t bits;

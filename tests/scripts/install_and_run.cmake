@@ -8,6 +8,13 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX
 if(code)
   message(FATAL_ERROR "cmake --install failed: ${out}${err}")
 endif()
+# The manual page and the documents come along.
+foreach(file share/man/man1/orvel-host.1 share/doc/orvel/scripts.md share/doc/orvel/drawing-format.md
+             share/doc/orvel/README.md)
+  if(NOT EXISTS "${PREFIX}/${file}")
+    message(FATAL_ERROR "cmake --install did not install ${file}")
+  endif()
+endforeach()
 set(script "${PREFIX}/check.orvel")
 file(WRITE "${script}" "about\nexpect messages 1\nC2LW 7 0.5\nexpect count 2 color=7,lineWidth=0.5\n")
 unset(ENV{ORVEL_PLUGIN})

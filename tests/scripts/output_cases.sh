@@ -5,12 +5,13 @@
 # stays a link, the mode stays the mode). Pipes and links are made here; no
 # real device is touched.
 #
-#   output_cases.sh TOOL PLUGIN DRAWING WORK
+#   output_cases.sh TOOL PLUGIN DRAWING WORK BREAKING-MODULE
 set -uo pipefail
 tool=$1
 export ORVEL_PLUGIN=$2
 drawing=$3
 work=$4
+breaking=$5
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
 
@@ -117,6 +118,141 @@ reset; script "# nothing"
 run out_stdout 0 '"format": "orvel-drawing/1"' -- "$drawing" script.orvel --out -
 check out_stdout only_files
 check out_stdout test "$(tail -c 2 out.txt | od -An -c | tr -d ' ')" = '}\n'
+
+# ---- scripts from pipes: opened once, read as they come ----------------------
+# (a pipe's path read twice gives its lines to the first reading only)
+reset
+printf 'C2LW 7 3\n' | "$tool" --out piped.json "$drawing" /dev/stdin >out.txt 2>err.txt
+check stdin_path_code test $? = 0
+check stdin_path_changed grep -q '"lineWidth": 3' piped.json
+"$tool" --out substituted.json "$drawing" <(printf 'C2LW 7 3\n') >out.txt 2>err.txt
+check process_substitution_code test $? = 0
+check process_substitution_same cmp -s piped.json substituted.json
+mkfifo script.fifo
+(printf 'C2LW 7 3\n' >script.fifo &)
+"$tool" -o fifo.json "$drawing" script.fifo >out.txt 2>err.txt
+check fifo_script cmp -s piped.json fifo.json
+# A module that breaks a rule is caught from a pipe as from a file.
+"$tool" --trace --plugin "$breaking" "$drawing" <(printf 'BREAK 5\n') >out.txt 2>err.txt
+check pipe_breaking_module test $? = 3
+check pipe_breaking_message grep -q '^/dev/fd/[0-9]*:1:1: host rule broken in BREAK:' err.txt
+# A regular file on standard input is read ahead like a named one: its
+# saves are checked before the first line runs.
+printf 'C2LW 7 3\nsave "missing/x.json"\n' >script.orvel
+"$tool" -o never.json "$drawing" <script.orvel >out.txt 2>err.txt
+check stdin_file_checked grep -q '^<stdin>:2:6: missing/x.json: cannot be written' err.txt
+check stdin_file_nothing_ran test ! -s out.txt
+# The null device is the empty script, as a path or as standard input.
+run null_script 0 '^expects: 0 passed, 0 failed$' -- "$drawing" /dev/null --out null.json
+check null_script_written cmp -s "$drawing" null.json
+"$tool" "$drawing" </dev/null >out.txt 2>err.txt
+check null_stdin test $? = 0
+# A drawing given as the script is named as such.
+run drawing_as_script 2 'small\.json:1:1: a drawing, not a script: did you mean: orvel-host .*small\.json$' -- --empty "$drawing"
+
+# ---- standard output stays clean ------------------------------------------------
+# The drawing on standard output: the report goes to standard error, and
+# what standard output holds reads back as a drawing.
+reset; script 'C2LW 7 3'
+"$tool" --out - "$drawing" script.orvel >stdout.json 2>err.txt
+check out_dash_code test $? = 0
+check out_dash_report grep -q '^> C2LW 7 3$' err.txt
+printf '# nothing\n' >nothing.orvel
+run out_dash_reads_back 0 '' -- stdout.json nothing.orvel
+script 'C2LW 7 3' 'save "-"' 'C2LW 7 4'
+"$tool" "$drawing" script.orvel >save.json 2>err.txt
+check save_dash_code test $? = 0
+check save_dash_same cmp -s stdout.json save.json
+run two_drawings_on_stdout 2 'standard output takes one drawing' -- "$drawing" script.orvel --out -
+printf 'save "-"\n' | "$tool" "$drawing" >out.txt 2>err.txt
+check streamed_save_dash grep -q '^<stdin>:1:6: -: cannot be written: standard output carries the report' err.txt
+"$tool" check --seed 1 --runs 1 --save-drawing - >check.json 2>err.txt
+check check_save_dash_report grep -q 'no rule broken' err.txt
+run check_save_dash_reads_back 0 '' -- check.json nothing.orvel
+
+# ---- a report that cannot be written is an error ---------------------------------
+if [ -w /dev/full ]; then
+  reset; script 'C2LW 7 3'
+  "$tool" "$drawing" script.orvel --out plan.json >/dev/full 2>err.txt
+  check stdout_full_code test $? = 2
+  check stdout_full_message grep -qx 'orvel-host: standard output: No space left on device' err.txt
+  check stdout_full_nothing test ! -e plan.json
+  "$tool" check --seed 1 --runs 1 >/dev/full 2>err.txt
+  check check_stdout_full test $? = 2
+  # The report on standard error, and that full: no drawing on standard output.
+  "$tool" "$drawing" script.orvel --out - >stdout.json 2>/dev/full
+  check stderr_full_code test $? = 2
+  check stderr_full_nothing test ! -s stdout.json
+  run out_full 2 '^orvel-host: /dev/full: cannot be written: No space left on device$' -- "$drawing" script.orvel --out /dev/full
+fi
+reset; script 'C2LW 7 3'
+"$tool" "$drawing" script.orvel >&- 2>err.txt
+check stdout_closed test $? = 2
+
+# ---- stopped from outside: nothing written, nothing left, the signal's code ---------
+# Each case waits at a line read from a FIFO that is held open, after a
+# save, and is then stopped. (With job control, a background job keeps
+# SIGINT; without, the shell starts it with SIGINT ignored.)
+set -m
+for sig in INT TERM HUP; do
+  reset; mkfifo lines
+  "$tool" --out plan.json "$drawing" lines >out.txt 2>err.txt &
+  pid=$!
+  exec 9>lines
+  printf 'C2LW 7 3\nsave "saved.json"\n' >&9
+  for _ in $(seq 50); do grep -q 'to be written' out.txt 2>/dev/null && break; sleep 0.02; done
+  kill -s "$sig" "$pid"
+  wait "$pid"
+  got=$?
+  exec 9>&-
+  want=$((128 + $(kill -l "$sig")))
+  check "signal_${sig}_code" test "$got" = "$want"
+  check "signal_${sig}_message" grep -q ': stopped, nothing was written: plan.json saved.json$' err.txt
+  check "signal_${sig}_nothing_left" only_files lines
+done
+# A crash (here SIGKILL, which no handler sees) leaves no temporary file
+# either: a temporary file has no name until it is renamed in place.
+reset; mkfifo lines
+"$tool" --out plan.json "$drawing" lines >out.txt 2>err.txt &
+pid=$!
+exec 9>lines
+printf 'C2LW 7 3\nsave "saved.json"\n' >&9
+for _ in $(seq 50); do grep -q 'to be written' out.txt 2>/dev/null && break; sleep 0.02; done
+kill -s KILL "$pid"
+wait "$pid" 2>/dev/null
+exec 9>&-
+check crash_nothing_left only_files lines
+set +m
+# A reader that goes away: SIGPIPE, exit 141, nothing written.
+reset
+for i in $(seq 300); do echo 'C2LW 7 3'; done >script.orvel
+"$tool" --out plan.json "$drawing" script.orvel 2>err.txt | head -1 >/dev/null
+check sigpipe_code test "${PIPESTATUS[0]}" = 141
+check sigpipe_message grep -q '(SIGPIPE): stopped, nothing was written: plan.json$' err.txt
+check sigpipe_nothing_left only_files
+
+# ---- output targets ----------------------------------------------------------------
+reset; script 'C2LW 7 3' 'save "/dev/null"'
+run out_dev_null 0 '' -- "$drawing" script.orvel --out /dev/null
+check out_dev_null_kept test -c /dev/null
+# The script itself is no output: refused before its first line runs.
+run out_is_script 2 '^orvel-host: --out script\.orvel: cannot be written: it is the script being run$' -- "$drawing" script.orvel --out script.orvel
+ln -s script.orvel link.orvel
+run out_is_script_by_link 2 'it is the script being run' -- "$drawing" script.orvel --out link.orvel
+script 'C2LW 7 3' 'save "script.orvel"'
+run save_is_script 2 '^script\.orvel:2:6: script\.orvel: cannot be written: it is the script being run$' -- "$drawing" script.orvel
+check save_is_script_kept grep -qx 'save "script.orvel"' script.orvel
+# The drawing read may be replaced: it was read whole.
+cp "$drawing" plan.json; script 'C2LW 7 3'
+run in_place 0 '' -- plan.json script.orvel --out plan.json
+check in_place_changed grep -q '"lineWidth": 3' plan.json
+# A replaced file keeps its owner and group (where the process may set them).
+if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
+  cp "$drawing" owned.json; chown nobody:nogroup owned.json 2>/dev/null || chown nobody owned.json
+  before=$(stat -c %U:%G owned.json)
+  run owner_kept 0 '' -- owned.json script.orvel --out owned.json
+  check owner_kept test "$(stat -c %U:%G owned.json)" = "$before"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures output cases failed"

@@ -117,8 +117,9 @@ int parse(int argc, char** argv, CheckOptions& o) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    int code = app.exit(e);
-    return code == 0 ? -1 : kExitBadInput;
+    if (e.get_exit_code() == 0) return app.exit(e) == 0 ? -1 : kExitBadInput;  // --help
+    std::cerr << "orvel-host: check: " << e.what() << " (orvel-host check --help lists them)\n";
+    return kExitBadInput;
   }
   return kExitOk;
 }
@@ -156,6 +157,8 @@ int runCheckTool(int argc, char** argv) {
       return kExitBadInput;
     }
   }
+  // The drawing on standard output: the report goes to standard error.
+  if (o.saveDrawing == "-") std::cout.rdbuf(std::cerr.rdbuf());
   std::string path = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
   std::cout << "orvel-host check: " << path << ", seed " << o.seed << ", " << o.runs
             << " runs of each command on "

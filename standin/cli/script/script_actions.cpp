@@ -11,10 +11,8 @@ namespace orvel_cli {
 
 namespace {
 
-void showEntities(LineContext& c, const std::vector<Token>& tokens) {
-  EntityFilter filter;
-  if (tokens.size() > 2) filter = filterWord(tokens[2]);
-  noMoreWords(tokens, 3);
+// Lists the entities the filter takes, with their count.
+void listEntities(LineContext& c, const EntityFilter& filter) {
   size_t shown = 0;
   for (standin::EntityId id : c.host.liveEntities()) {
     standin::EntityFields f = c.host.fields(id);
@@ -22,7 +20,14 @@ void showEntities(LineContext& c, const std::vector<Token>& tokens) {
     c.out << "  " << describeEntity(id, f) << "\n";
     ++shown;
   }
-  c.out << "  (" << shown << " entities)\n";
+  c.out << "  (" << counted(shown, "entity", "entities") << ")\n";
+}
+
+void showEntities(LineContext& c, const std::vector<Token>& tokens) {
+  EntityFilter filter;
+  if (tokens.size() > 2) filter = filterWord(tokens[2]);
+  noMoreWords(tokens, 3);
+  listEntities(c, filter);
 }
 
 void showLayers(LineContext& c) {
@@ -36,7 +41,7 @@ void showLayers(LineContext& c) {
 void showVariables(LineContext& c) {
   for (const auto& [name, value] : c.host.variables())
     c.out << "  " << showText(name) << " = " << showText(value) << "\n";
-  c.out << "  (" << c.host.variables().size() << " variables)\n";
+  c.out << "  (" << counted(c.host.variables().size(), "variable", "variables") << ")\n";
 }
 
 void showHeader(LineContext& c) {
@@ -47,7 +52,7 @@ void showHeader(LineContext& c) {
 void showSelection(LineContext& c) {
   std::string line = "  selection:";
   for (standin::EntityId id : c.host.selection()) line += " " + std::to_string(id);
-  c.out << line << " (" << c.host.selection().size() << " entities)\n";
+  c.out << line << " (" << counted(c.host.selection().size(), "entity", "entities") << ")\n";
 }
 
 void show(LineContext& c, const std::vector<Token>& tokens) {
@@ -63,8 +68,8 @@ void show(LineContext& c, const std::vector<Token>& tokens) {
     showLayers(c);
     showVariables(c);
     showSelection(c);
-    c.out << "  (" << c.host.liveEntities().size() << " entities, " << c.host.undoSteps()
-          << " undo steps)\n";
+    listEntities(c, EntityFilter{});
+    c.out << "  (" << counted(c.host.undoSteps(), "undo step", "undo steps") << ")\n";
     return;
   }
   throw BadLine{"show what? entities [FILTER], layers, variables, header, selection or all",
@@ -87,13 +92,18 @@ void parseDate(const Token& date, const Token& time, int* y, int* mo, int* d, in
   if (ds.size() != 10 || ds[4] != '-' || ds[7] != '-' || !digits(ds, 0, 4, y) ||
       !digits(ds, 5, 2, mo) || !digits(ds, 8, 2, d) || *mo < 1 || *mo > 12 || *d < 1 || *d > 31)
     throw BadLine{"a date is written YYYY-MM-DD, not " + ds, date.column};
+  using namespace std::chrono;
+  if (!year_month_day{year{*y}, month{static_cast<unsigned>(*mo)}, day{static_cast<unsigned>(*d)}}
+           .ok())
+    throw BadLine{"no such day: " + ds, date.column};
+  // The system clock's dates begin with 1601.
+  if (*y < 1601) throw BadLine{"a date from 1601-01-01 on, not " + ds, date.column};
   if (ts.size() != 5 || ts[2] != ':' || !digits(ts, 0, 2, h) || !digits(ts, 3, 2, mi) || *h > 23 ||
       *mi > 59)
     throw BadLine{"a time is written HH:MM, not " + ts, time.column};
 }
 
-// Day of the week, 0 for Sunday. A day past the month's end counts on into
-// the next month.
+// Day of the week, 0 for Sunday.
 uint16_t dayOfWeek(int y, int m, int d) {
   using namespace std::chrono;
   sys_days date{year{y} / month{static_cast<unsigned>(m)} / day{static_cast<unsigned>(d)}};
@@ -136,12 +146,18 @@ void clock(LineContext& c, const std::vector<Token>& tokens) {
                   tokens[3].column};
   noMoreWords(tokens, 4);
   int offset = (zone[0] == '-' ? -1 : 1) * (zh * 60 + zm);
+  if (y == 1601 && mo == 1 && d == 1 && h * 60 + mi < offset)
+    throw BadLine{"a time from 1601-01-01 00:00 UTC on", tokens[3].column};
   c.host.setClockLocal(y, mo, d, h, mi, offset);
   c.out << "  clock: " << tokens[1].text << " " << tokens[2].text << " local, UTC" << zone << "\n";
 }
 
 void hostSetting(LineContext& c, const std::vector<Token>& tokens) {
-  const std::string& what = tokenAt(tokens, 1, "setpicka or timing after host").text;
+  const char* known = "host takes setpicka on|off or timing after-return|inside";
+  const Token& setting = tokenAt(tokens, 1, "setpicka or timing after host");
+  const std::string& what = setting.text;
+  if (setting.quoted || (what != "setpicka" && what != "timing"))
+    throw BadLine{"unknown setting \"" + what + "\": " + known, setting.column};
   const std::string& value = tokenAt(tokens, 2, "the setting's value").text;
   noMoreWords(tokens, 3);
   if (what == "setpicka" && (value == "on" || value == "off")) {
@@ -153,7 +169,7 @@ void hostSetting(LineContext& c, const std::vector<Token>& tokens) {
     c.out << "  next steps are called "
           << (value == "inside" ? "from inside ReqData" : "after the procedure returns") << "\n";
   } else {
-    throw BadLine{"host takes setpicka on|off or timing after-return|inside", tokens[1].column};
+    throw BadLine{"unknown value \"" + value + "\" of " + what + ": " + known, tokens[2].column};
   }
 }
 

@@ -2,6 +2,7 @@
 // order. The host asks, the answers given here are what the user typed; the
 // tool then shows each prompt as the host showed it, with its answer, and
 // what the run changed.
+#include <algorithm>
 #include <cstring>
 
 #include "standin/cli/change_report.h"
@@ -64,12 +65,16 @@ ScriptedAnswer readAnswer(standin::Host& host, const std::vector<Token>& tokens,
         size_t end = what.text.find(',', start);
         if (end == std::string::npos) end = what.text.size();
         Token one = wordPart(what, start, end - start);
-        ids.push_back(liveEntityWord(host, one));
+        standin::EntityId id = liveEntityWord(host, one);
+        // A selection holds an entity once.
+        if (std::find(ids.begin(), ids.end(), id) != ids.end())
+          throw BadLine{"entity " + one.text + " given twice in the selection", one.column};
+        ids.push_back(id);
         start = end + 1;
       }
     }
     return {Answer::select(ids),
-            "select " + what.text + " (" + std::to_string(ids.size()) + " entities)"};
+            "select " + what.text + " (" + counted(ids.size(), "entity", "entities") + ")"};
   }
   if (t.text == "color") {
     const Token& result = tokenAt(tokens, i++, "GetColorNr's result after color");
@@ -132,7 +137,7 @@ bool suits(int32_t kind, const standin::Answer& answer, std::string* why) {
          standin::readTypedFor(kind, answer.text, why).has_value();
 }
 
-std::string answerCount(size_t n) { return std::to_string(n) + (n == 1 ? " answer" : " answers"); }
+std::string answerCount(size_t n) { return counted(n, "answer", "answers"); }
 
 // Says which answer of the line did not suit, or how many answers were
 // missing or left over. The host took the answers in order, one for each
@@ -174,6 +179,31 @@ BadLine describeScriptFault(const std::string& name, const std::vector<ScriptedA
           given[taken].column};
 }
 
+// Whether the run stopped only for want of the answer after the `given`
+// ones; *prompt is what its request showed (or the colour dialog's words).
+bool onlyWantedAnAnswer(const standin::RunReport& report, size_t given, std::string* prompt) {
+  if (report.violations.empty()) return false;
+  for (const standin::Violation& v : report.violations)
+    if (v.rule != standin::Rule::TooFewAnswers) return false;
+  size_t taken = 0, request = 0;
+  for (const standin::TraceCall& call : report.trace) {
+    bool isRequest = call.op == "ReqData";
+    if (!isRequest && call.op != "GetColorNr") continue;
+    if (taken++ == given) {
+      if (!isRequest) {
+        *prompt = "GetColorNr (color N [curColor=N] or cancel): ";
+      } else {
+        if (request >= report.requests.size()) return false;
+        const standin::RequestSeen& seen = report.requests[request];
+        *prompt = seen.shown.empty() ? "[selection] " : seen.shown;
+      }
+      return true;
+    }
+    if (isRequest) ++request;
+  }
+  return false;
+}
+
 // One line per call, its words as what they stand for where the host said
 // (the host describes the calls of the tool's runs), else in hex.
 void printTrace(std::ostream& out, const std::vector<standin::TraceCall>& trace) {
@@ -202,15 +232,31 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
     answers.push_back(readAnswer(context.host, tokens, i));
     answers.back().column = column;
   }
-  std::vector<standin::Answer> plain;
-  for (const ScriptedAnswer& a : answers) plain.push_back(a.answer);
-
   HostState before = captureState(context.host);
-  // The about entry is no command, but it runs like one and keeps the same rules.
-  standin::RunReport report =
-      aboutEntry ? context.host.runAbout() : context.host.run(name, plain);
-  HostState after = captureState(context.host);
-
+  standin::RunReport report;
+  HostState after;
+  while (true) {
+    std::vector<standin::Answer> plain;
+    for (const ScriptedAnswer& a : answers) plain.push_back(a.answer);
+    // The about entry is no command, but it runs like one and keeps the same rules.
+    report = aboutEntry ? context.host.runAbout() : context.host.run(name, plain);
+    after = captureState(context.host);
+    // At a terminal, a run that stopped for want of an answer (and so
+    // changed nothing) runs again with the answer the user types.
+    std::string prompt;
+    if (!context.askAnswer || !onlyWantedAnAnswer(report, answers.size(), &prompt) ||
+        !(after.drawing == before.drawing) || after.undoSteps != before.undoSteps)
+      break;
+    std::string typed, error;
+    if (!context.askAnswer(prompt, &typed)) break;
+    TokenizedLine more;
+    size_t column = 0;
+    if (!tokenizeLine(typed, &more, &error, &column)) throw BadLine{"the answer typed: " + error};
+    for (size_t i = 0; i < more.tokens.size();) {
+      more.tokens[i].column = 0;
+      answers.push_back(readAnswer(context.host, more.tokens, i));
+    }
+  }
   // Each prompt with the answer given to it; GetColorNr's answers are no requests.
   size_t request = 0;
   for (const ScriptedAnswer& a : answers) {

@@ -1,26 +1,74 @@
-// Where a script's lines come from: a file, or standard input. A folder or
-// a device is refused before anything runs, and a line is read only up to
-// a bound, so that no input can make the tool hang on a device or run out
-// of memory on one endless line.
+// Where a script's lines come from: a file, standard input ("-"), or
+// anything that reads as a stream (a pipe's path such as /dev/stdin or
+// /dev/fd/N, a FIFO, a terminal). The script is opened once and read once: a
+// regular file is read ahead for its outputs' checks, then from where it
+// began; anything else is read as it comes. A folder or another device is
+// refused before anything runs, and a line is read only up to a bound, so
+// that no input can make the tool hang on a device or run out of memory on
+// one endless line.
 #pragma once
 
 #include <cstddef>
-#include <fstream>
 #include <istream>
+#include <memory>
+#include <streambuf>
 #include <string>
 
 namespace orvel_cli {
 
-// The longest script line, in bytes, its line end not counted.
+// The longest script line, in bytes, its line end ("\n" or "\r\n") not counted.
 constexpr size_t kMaxScriptLine = 64 * 1024;
 
-// Opens the script at `path` ("-" is standard input, and needs no opening);
-// false with *error ("PATH: why") when it is no file that can be read.
-bool openScript(const std::string& path, std::ifstream* file, std::string* error);
+enum class ScriptKind {
+  File,      // a regular file: read ahead, then run
+  Stream,    // a pipe or FIFO: each line runs as it comes
+  Terminal,  // a person typing: prompts, and the session goes on after a fault
+};
+
+class ScriptInput {
+ public:
+  ScriptInput();
+  ~ScriptInput();
+  ScriptInput(const ScriptInput&) = delete;
+  ScriptInput& operator=(const ScriptInput&) = delete;
+
+  // Opens the script at `path` ("-": standard input); false with *error
+  // ("PATH: why") when it is nothing a script can be read from.
+  bool open(const std::string& path, std::string* error);
+  ScriptKind kind() const { return kind_; }
+  int fd() const { return fd_; }
+  std::istream& stream() { return *stream_; }
+  // A file only: back to where the script began.
+  bool rewind(std::string* error);
+  // The system's reason when a read failed; empty when none did.
+  const std::string& readError() const;
+
+ private:
+  class Buffer;
+  int fd_ = -1;
+  bool owned_ = false;
+  long long start_ = 0;
+  ScriptKind kind_ = ScriptKind::File;
+  std::string path_;
+  std::unique_ptr<Buffer> buffer_;
+  std::unique_ptr<std::istream> stream_;
+};
 
 enum class LineRead { Line, End, TooLong };
-// Reads one line without its "\n"; at a line over kMaxScriptLine it stops
-// reading and says so.
-LineRead readScriptLine(std::istream& in, std::string* line);
+
+// Reads a script's lines, numbered from 1; a byte-order mark at the start
+// is skipped.
+class ScriptLines {
+ public:
+  explicit ScriptLines(std::istream& in) : in_(in) {}
+  // Reads one line without its "\n" (or "\r\n"); at a line over
+  // kMaxScriptLine it stops reading and says so.
+  LineRead next(std::string* line);
+  size_t number() const { return number_; }
+
+ private:
+  std::istream& in_;
+  size_t number_ = 0;
+};
 
 }  // namespace orvel_cli

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -28,6 +29,9 @@ struct LineContext {
   std::ostream& out;
   bool trace;
   OutputPlan& outputs;  // `save` writes here
+  // A terminal session's: shows the prompt of a request the line left
+  // unanswered and reads what the user typed; false at the end of input.
+  std::function<bool(const std::string& prompt, std::string* typed)> askAnswer;
 };
 
 // Reading the words of a line; each throws BadLine with `what` named.
@@ -41,6 +45,11 @@ void noMoreWords(const std::vector<Token>& tokens, size_t used);
 // The part of an unquoted word from `offset` on (as "12" of "curColor=12"),
 // at its own column.
 Token wordPart(const Token& token, size_t offset, size_t length = std::string::npos);
+
+// "1 entity", "2 entities".
+inline std::string counted(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 // The line kinds.
 enum class RunOutcome { Done, HostRuleBroken };

@@ -4,6 +4,7 @@
 
 #include "standin/cli/change_report.h"
 #include "standin/cli/script/command_word.h"
+#include "standin/cli/script/script_file.h"
 #include "standin/cli/script/script_line.h"
 
 namespace orvel_cli {
@@ -14,8 +15,14 @@ ScriptRunner::ScriptRunner(standin::Host& host, std::string scriptName, std::ost
       scriptName_(std::move(scriptName)),
       out_(out),
       err_(err),
+      summary_(&out),
       trace_(trace),
       outputs_(outputs) {}
+
+void ScriptRunner::useTerminal(std::ostream& prompts, std::istream& answers) {
+  prompts_ = &prompts;
+  answers_ = &answers;
+}
 
 bool ScriptRunner::runLine(const std::string& line, size_t number) {
   // Every message names its place, file:line:column, and shows the bytes
@@ -25,17 +32,32 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
     err_ << visibleBytes(scriptName_) << ":" << number << ":" << column << ": "
          << visibleBytes(what) << "\n";
   };
+  // At a terminal a bad line changes nothing and the session goes on.
+  auto badLine = [&]() {
+    if (prompts_) return true;
+    stopCode_ = kExitBadInput;
+    return false;
+  };
   TokenizedLine tokenized;
   std::string error;
   size_t errorColumn = 1;
   if (!tokenizeLine(line, &tokenized, &error, &errorColumn)) {
     report(errorColumn, error);
-    stopCode_ = kExitBadInput;
-    return false;
+    return badLine();
   }
   const std::vector<Token>& tokens = tokenized.tokens;
   if (tokens.empty()) return true;
-  LineContext context{host_, out_, trace_, outputs_};
+  LineContext context{host_, out_, trace_, outputs_, {}};
+  if (prompts_) {
+    // A missing answer is asked for with the request's own prompt.
+    context.askAnswer = [this](const std::string& prompt, std::string* typed) {
+      out_.flush();
+      *prompts_ << visibleBytes(prompt);
+      prompts_->flush();
+      ScriptLines lines(*answers_);
+      return lines.next(typed) == LineRead::Line;
+    };
+  }
   try {
     const std::string& word = tokens[0].quoted ? std::string() : tokens[0].text;
     if (word == "expect") {
@@ -48,7 +70,7 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
       }
       return true;
     }
-    out_ << "> " << tokenized.code << "\n";
+    out_ << "> " << visibleBytes(tokenized.code) << "\n";
     // A quoted first word names a command of any name.
     if (isCommandWord(word) || word == "about" || tokens[0].quoted) {
       if (word != "about") {
@@ -72,8 +94,7 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
     return true;
   } catch (const BadLine& bad) {
     report(bad.column == 0 ? tokenized.endColumn : bad.column, bad.what);
-    stopCode_ = kExitBadInput;
-    return false;
+    return badLine();
   }
 }
 
@@ -91,7 +112,7 @@ int ScriptRunner::exitCode() const {
 int ScriptRunner::finish() {
   // Always the same line, also when the script stopped early or has no
   // expects, so that a reader (or a program) finds it at the end.
-  out_ << "expects: " << expectsPassed_ << " passed, " << expectsFailed_ << " failed\n";
+  *summary_ << "expects: " << expectsPassed_ << " passed, " << expectsFailed_ << " failed\n";
   return exitCode();
 }
 

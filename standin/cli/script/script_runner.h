@@ -4,6 +4,7 @@
 // place only when the whole script has succeeded.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -29,6 +30,15 @@ class ScriptRunner {
 
   // Runs one line (numbered from 1); false when the script must stop there.
   bool runLine(const std::string& line, size_t number);
+  // After runLine gave false: whether the script may still go on with its
+  // next line (the line was bad, no host rule broke).
+  bool mayGoOn() const { return stopCode_ != kExitHostRule; }
+  // Where the closing expects line goes (by default with the report).
+  void setSummaryStream(std::ostream& summary) { summary_ = &summary; }
+  // A person at a terminal: each line is prompted for on `prompts`, a
+  // missing answer is asked for there and read from `answers`, and a bad
+  // line is reported without failing the session.
+  void useTerminal(std::ostream& prompts, std::istream& answers);
   // Stops the script at a line that cannot even be read (one too long).
   void refuseLine(size_t number, const std::string& what);
   // Prints the count of expects; returns the exit code so far.
@@ -42,6 +52,9 @@ class ScriptRunner {
   std::string scriptName_;
   std::ostream& out_;
   std::ostream& err_;
+  std::ostream* summary_;
+  std::ostream* prompts_ = nullptr;  // a terminal session's
+  std::istream* answers_ = nullptr;
   bool trace_;
   int stopCode_ = kExitOk;
   size_t expectsPassed_ = 0;
