@@ -19,12 +19,12 @@ namespace {
 
 std::string change(const std::string& from, const std::string& to) { return from + " -> " + to; }
 
-std::string layerTable(const DrawingFile& d) {
+std::string layerTable(const std::vector<standin::LayerSpec>& layers, int16_t nextLayerNr) {
   std::string text;
-  for (const standin::LayerSpec& l : d.layers)
+  for (const standin::LayerSpec& l : layers)
     text += (text.empty() ? "" : ", ") + showText(l.name) + " " + std::to_string(l.number) +
             (l.flags != 0 ? " flags " + hex(l.flags) : "");
-  return "[" + text + "], next " + std::to_string(d.nextLayerNr);
+  return "[" + text + "], next " + std::to_string(nextLayerNr);
 }
 
 std::string idList(const std::vector<standin::EntityId>& ids) {
@@ -53,22 +53,30 @@ void addEntityItems(RunEffect& e, const DrawingFile& before, const DrawingFile& 
     if (!seen.count(id)) e.add("entity " + std::to_string(id), "erased");
 }
 
-void addDrawingItems(RunEffect& e, const DrawingFile& before, const DrawingFile& after) {
+void addDrawingItems(RunEffect& e, const HostState& was, const HostState& is) {
+  const DrawingFile& before = was.drawing;
+  const DrawingFile& after = is.drawing;
   addEntityItems(e, before, after);
   if (before.curColor != after.curColor)
-    e.add("header curColor", change(std::to_string(before.curColor), std::to_string(after.curColor)));
+    e.add("header curColor",
+          change(std::to_string(before.curColor), std::to_string(after.curColor)));
   if (before.curLayer != after.curLayer)
-    e.add("header curLayer", change(std::to_string(before.curLayer), std::to_string(after.curLayer)));
+    e.add("header curLayer",
+          change(std::to_string(before.curLayer), std::to_string(after.curLayer)));
   if (before.inchesPerUnitBits != after.inchesPerUnitBits)
     e.add("header inchesPerUnit", change(formatFloatBits(before.inchesPerUnitBits),
                                          formatFloatBits(after.inchesPerUnitBits)));
-  if (before.layers != after.layers || before.nextLayerNr != after.nextLayerNr)
-    e.add("layer table", change(layerTable(before), layerTable(after)));
+  // The captured state holds the layer block's bytes, not its parsed layers.
+  if (was.layerBlock != is.layerBlock || before.nextLayerNr != after.nextLayerNr)
+    e.add("layer table",
+          change(layerTable(standin::Host::layersOfBlock(was.layerBlock), before.nextLayerNr),
+                 layerTable(standin::Host::layersOfBlock(is.layerBlock), after.nextLayerNr)));
   for (const auto& [name, value] : after.variables) {
     auto old = before.variables.find(name);
     if (old == before.variables.end() || old->second != value)
-      e.add("variable " + showText(name),
-            change(old == before.variables.end() ? "unset" : showText(old->second), showText(value)));
+      e.add(
+          "variable " + showText(name),
+          change(old == before.variables.end() ? "unset" : showText(old->second), showText(value)));
   }
   for (const auto& [name, value] : before.variables)
     if (!after.variables.count(name)) e.add("variable " + showText(name), "removed");
@@ -103,7 +111,7 @@ std::string callText(const standin::TraceCall& call) {
 
 void addRunItems(RunEffect& e, const HostState& before, const HostState& after,
                  const standin::Host& host, const standin::RunReport& report) {
-  addDrawingItems(e, before.drawing, after.drawing);
+  addDrawingItems(e, before, after);
   if (after.pickAperture != before.pickAperture)
     e.add("pick aperture",
           change(std::to_string(before.pickAperture), std::to_string(after.pickAperture)));
