@@ -184,13 +184,16 @@ static int32_t newNumberFor(const unsigned char* rec, int32_t& next) {
   return next++;
 }
 
-// Moves an entity from the old number of its layer to the new one.
+// Moves an entity from the old number of its layer to the new one. The
+// field is changed by XOR in place once the moved bit is set, so that the
+// old number need not outlive the bit: the compiler then makes do with the
+// three registers it may use without saving one.
 static int32_t XPCALL fixlayerScan(int32_t, void* entity, int32_t, int32_t) {
   uint16_t index = static_cast<uint16_t>(widen(entity, ent::layer));
   uint16_t by = moveBy[index];
   if (by != 0) {
-    storeLow(entity, ent::layer, index ^ by);
     setBit(entitiesMoved, index);
+    storeLow(entity, ent::layer, widen(entity, ent::layer) ^ by);
   }
   return 0;
 }
