@@ -130,7 +130,7 @@ def main():
 
     context, runs, errs = load(args.native)
     errors += errs
-    scan_table("Native, orvel.so built without PIC", runs, goals, "native", LIMIT_GOAL)
+    scan_table("Native, orvel.so built without PIC and with the DLL's stack shape", runs, goals, "native", LIMIT_GOAL)
     wine = None
     if args.wine:
         _, wine, errs = load(args.wine)
