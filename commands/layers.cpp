@@ -113,7 +113,7 @@ int32_t XPCALL fixlayerHandler() {
 
 // The host keeps recLen positive in every record before the end marker, so
 // each walk below moves forward and stops at the marker's recLen of 0.
-#define FOR_EACH_LAYER_RECORD(rec, block)                                    \
+#define FOR_EACH_LAYER_RECORD(rec, block)                                                   \
   for (unsigned char* rec = fieldAt(block, lyr::firstRecord); widen(rec, lyr::recLen) != 0; \
        rec += widen(rec, lyr::recLen))
 
