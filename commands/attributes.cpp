@@ -12,7 +12,9 @@
 // The scan procedures read the answers afresh for every entity, compare the
 // widened field with the key and, on a match, store the new value at the
 // field's width; a visible change is bracketed by EUndraw and EDraw, a change
-// of layer alone is not redrawn.
+// of layer alone is not redrawn. The match path that calls the host is a
+// procedure of its own, out of line, so that the scan of an entity that does
+// not match is the compare alone.
 
 #include "commands/chain.h"
 #include "commands/handlers.h"
@@ -74,6 +76,12 @@ static int32_t XPCALL fs2lScan(int32_t, void* entity, int32_t, int32_t);
 static int32_t XPCALL mpoly2lScan(int32_t, void* entity, int32_t, int32_t);
 static int32_t XPCALL ls2lwScan(int32_t, void* entity, int32_t, int32_t);
 static int32_t XPCALL l2lwScan(int32_t, void* entity, int32_t, int32_t);
+
+// ---- Their match paths, out of line (XPMATCHPATH) ------------------------
+
+XPMATCHPATH static void setFillStyle(void* entity);
+XPMATCHPATH static void setLineWidth(void* entity);
+XPMATCHPATH static void setLineStyle(void* entity);
 
 // ---- Requests ------------------------------------------------------------
 
@@ -190,12 +198,14 @@ static int32_t XPCALL fillStyleApply(int32_t cancel, int32_t, int32_t) {
 }
 
 static int32_t XPCALL fillStyleScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::fillStyle) == fsFrom) {
-    EUndraw(entity);
-    storeLow(entity, ent::fillStyle, fsTo);
-    EDraw(entity);
-  }
+  if (widen(entity, ent::fillStyle) == fsFrom) setFillStyle(entity);
   return 0;
+}
+
+static void setFillStyle(void* entity) {
+  EUndraw(entity);
+  storeLow(entity, ent::fillStyle, fsTo);
+  EDraw(entity);
 }
 
 // ---- C2LW --------------------------------------------------------------
@@ -212,12 +222,15 @@ static int32_t XPCALL c2lwApply(int32_t cancel, int32_t, int32_t) {
 }
 
 static int32_t XPCALL c2lwScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::color) == c2lwColor) {
-    EUndraw(entity);
-    storeFloatBits(entity, ent::lineWidth, &newLineWidth);
-    EDraw(entity);
-  }
+  if (widen(entity, ent::color) == c2lwColor) setLineWidth(entity);
   return 0;
+}
+
+// C2LW's, LS2LW's and L2LW's change.
+static void setLineWidth(void* entity) {
+  EUndraw(entity);
+  storeFloatBits(entity, ent::lineWidth, &newLineWidth);
+  EDraw(entity);
 }
 
 // ---- C2LS --------------------------------------------------------------
@@ -234,12 +247,14 @@ static int32_t XPCALL c2lsApply(int32_t cancel, int32_t, int32_t) {
 }
 
 static int32_t XPCALL c2lsScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::color) == colorStyleKey) {
-    EUndraw(entity);
-    storeLow(entity, ent::lineStyle, newLineStyle);
-    EDraw(entity);
-  }
+  if (widen(entity, ent::color) == colorStyleKey) setLineStyle(entity);
   return 0;
+}
+
+static void setLineStyle(void* entity) {
+  EUndraw(entity);
+  storeLow(entity, ent::lineStyle, newLineStyle);
+  EDraw(entity);
 }
 
 // ---- FS2L --------------------------------------------------------------
@@ -288,11 +303,7 @@ static int32_t XPCALL ls2lwApply(int32_t cancel, int32_t, int32_t) {
 }
 
 static int32_t XPCALL ls2lwScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::lineStyle) == colorStyleKey) {
-    EUndraw(entity);
-    storeFloatBits(entity, ent::lineWidth, &newLineWidth);
-    EDraw(entity);
-  }
+  if (widen(entity, ent::lineStyle) == colorStyleKey) setLineWidth(entity);
   return 0;
 }
 
@@ -310,10 +321,6 @@ static int32_t XPCALL l2lwApply(int32_t cancel, int32_t, int32_t) {
 }
 
 static int32_t XPCALL l2lwScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::layer) == l2lwLayer) {
-    EUndraw(entity);
-    storeFloatBits(entity, ent::lineWidth, &newLineWidth);
-    EDraw(entity);
-  }
+  if (widen(entity, ent::layer) == l2lwLayer) setLineWidth(entity);
   return 0;
 }

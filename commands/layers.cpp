@@ -7,18 +7,20 @@
 // back. A cancel ends the run with CmdEnd alone.
 //
 // FIXLAYER asks nothing. Its handler walks the table before and after one
-// scan. The first walk clears every record's flags and notes, for each old
-// number, the new one its first record gets ("MERGE" 0, "STANDARD" 1, every
-// other layer the next number from 256 up); it writes no number. Then one
-// scan moves every entity from the old number of its layer to the new one,
-// so that an entity never follows a number handed out during the same run,
-// while the table still holds the numbers the entities carry; there is no
-// scan when no number changes. The last walk writes the new numbers and
-// marks the records whose entities moved. The changed table goes back to the
-// host with IBlkSVC.
+// scan. The first walk notes, for each old number, the new one its first
+// record gets ("MERGE" 0, "STANDARD" 1, every other layer the next number
+// from 256 up); it writes nothing, so that a table with more layers than
+// the numbers up to 32767 hold is left as it stands, with a message. Then,
+// with every record's flags cleared, one scan moves every entity from the
+// old number of its layer to the new one, so that an entity never follows a
+// number handed out during the same run, while the table still holds the
+// numbers the entities carry; there is no scan when no number changes. The
+// last walk writes the new numbers and marks the records whose entities
+// moved. The changed table goes back to the host with IBlkSVC.
 
 #include "commands/chain.h"
 #include "commands/handlers.h"
+#include "host/bit_string.h"
 #include "host/fields.h"
 #include "host/host_ops.h"
 #include "host/win_api.h"
@@ -60,112 +62,141 @@ static int32_t XPCALL addlayerApply(int32_t cancel, int32_t, int32_t) {
 
 // What a run of FIXLAYER decided, indexed by the 16-bit old number so that
 // every lookup hits and nothing is allocated: the new number of the first
-// record holding that number, and one bit each for "a record holds it",
-// "its first record drew the new number from nextLayerNr" and "an entity of
-// it moved". The bits are cleared at the start of every run.
-static uint16_t newNumberOf[65536];
+// record holding that number as new XOR old (0: it stays, and for every
+// number no record holds), one bit for "a record holds it" and one for "an
+// entity of it moved". The walk that writes the new numbers back clears
+// what it read, so the map is all zero between runs and no run clears it
+// whole.
+static uint16_t moveBy[65536];
 static uint32_t numberPresent[65536 / 32];
-static uint32_t numberDrawn[65536 / 32];
 static uint32_t entitiesMoved[65536 / 32];
-static_assert(sizeof newNumberOf + sizeof numberPresent + sizeof numberDrawn +
-                      sizeof entitiesMoved <=
-                  160 * 1024,
+static_assert(sizeof moveBy + sizeof numberPresent + sizeof entitiesMoved <= 160 * 1024,
               "FIXLAYER's map is to stay small in the host's address space");
 
-[[gnu::always_inline]] static inline bool bitOf(const uint32_t* bits, uint16_t nr) {
-  return (bits[nr / 32] >> (nr % 32) & 1) != 0;
-}
-[[gnu::always_inline]] static inline void setBit(uint32_t* bits, uint16_t nr) {
-  bits[nr / 32] |= uint32_t{1} << (nr % 32);
-}
-static void clearBit(uint32_t* bits, uint16_t nr) { bits[nr / 32] &= ~(uint32_t{1} << (nr % 32)); }
+// The numbers handed out run from 256 to the largest a 16-bit layer number
+// holds; one more layer would wrap to -32768 and, further on, onto MERGE's
+// and STANDARD's numbers, merging layers whose entities could not be told
+// apart again. Such a table is left as it is.
+enum : int32_t { FIRST_DRAWN_NR = 256, LAST_DRAWN_NR = 32767 };
+static const char tooManyLayersMessage[] =
+    "Too many layers to renumber: the numbers 256 to 32767 hold 32512 layers besides MERGE and "
+    "STANDARD. Nothing was changed.";
 
-static bool planRenumbering(void* block);
+struct RenumberingPlan {
+  int32_t next;    // one above the last number handed out
+  bool anyChange;  // some old number's entities are to move
+};
+
+static RenumberingPlan planRenumbering(void* block);
+static void forgetPlan(void* block);
+static void clearLayerFlags(void* block);
 static void writeNewNumbers(void* block);
-static int32_t newNumberFor(const unsigned char* rec, int16_t& next);
+static int32_t newNumberFor(const unsigned char* rec, int32_t& next);
 static int32_t XPCALL fixlayerScan(int32_t, void* entity, int32_t, int32_t);
 
 // FIXLAYER: no question; renumbers the layers (MERGE 0, STANDARD 1, others from 256) and moves
 // their entities.
 int32_t XPCALL fixlayerHandler() {
   void* block = GetIBlk(IBLK_LAYERS);
-  if (block != nullptr) {
-    if (planRenumbering(block)) DLScan(0, fixlayerScan, SCAN_ALL, 0, 0);
-    writeNewNumbers(block);
-    IBlkSVC(IBLK_LAYERS, IBLK_LAYERS, block);
+  if (block == nullptr) return CmdEnd();
+  RenumberingPlan plan = planRenumbering(block);
+  if (plan.next > LAST_DRAWN_NR + 1) {
+    forgetPlan(block);
+    ErrorBox(tooManyLayersMessage);
+    return CmdEnd();
   }
+  if (plan.anyChange) {
+    clearLayerFlags(block);
+    DLScan(0, fixlayerScan, SCAN_ALL, 0, 0);
+  }
+  writeNewNumbers(block);
+  IBlkSVC(IBLK_LAYERS, IBLK_LAYERS, block);
   return CmdEnd();
 }
 
-// Clears every record's flags and fills the map; true when some old number's
-// entities are to move. Where two records carry one old number, the first
-// takes its entities.
-static bool planRenumbering(void* block) {
-  for (uint32_t& word : numberPresent) word = 0;
-  for (uint32_t& word : numberDrawn) word = 0;
-  for (uint32_t& word : entitiesMoved) word = 0;
-  bool anyChange = false;
-  int16_t next = 256;
-  unsigned char* rec = fieldAt(block, lyr::firstRecord);
-  // The host keeps recLen positive in every record before the end marker,
-  // so this walk moves forward and stops at the marker's recLen of 0.
-  for (int32_t recLen = widen(rec, lyr::recLen); recLen != 0; recLen = widen(rec, lyr::recLen)) {
-    storeLow(rec, lyr::layerFlags, 0);
-    int32_t oldNr = widen(rec, lyr::layerNr);
-    int16_t drawnBefore = next;
-    int32_t newNr = newNumberFor(rec, next);
-    uint16_t index = static_cast<uint16_t>(oldNr);
+// The host keeps recLen positive in every record before the end marker, so
+// each walk below moves forward and stops at the marker's recLen of 0.
+#define FOR_EACH_LAYER_RECORD(rec, block)                                                   \
+  for (unsigned char* rec = fieldAt(block, lyr::firstRecord); widen(rec, lyr::recLen) != 0; \
+       rec += widen(rec, lyr::recLen))
+
+// Fills the map without writing the table. Where two records carry one old
+// number, the first takes its entities.
+static RenumberingPlan planRenumbering(void* block) {
+  RenumberingPlan plan = {FIRST_DRAWN_NR, false};
+  FOR_EACH_LAYER_RECORD(rec, block) {
+    uint16_t index = static_cast<uint16_t>(widen(rec, lyr::layerNr));
+    uint16_t newNr = static_cast<uint16_t>(newNumberFor(rec, plan.next));
     if (!bitOf(numberPresent, index)) {
       setBit(numberPresent, index);
-      if (next != drawnBefore) setBit(numberDrawn, index);
-      newNumberOf[index] = static_cast<uint16_t>(newNr);
-      anyChange = anyChange || newNr != oldNr;
+      moveBy[index] = static_cast<uint16_t>(newNr ^ index);
+      plan.anyChange = plan.anyChange || newNr != index;
     }
-    rec += recLen;
   }
-  return anyChange;
+  return plan;
 }
 
-// Gives every record its new number, the same as planned, and flags the
-// first record of each old number whose entities moved. The first record of
-// a number takes its new number from the map; a later one, which the map
-// does not hold, has its name compared again. nextLayerNr ends one above the
-// last number handed out.
-static void writeNewNumbers(void* block) {
-  int16_t next = 256;
-  unsigned char* rec = fieldAt(block, lyr::firstRecord);
-  for (int32_t recLen = widen(rec, lyr::recLen); recLen != 0; recLen = widen(rec, lyr::recLen)) {
+// A plan not carried out: its entries cleared, the map all zero again.
+static void forgetPlan(void* block) {
+  FOR_EACH_LAYER_RECORD(rec, block) {
     uint16_t index = static_cast<uint16_t>(widen(rec, lyr::layerNr));
+    moveBy[index] = 0;
+    clearBit(numberPresent, index);
+  }
+}
+
+// While the entities move, every record holds the number they carry, and no
+// flag of the last run.
+static void clearLayerFlags(void* block) {
+  FOR_EACH_LAYER_RECORD(rec, block) storeLow(rec, lyr::layerFlags, 0);
+}
+
+// Gives every record its new number, the same as planned, and its flags:
+// 0x80 on the first record of each old number whose entities moved, else 0.
+// The first record of a number takes its new number from the map (one
+// handed out when it is 256 or more); a later one, which the map does not
+// hold, has its name compared again. nextLayerNr ends one above the last
+// number handed out.
+static void writeNewNumbers(void* block) {
+  int32_t next = FIRST_DRAWN_NR;
+  FOR_EACH_LAYER_RECORD(rec, block) {
+    uint16_t index = static_cast<uint16_t>(widen(rec, lyr::layerNr));
+    uint16_t flags = 0;
     if (bitOf(numberPresent, index)) {
       clearBit(numberPresent, index);  // later records of this number are not the first
-      storeLow(rec, lyr::layerNr, static_cast<int16_t>(newNumberOf[index]));
-      if (bitOf(numberDrawn, index)) next = static_cast<int16_t>(next + 1);
-      if (bitOf(entitiesMoved, index)) storeLow(rec, lyr::layerFlags, LAYER_ENTITIES_MOVED);
+      int16_t newNr = static_cast<int16_t>(index ^ moveBy[index]);
+      moveBy[index] = 0;
+      if (newNr >= FIRST_DRAWN_NR) ++next;
+      if (bitOf(entitiesMoved, index)) flags = LAYER_ENTITIES_MOVED;
+      clearBit(entitiesMoved, index);
+      storeLow(rec, lyr::layerNr, newNr);
     } else {
       storeLow(rec, lyr::layerNr, newNumberFor(rec, next));
     }
-    rec += recLen;
+    storeLow(rec, lyr::layerFlags, flags);
   }
   storeLow(block, lyr::nextLayerNr, next);
 }
+#undef FOR_EACH_LAYER_RECORD
 
-// The new number of a layer record; other layers draw theirs from `next`,
-// which counts on as a 16-bit value, as the block's nextLayerNr does.
-static int32_t newNumberFor(const unsigned char* rec, int16_t& next) {
+// The new number of a layer record; other layers draw theirs from `next`.
+static int32_t newNumberFor(const unsigned char* rec, int32_t& next) {
   const char* name = reinterpret_cast<const char*>(fieldAt(rec, lyr::name));
   if (lstrcmpA(name, "MERGE") == 0) return 0;
   if (lstrcmpA(name, "STANDARD") == 0) return 1;
-  int32_t nr = next;
-  next = static_cast<int16_t>(nr + 1);
-  return nr;
+  return next++;
 }
 
-// Moves an entity from the old number of its layer to the new one.
+// Moves an entity from the old number of its layer to the new one. The
+// field is changed by XOR in place once the moved bit is set, so that the
+// old number need not outlive the bit: the compiler then makes do with the
+// three registers it may use without saving one.
 static int32_t XPCALL fixlayerScan(int32_t, void* entity, int32_t, int32_t) {
   uint16_t index = static_cast<uint16_t>(widen(entity, ent::layer));
-  if (bitOf(numberPresent, index) && newNumberOf[index] != index) {
-    storeLow(entity, ent::layer, static_cast<int16_t>(newNumberOf[index]));
+  uint16_t by = moveBy[index];
+  if (by != 0) {
     setBit(entitiesMoved, index);
+    storeLow(entity, ent::layer, widen(entity, ent::layer) ^ by);
   }
   return 0;
 }

@@ -30,6 +30,11 @@ static int32_t XPCALL strfactApply(int32_t cancel, int32_t, int32_t);
 static int32_t XPCALL fontArialScan(int32_t, void* entity, int32_t, int32_t);
 static int32_t XPCALL stretchScan(int32_t, void* entity, int32_t, int32_t);
 static int32_t XPCALL noteEraseScan(int32_t, void* entity, int32_t, int32_t);
+// The scans' match paths, out of line (XPMATCHPATH): a scan of an entity
+// that is not for it is the compare alone.
+XPMATCHPATH static void setFontArial(void* text);
+XPMATCHPATH static void setStretch(void* text);
+XPMATCHPATH static void eraseNote(void* note);
 
 static const ReqDesc strfactFactorReq = {.kind = REQ_REAL,
                                          .dest = &newStretch,
@@ -55,16 +60,18 @@ int32_t XPCALL fontarialHandler() {
 // Every text visited is selected and set to font 0 through its clone, also
 // one already in font 0.
 static int32_t XPCALL fontArialScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::type) == ENT_TEXT) {
-    DLSelect(entity);
-    void* clone = DLClone(entity);
-    if (clone != nullptr) {
-      EUndraw(clone);
-      storeLow(clone, ent::font, 0);
-      EDraw(clone);
-    }
-  }
+  if (widen(entity, ent::type) == ENT_TEXT) setFontArial(entity);
   return 0;
+}
+
+static void setFontArial(void* text) {
+  DLSelect(text);
+  void* clone = DLClone(text);
+  if (clone != nullptr) {
+    EUndraw(clone);
+    storeLow(clone, ent::font, 0);
+    EDraw(clone);
+  }
 }
 
 // ---- STRFACT -----------------------------------------------------------
@@ -89,17 +96,20 @@ static int32_t XPCALL strfactApply(int32_t cancel, int32_t, int32_t) {
 // clone comes back, the visited record, already undrawn, is drawn again as
 // it stands.
 static int32_t XPCALL stretchScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::type) == ENT_TEXT && !floatEquals(entity, ent::stretch, &newStretch)) {
-    EUndraw(entity);
-    void* clone = DLClone(entity);
-    if (clone != nullptr) {
-      storeFloatBits(clone, ent::stretch, &newStretch);
-      EDraw(clone);
-    } else {
-      EDraw(entity);
-    }
-  }
+  if (widen(entity, ent::type) == ENT_TEXT && !floatEquals(entity, ent::stretch, &newStretch))
+    setStretch(entity);
   return 0;
+}
+
+static void setStretch(void* text) {
+  EUndraw(text);
+  void* clone = DLClone(text);
+  if (clone != nullptr) {
+    storeFloatBits(clone, ent::stretch, &newStretch);
+    EDraw(clone);
+  } else {
+    EDraw(text);
+  }
 }
 
 // ---- DELNOTES ----------------------------------------------------------
@@ -114,6 +124,8 @@ int32_t XPCALL delnotesHandler() {
 
 // DLErase takes the note off the screen itself; the scan goes on after it.
 static int32_t XPCALL noteEraseScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::type) == ENT_NOTE) DLErase(entity);
+  if (widen(entity, ent::type) == ENT_NOTE) eraseNote(entity);
   return 0;
 }
+
+static void eraseNote(void* note) { DLErase(note); }

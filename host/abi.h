@@ -30,5 +30,11 @@
 
 #define XPPACKED __attribute__((packed))
 
+// The path of a scan procedure that calls the host, kept out of line: the
+// procedure itself is then the compare alone for every entity that does not
+// match (it saves no register and sets up no stack frame), and it hands the
+// entity over in %eax, where it already holds it, rather than pushing it.
+#define XPMATCHPATH __attribute__((noinline, regparm(1)))
+
 static_assert(sizeof(void*) == 4, "the host is a 32-bit program: build with -m32 or for i686");
 static_assert(sizeof(float) == 4 && sizeof(int32_t) == 4, "host values are 32 bits wide");

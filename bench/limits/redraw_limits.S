@@ -5,9 +5,11 @@
  * calls with the entity reloaded from its argument slot.
  *
  * stdcall (the callee pops its 16 bytes of arguments); the entity is the
- * second argument, at 8(%esp) on entry. Under Linux a call keeps the
- * stack 16-byte aligned, as the i386 System V ABI asks (ALIGN_CALLS);
- * Windows asks for 4 bytes only. */
+ * second argument, at 8(%esp) on entry. Windows asks for a stack aligned
+ * to 4 bytes only, as orvel.dll is built; so is the native build of the
+ * plug-in that the benchmark loads in its place, and these limits beside
+ * it (LIMITS_WINDOWS_STACK). Elsewhere a call keeps the stack 16-byte
+ * aligned, as the i386 System V ABI asks (ALIGN_CALLS). */
 
 #if defined(_WIN32)
 #define EUNDRAW *__imp__EUndraw@4
@@ -15,22 +17,26 @@
 #define DLSELECT *__imp__DLSelect@4
 #define DLCLONE *__imp__DLClone@4
 #define DLERASE *__imp__DLErase@4
-#define PAD 0
-#define ALIGN_CALLS
-#define UNALIGN
 #define PROC(name) .globl name; .def name; .scl 2; .type 32; .endef; name:
-#define SAVE_CLONE pushl %eax
-#define RESTORE_CLONE popl %eax
 #else
 #define EUNDRAW EUndraw
 #define EDRAW EDraw
 #define DLSELECT DLSelect
 #define DLCLONE DLClone
 #define DLERASE DLErase
+#define PROC(name) .globl name; .hidden name; .type name, @function; name:
+#endif
+
+#if defined(_WIN32) || defined(LIMITS_WINDOWS_STACK)
+#define PAD 0
+#define ALIGN_CALLS
+#define UNALIGN
+#define SAVE_CLONE pushl %eax
+#define RESTORE_CLONE popl %eax
+#else
 #define PAD 8
 #define ALIGN_CALLS subl $8, %esp
 #define UNALIGN addl $8, %esp
-#define PROC(name) .globl name; .hidden name; .type name, @function; name:
 /* in the alignment pad, so that the stack stays aligned for EUndraw */
 #define SAVE_CLONE movl %eax, (%esp)
 #define RESTORE_CLONE movl (%esp), %eax

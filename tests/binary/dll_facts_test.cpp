@@ -182,8 +182,8 @@ TEST(BuiltDll, HasNoTimeStampAndTheWindowsGuiSubsystem) {
   EXPECT_EQ(dll.subsystem, 2) << "2: Windows GUI";
 }
 
-// The file under 14 KB; the image, bss included, under 256 KB of the host's
-// address space.
+// The file at most 11 KB; the image, bss included, under 256 KB of the
+// host's address space.
 TEST(BuiltDll, IsSmallOnDiskAndInMemory) {
   PeImage dll = readOrFail(ORVEL_DLL_PATH);
   const size_t fileSize = fileBytes(standin::hostPath(ORVEL_DLL_PATH)).size();
@@ -191,7 +191,7 @@ TEST(BuiltDll, IsSmallOnDiskAndInMemory) {
   RecordProperty("SizeOfImage", std::to_string(dll.sizeOfImage));
   std::printf("orvel.dll: %zu bytes on disk, SizeOfImage %u bytes (%u KB)\n", fileSize,
               dll.sizeOfImage, dll.sizeOfImage / 1024);
-  EXPECT_LT(fileSize, 14u * 1024);
+  EXPECT_LE(fileSize, 11u * 1024);
   EXPECT_LT(dll.sizeOfImage, 256u * 1024);
 }
 

@@ -92,6 +92,32 @@ TEST(Model, FixlayerKeepsEachLayersEntitiesApartWhenNumbersCollide) {
                 {"A", 256, 0x80}, {"B", 257, 0x80}, {"C", 258, 0x80}, {"D", 259, 0}}));
 }
 
+// The numbers handed out end at 32767: 32,512 layers besides MERGE and
+// STANDARD are renumbered, one more leaves table and entities as they are.
+TEST(Model, FixlayerRenumbersUpTo32767AndNoFurther) {
+  for (int others : {32512, 32513}) {
+    SCOPED_TRACE(others);
+    std::vector<std::pair<std::string, int16_t>> layers = {{"STANDARD", 9}, {"MERGE", 8}};
+    for (int i = 0; i < others; ++i) layers.push_back({"L", static_cast<int16_t>(-1 - i)});
+    ExpectedState d;
+    d.layerBlock = block(layers);
+    d.entities.emplace_back(1, entity(1, 0, static_cast<int16_t>(-others), 0, 0));
+    const ExpectedState before = d;
+    Answers a;
+    apply("FIXLAYER", {}, World{}, a, d);
+    if (others == 32512) {
+      EXPECT_EQ(layerOf(d, 0), 32767);
+      EXPECT_EQ(layersOf(d.layerBlock).back(), (LayerSeen{"L", 32767, 0x80}));
+      EXPECT_TRUE(d.messages.empty());
+    } else {
+      EXPECT_EQ(d.layerBlock, before.layerBlock);
+      EXPECT_EQ(d.entities, before.entities);
+      ASSERT_EQ(d.messages.size(), 1u);
+      EXPECT_NE(d.messages[0].find("32767"), std::string::npos) << d.messages[0];
+    }
+  }
+}
+
 TEST(Model, FieldsWidenBySizeAndStoreTheirLowBits) {
   ExpectedState d;
   d.entities.emplace_back(1, entity(1, 255, 0, 0, -1));

@@ -1,9 +1,9 @@
 // Hostile input from the host: texts at and past the host's limits, values
 // that format to long texts, picks of nothing, clones the host cannot make,
-// and a layer table as large as 16-bit numbers allow. Each case must end in
-// a run that keeps every host rule (the fixture fails the test otherwise),
-// reads nothing past a buffer (the sanitizer and valgrind runs see it) and
-// leaves every record as the rules say.
+// and layer tables as large as FIXLAYER's numbers and 16-bit numbers allow.
+// Each case must end in a run that keeps every host rule (the fixture fails
+// the test otherwise), reads nothing past a buffer (the sanitizer and
+// valgrind runs see it) and leaves every record as the rules say.
 
 #include <algorithm>
 #include <cfloat>
@@ -155,82 +155,97 @@ TEST_P(HostileInputTest, FailedClonesLeaveTheirTextsAloneAndUndoRestores) {
   }
 }
 
-// The largest table that 16-bit numbers can tell apart: 65,536 records whose
-// old numbers collide with each other and with the new numbers handed out,
-// and nextLayerNr running past 32767.
-TEST_P(HostileInputTest, FixlayerRenumbersA65536RecordTable) {
-  constexpr size_t kRecords = 65536;
-  constexpr size_t kMerge = 12345, kStandard = 54321;
-  std::vector<LayerSpec> table(kRecords);
-  uint16_t counter = 256;
-  for (size_t i = 0; i < kRecords; ++i) {
-    LayerSpec& l = table[i];
-    l.name = i == kMerge ? "MERGE" : i == kStandard ? "STANDARD" : "L" + std::to_string(i);
-    l.flags = 0x41;
-    // Old numbers from -20000 to 19999 (so about 25,000 collide); every 97th
-    // record already holds the number it will get.
-    l.number = static_cast<int16_t>(-20000 + static_cast<int32_t>((i * 7919) % 40000));
-    if (i == kMerge) l.number = 77;
-    if (i == kStandard) l.number = 1;
-    if (i != kMerge && i != kStandard) {
-      if (i % 97 == 0) l.number = static_cast<int16_t>(counter);
-      ++counter;
+// The largest tables: 32,514 records (MERGE, STANDARD and the 32,512 others
+// that the numbers 256 to 32767 hold) whose old numbers collide with each
+// other and with the new numbers handed out, with nextLayerNr running past
+// 32767; and all 65,536 that 16-bit numbers can tell apart, which FIXLAYER
+// must leave as they are (renumbered, they would wrap onto one another).
+TEST_P(HostileInputTest, FixlayerRenumbersTheLargestTableAndLeavesALargerOneAlone) {
+  for (size_t kRecords : {size_t{32514}, size_t{65536}}) {
+    SCOPED_TRACE(std::to_string(kRecords) + " records");
+    reload();
+    const size_t kMerge = 12345, kStandard = kRecords - 11215;
+    std::vector<LayerSpec> table(kRecords);
+    uint16_t counter = 256;
+    for (size_t i = 0; i < kRecords; ++i) {
+      LayerSpec& l = table[i];
+      l.name = i == kMerge ? "MERGE" : i == kStandard ? "STANDARD" : "L" + std::to_string(i);
+      l.flags = 0x41;
+      // Old numbers from -20000 to 19999 (so many collide); every 97th
+      // record already holds the number it will get.
+      l.number = static_cast<int16_t>(-20000 + static_cast<int32_t>((i * 7919) % 40000));
+      if (i == kMerge) l.number = 77;
+      if (i == kStandard) l.number = 1;
+      if (i != kMerge && i != kStandard) {
+        if (i % 97 == 0) l.number = static_cast<int16_t>(counter);
+        ++counter;
+      }
     }
-  }
-  host().setLayers(table, 999);
+    host().setLayers(table, 999);
 
-  // Entities on the layers of every 13th record, and on numbers no record holds.
-  std::vector<int16_t> entityLayers;
-  for (size_t i = 0; i < kRecords; i += 13) entityLayers.push_back(table[i].number);
-  for (int16_t free : {int16_t{25000}, int16_t{-32768}, int16_t{32767}, int16_t{-25000}})
-    entityLayers.push_back(free);
-  std::vector<EntityId> ids;
-  std::vector<EntityBytes> bytes;
-  for (size_t i = 0; i < entityLayers.size(); ++i) {
-    ids.push_back(host().addEntity(line(static_cast<uint8_t>(i), entityLayers[i], 2, 3)));
-    bytes.push_back(host().recordBytes(ids.back()));
-  }
+    // Entities on the layers of every 13th record, and on numbers no record holds.
+    std::vector<int16_t> entityLayers;
+    for (size_t i = 0; i < kRecords; i += 13) entityLayers.push_back(table[i].number);
+    for (int16_t free : {int16_t{25000}, int16_t{-32768}, int16_t{32767}, int16_t{-25000}})
+      entityLayers.push_back(free);
+    std::vector<EntityId> ids;
+    std::vector<EntityBytes> bytes;
+    for (size_t i = 0; i < entityLayers.size(); ++i) {
+      ids.push_back(host().addEntity(line(static_cast<uint8_t>(i), entityLayers[i], 2, 3)));
+      bytes.push_back(host().recordBytes(ids.back()));
+    }
 
-  // The expectation: new numbers in table order, each old number owned by
-  // the first record that carried it.
-  std::vector<LayerSpec> expected = table;
-  std::map<int16_t, size_t> owner;
-  uint16_t next = 256;
-  for (size_t i = 0; i < kRecords; ++i) {
-    const std::string& name = table[i].name;
-    expected[i].number = name == "MERGE"      ? 0
-                         : name == "STANDARD" ? 1
-                                              : static_cast<int16_t>(next++);
-    expected[i].flags = 0;
-    owner.emplace(table[i].number, i);
-  }
-  std::vector<int16_t> expectedLayers = entityLayers;
-  for (int16_t& layer : expectedLayers) {
-    auto found = owner.find(layer);
-    if (found == owner.end()) continue;
-    const size_t i = found->second;
-    if (expected[i].number != layer) expected[i].flags = 0x80;
-    layer = expected[i].number;
-  }
-  ASSERT_EQ(static_cast<int16_t>(next), static_cast<int16_t>(256 + kRecords - 2));
+    if (kRecords > 32514) {
+      const standin::DrawingState before = host().snapshot();
+      standin::RunReport report = run("FIXLAYER");
+      EXPECT_EQ(report.opNames(0), (std::vector<std::string>{"GetIBlk", "ErrorBox", "CmdEnd"}));
+      EXPECT_EQ(host().messages().size(), 1u);
+      EXPECT_TRUE(host().snapshot() == before) << "the table and the entities as they were";
+      continue;
+    }
 
-  standin::RunReport report = run("FIXLAYER");
-  EXPECT_LE(report.count("DLScan"), 1u);
-  EXPECT_EQ(report.opNames(0),
-            (std::vector<std::string>{"GetIBlk", "DLScan", "IBlkSVC", "CmdEnd"}));
-  EXPECT_EQ(host().nextLayerNr(), static_cast<int16_t>(next));
-  const std::vector<LayerSpec> after = host().layers();
-  ASSERT_EQ(after.size(), kRecords);
-  size_t wrong = 0;
-  for (size_t i = 0; i < kRecords; ++i)
-    if (after[i] != expected[i] && wrong++ < 5)
-      ADD_FAILURE() << "record " << i << ": " << ::testing::PrintToString(after[i]) << ", expected "
-                    << ::testing::PrintToString(expected[i]);
-  EXPECT_EQ(wrong, 0u) << "records renumbered other than the rules say";
-  for (size_t i = 0; i < ids.size(); ++i) {
-    EntityFields f = line(static_cast<uint8_t>(i), expectedLayers[i], 2, 3);
-    ASSERT_EQ(host().recordBytes(ids[i]), withFields(bytes[i], f))
-        << "entity " << i << " from layer " << entityLayers[i];
+    // The expectation: new numbers in table order, each old number owned by
+    // the first record that carried it.
+    std::vector<LayerSpec> expected = table;
+    std::map<int16_t, size_t> owner;
+    uint16_t next = 256;
+    for (size_t i = 0; i < kRecords; ++i) {
+      const std::string& name = table[i].name;
+      expected[i].number = name == "MERGE"      ? 0
+                           : name == "STANDARD" ? 1
+                                                : static_cast<int16_t>(next++);
+      expected[i].flags = 0;
+      owner.emplace(table[i].number, i);
+    }
+    std::vector<int16_t> expectedLayers = entityLayers;
+    for (int16_t& layer : expectedLayers) {
+      auto found = owner.find(layer);
+      if (found == owner.end()) continue;
+      const size_t i = found->second;
+      if (expected[i].number != layer) expected[i].flags = 0x80;
+      layer = expected[i].number;
+    }
+    ASSERT_EQ(static_cast<int16_t>(next), static_cast<int16_t>(256 + kRecords - 2));
+
+    standin::RunReport report = run("FIXLAYER");
+    EXPECT_LE(report.count("DLScan"), 1u);
+    EXPECT_EQ(report.opNames(0),
+              (std::vector<std::string>{"GetIBlk", "DLScan", "IBlkSVC", "CmdEnd"}));
+    EXPECT_EQ(host().nextLayerNr(), static_cast<int16_t>(next));
+    EXPECT_TRUE(host().messages().empty());
+    const std::vector<LayerSpec> after = host().layers();
+    ASSERT_EQ(after.size(), kRecords);
+    size_t wrong = 0;
+    for (size_t i = 0; i < kRecords; ++i)
+      if (after[i] != expected[i] && wrong++ < 5)
+        ADD_FAILURE() << "record " << i << ": " << ::testing::PrintToString(after[i])
+                      << ", expected " << ::testing::PrintToString(expected[i]);
+    EXPECT_EQ(wrong, 0u) << "records renumbered other than the rules say";
+    for (size_t i = 0; i < ids.size(); ++i) {
+      EntityFields f = line(static_cast<uint8_t>(i), expectedLayers[i], 2, 3);
+      ASSERT_EQ(host().recordBytes(ids[i]), withFields(bytes[i], f))
+          << "entity " << i << " from layer " << entityLayers[i];
+    }
   }
 }
 

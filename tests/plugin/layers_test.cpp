@@ -175,6 +175,58 @@ TEST_P(LayersTest, FixlayerWithoutALayerBlockEnds) {
   EXPECT_TRUE(host().snapshot() == before);
 }
 
+// The numbers FIXLAYER hands out run from 256 to 32767: 32,512 layers besides
+// MERGE and STANDARD. One more would wrap to -32768 and, 65,281 on, onto
+// MERGE's and STANDARD's numbers, merging layers; such a table is left alone
+// and a message says why. Every layer here is renumbered, with entities on
+// MERGE, STANDARD, the first and the last other layer, and on a number no
+// layer holds.
+const char* const kTooManyLayers =
+    "Too many layers to renumber: the numbers 256 to 32767 hold 32512 layers besides MERGE and "
+    "STANDARD. Nothing was changed.";
+
+TEST_P(LayersTest, FixlayerRenumbersUpTo32767AndLeavesALargerTableAlone) {
+  for (int others : {32512, 32513}) {
+    SCOPED_TRACE(std::to_string(others) + " layers besides MERGE and STANDARD");
+    reload();
+    std::vector<LayerSpec> table = {{"MERGE", 5, 0x41}, {"STANDARD", 7, 0x41}};
+    for (int i = 0; i < others; ++i)
+      table.push_back({"L" + std::to_string(i), static_cast<int16_t>(-1 - i), 0x41});
+    host().setLayers(table, 999);
+    const std::vector<int16_t> onLayers = {5, 7, -1, static_cast<int16_t>(-others), 200};
+    std::vector<EntityId> ids;
+    for (int16_t l : onLayers) ids.push_back(host().addEntity(line(1, l)));
+    const standin::DrawingState before = host().snapshot();
+
+    standin::RunReport report = run("FIXLAYER");
+    if (others == 32512) {
+      EXPECT_TRUE(host().messages().empty());
+      std::vector<LayerSpec> after = host().layers();
+      ASSERT_EQ(after.size(), table.size());
+      EXPECT_EQ(after[0], (LayerSpec{"MERGE", 0, 0x80}));
+      EXPECT_EQ(after[1], (LayerSpec{"STANDARD", 1, 0x80}));
+      EXPECT_EQ(after[2], (LayerSpec{"L0", 256, 0x80}));
+      EXPECT_EQ(after[3], (LayerSpec{"L1", 257, 0}));
+      EXPECT_EQ(after.back(), (LayerSpec{"L32511", 32767, 0x80}));
+      EXPECT_EQ(host().nextLayerNr(), -32768) << "one above 32767, as a 16-bit number";
+      const std::vector<int16_t> expected = {0, 1, 256, 32767, 200};
+      for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(host().fields(ids[i]).layer, expected[i]) << "entity " << i;
+    } else {
+      EXPECT_EQ(host().messages(), std::vector<std::string>{kTooManyLayers});
+      EXPECT_TRUE(host().snapshot() == before) << "the table and the entities as they were";
+      EXPECT_EQ(report.opNames(), (std::vector<std::string>{"GetIBlk", "ErrorBox", "CmdEnd"}));
+      // Nothing of the refused plan is left over for the next run.
+      host().setLayers({{"A", 300}, {"B", 256}}, 999);
+      const EntityId onA = host().addEntity(line(1, 300));
+      run("FIXLAYER");
+      EXPECT_EQ(host().layers(), (std::vector<LayerSpec>{{"A", 256, 0x80}, {"B", 257, 0}}));
+      EXPECT_EQ(host().fields(onA).layer, 256);
+      EXPECT_EQ(host().fields(ids[2]).layer, -1) << "no layer of the new table holds -1";
+    }
+  }
+}
+
 struct AddCase {
   std::string name;
   std::vector<LayerSpec> table;
