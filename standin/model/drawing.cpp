@@ -107,8 +107,21 @@ std::optional<size_t> Drawing::changedHeaderByte() const {
 std::optional<size_t> Drawing::changedRecordByte(uint32_t slot) const {
   const Slot& s = slots[slot];
   if (loadAt<uint32_t>(s.record, 0) != slot) return 0;
-  for (uint8_t off : entityPatternOffsets())
-    if (s.record[off] != entityPattern(s.id, off)) return off;
+  const uint32_t seed = entityPatternSeed(s.id);
+  const HostByteMasks& masks = kHostByteMasks;
+  uint32_t differ = 0;
+  for (size_t k = 1; k < kEntityWords; ++k)
+    differ |= (loadAt<uint32_t>(s.record, 4 * k) ^ entityPatternWord(seed, k)) & masks.word[k];
+  if (differ == 0) return std::nullopt;
+  // Seldom: which byte it was.
+  for (size_t k = 1; k < kEntityWords; ++k) {
+    uint8_t want[4], mask[4];
+    uint32_t w = entityPatternWord(seed, k);
+    std::memcpy(want, &w, 4);
+    std::memcpy(mask, &masks.word[k], 4);
+    for (size_t j = 0; j < 4; ++j)
+      if (mask[j] != 0 && s.record[4 * k + j] != want[j]) return 4 * k + j;
+  }
   return std::nullopt;
 }
 
