@@ -137,7 +137,7 @@ EntityId Host::addEntity(const EntityFields& f) {
 
 void Host::addEntity(EntityId id, const EntityFields& f) {
   uint32_t slot = impl_->drawing.add(id, f);
-  impl_->screen.draw(id, impl_->drawing.slots[slot].record);  // loading draws every entity once
+  impl_->screen.draw(slot, impl_->drawing.slots[slot].record);  // loading draws every entity once
 }
 
 void Host::setLayers(const std::vector<LayerSpec>& layers, int16_t nextLayerNr) {
