@@ -174,6 +174,10 @@ std::vector<EntityId> Host::liveEntities() const {
     if (s.live) out.push_back(s.id);
   return out;
 }
+void Host::forEachEntity(const std::function<void(EntityId, const EntityFields&)>& visit) const {
+  for (const Slot& s : impl_->drawing.slots)
+    if (s.live) visit(s.id, readFields(s.record));
+}
 bool Host::isLive(EntityId id) const {
   std::optional<uint32_t> slot = impl_->drawing.slotOf(id);
   return slot && impl_->drawing.slots[*slot].live;

@@ -209,6 +209,9 @@ class Host {
   void setClockLocal(int year, int month, int day, int hour, int minute, int utcOffsetMinutes);
 
   std::vector<EntityId> liveEntities() const;  // in drawing order
+  // Every live entity with its fields, in drawing order, without a list of
+  // them: what a writer or a report of a large drawing walks.
+  void forEachEntity(const std::function<void(EntityId, const EntityFields&)>& visit) const;
   bool isLive(EntityId id) const;
   EntityFields fields(EntityId id) const;
   EntityBytes recordBytes(EntityId id) const;

@@ -121,10 +121,9 @@ void writeDrawing(const standin::Host& host, TextSink& sink) {
   }
   o << (layers.empty() ? "],\n" : "\n  ],\n");
   o << "  \"entities\": [";
-  std::vector<standin::EntityId> ids = host.liveEntities();
-  for (size_t i = 0; i < ids.size(); ++i) {
-    standin::EntityFields f = host.fields(ids[i]);
-    o << (i ? ",\n    " : "\n    ") << "{\"id\": " << int64_t{ids[i]}
+  size_t written = 0;
+  host.forEachEntity([&](standin::EntityId id, const standin::EntityFields& f) {
+    o << (written++ ? ",\n    " : "\n    ") << "{\"id\": " << int64_t{id}
       << ", \"type\": " << int64_t{f.type} << ", \"color\": " << int64_t{f.color}
       << ", \"layer\": " << int64_t{f.layer} << ", \"lineStyle\": " << int64_t{f.lineStyle}
       << ", \"fillStyle\": " << int64_t{f.fillStyle} << ", \"lineWidth\": ";
@@ -132,8 +131,8 @@ void writeDrawing(const standin::Host& host, TextSink& sink) {
     o << ", \"font\": " << int64_t{f.font} << ", \"stretch\": ";
     o.floatValue(f.stretchBits);
     o.endLine("}");
-  }
-  o << (ids.empty() ? "],\n" : "\n  ],\n");
+  });
+  o << (written == 0 ? "],\n" : "\n  ],\n");
   o << "  \"variables\": {";
   size_t n = 0;
   for (const auto& [name, value] : host.variables()) {
@@ -153,14 +152,17 @@ void writeDrawing(const standin::Host& host, TextSink& sink) {
   o << "]\n}\n";
 }
 
-DrawingFile captureDrawing(const standin::Host& host) {
+DrawingFile captureDrawing(const standin::Host& host, bool withEntities) {
   DrawingFile d;
   d.curColor = host.curColor();
   d.curLayer = host.curLayer();
   d.inchesPerUnitBits = host.inchesPerUnitBits();
   d.nextLayerNr = host.nextLayerNr();
   d.layers = host.layers();
-  for (standin::EntityId id : host.liveEntities()) d.entities.emplace_back(id, host.fields(id));
+  if (withEntities)
+    host.forEachEntity([&d](standin::EntityId id, const standin::EntityFields& f) {
+      d.entities.emplace_back(id, f);
+    });
   d.variables = host.variables();
   d.selection = host.selection();
   return d;
