@@ -31,7 +31,7 @@ struct DrawingFile {
   std::vector<standin::EntityId> selection;
   bool operator==(const DrawingFile&) const = default;
 };
-DrawingFile captureDrawing(const standin::Host& host);
+DrawingFile captureDrawing(const standin::Host& host, bool withEntities = true);
 
 // Reads a drawing into `host`, which holds nothing yet. On a fault returns
 // false and sets *error to "<fileName>:<line>:<column>: what is wrong", or

@@ -207,7 +207,6 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
   // The about entry is no command, but it runs like one and keeps the same rules.
   standin::RunReport report =
       name == "about" ? context.host.runAbout() : context.host.run(name, plain);
-  HostState after = captureState(context.host);
 
   // Each prompt with the answer given to it; GetColorNr's answers are no requests.
   size_t request = 0;
@@ -237,7 +236,7 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
     while (!violation->empty() && violation->back() == '\n') violation->pop_back();
     return RunOutcome::HostRuleBroken;
   }
-  for (const std::string& line : describeChanges(before, after, context.host))
+  for (const std::string& line : describeChanges(before, context.host))
     context.out << line << "\n";
   return RunOutcome::Done;
 }
