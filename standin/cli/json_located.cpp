@@ -15,7 +15,7 @@
 namespace orvel_cli {
 
 namespace {
-constexpr size_t kBufferSize = 1 << 16;
+constexpr size_t kBufferSize = 1 << 18;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 long readSome(int fd, char* into, size_t size) {
@@ -28,24 +28,47 @@ long readSome(int fd, char* into, size_t size) {
 }  // namespace
 
 JsonInput::JsonInput(int fd) : fd_(fd), text_(kBufferSize, '\0') {
-  begin_ = pos_ = end_ = text_.data();
+  begin_ = pos_ = end_ = mark_ = text_.data();
   refill();
   if (std::string_view(begin_, static_cast<size_t>(end_ - begin_)).substr(0, 3) == kByteOrderMark) {
-    begin_ = pos_ = begin_ + 3;
+    begin_ = pos_ = mark_ = begin_ + 3;
     skipped_ = 3;
   }
 }
 
 JsonInput::JsonInput(std::string_view text) : text_(text) {
-  begin_ = pos_ = text_.data();
+  begin_ = pos_ = mark_ = text_.data();
   end_ = text_.data() + text_.size();
   if (text.substr(0, 3) == kByteOrderMark) {
-    begin_ = pos_ = begin_ + 3;
+    begin_ = pos_ = mark_ = begin_ + 3;
     skipped_ = 3;
   }
 }
 
 JsonInput::~JsonInput() = default;
+
+void JsonInput::resolveMark(const char* upTo, bool orLater) const {
+  const char* p = mark_;
+  while (p < upTo && (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r' || *p == ',' || *p == ':'))
+    ++p;
+  if (p < upTo || !orLater) {
+    tokenOffset_ = consumed_ + static_cast<uint64_t>(p - begin_);
+    markPending_ = false;
+  }
+}
+
+void JsonInput::atBufferEnd() {
+  if (pos_ > end_) {  // the '\0' at the end was taken: stay on it
+    pos_ = end_;
+    return;
+  }
+  // The buffer is used up: a token whose start is still looked for starts
+  // in it, or in the next one.
+  if (markPending_) resolveMark(end_, true);
+  const uint64_t before = consumed_;
+  refill();
+  if (markPending_ && consumed_ != before) mark_ = begin_;  // the buffer holds new text
+}
 
 void JsonInput::refill() {
   if (fd_ < 0 || !readError_.empty()) return;

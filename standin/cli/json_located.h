@@ -1,11 +1,13 @@
 // JSON input that knows where it is. The drawing reader is a handler of
 // RapidJSON's event reader (SAX): no tree of the file is built, and the text
-// is read through a 64 KiB buffer. This stream feeds the reader and keeps the
-// offset where the reader's present token starts, so that a fault found in a
-// value, a key or the syntax is named as file:line:column (counted from 1,
-// columns in bytes). Lines are counted only then, by reading the text again:
-// the reader's hot loop does no more than it must. A UTF-8 byte-order mark at
-// the start is skipped and not counted.
+// is read through a buffer of 256 KiB. RapidJSON reads every character
+// through Peek and Take, which must inline to a load and an increment: all
+// else waits for the end of the buffer. A fault found in a value, a key or
+// the syntax is named as file:line:column (counted from 1, columns in bytes):
+// each event only notes where the reader stood, and the next token's start
+// is looked for from there when a place is asked for (or before the buffer
+// is refilled); lines are counted only for a fault, by reading the text
+// again. A UTF-8 byte-order mark at the start is skipped and not counted.
 #pragma once
 
 #include <cstddef>
@@ -33,18 +35,12 @@ class JsonInput {
   ~JsonInput();
 
   // RapidJSON reads through these; '\0' stands for the end of the input.
-  // The byte at end_ is always a '\0', so Peek needs no test.
+  // The byte at end_ is always a '\0', so Peek needs no test, and Take only
+  // one: at the end of the buffer.
   Ch Peek() const { return *pos_; }
   Ch Take() {
     Ch c = *pos_;
-    if (pos_ == end_) return c;
-    if (marking_ && c != ' ' && c != '\n' && c != '\t' && c != '\r' && c != ',' && c != ':') {
-      // The first character after the last event that is no blank or
-      // separator starts the next token.
-      marking_ = false;
-      tokenOffset_ = offset();
-    }
-    if (++pos_ == end_) refill();
+    if (++pos_ >= end_) atBufferEnd();
     return c;
   }
   size_t Tell() const { return static_cast<size_t>(offset()); }
@@ -54,9 +50,17 @@ class JsonInput {
   void Flush() {}
   size_t PutEnd(Ch*) { return 0; }
 
-  // Called after every event: the next token's start is then recorded.
-  void markNextToken() { marking_ = true; }
-  uint64_t tokenOffset() const { return tokenOffset_; }
+  // Called after every event: the next token starts at the first character
+  // from here on that is no blank or separator.
+  void markNextToken() {
+    mark_ = pos_;
+    markPending_ = true;
+  }
+  // Where the present token starts (the one after the last mark).
+  uint64_t tokenOffset() const {
+    if (markPending_) resolveMark(pos_, false);
+    return tokenOffset_;
+  }
   uint64_t here() const { return offset(); }
   // An offset the reader reported, completed to 64 bits from the present one.
   uint64_t fromReader(size_t offset) const;
@@ -72,6 +76,10 @@ class JsonInput {
  private:
   uint64_t offset() const { return consumed_ + static_cast<uint64_t>(pos_ - begin_); }
   void refill();
+  void atBufferEnd();
+  // Looks for the token's start in [mark_, upTo); when there is none, it
+  // starts at upTo, unless it may start later (in the next buffer).
+  void resolveMark(const char* upTo, bool orLater) const;
 
   int fd_ = -1;
   std::string text_;  // in memory: the text; from a file: the buffer
@@ -80,8 +88,9 @@ class JsonInput {
   const char* end_ = nullptr;
   uint64_t consumed_ = 0;  // bytes before begin_, a byte-order mark not counted
   uint64_t skipped_ = 0;   // the byte-order mark's length, if there is one
-  bool marking_ = true;
-  uint64_t tokenOffset_ = 0;
+  mutable const char* mark_ = nullptr;
+  mutable bool markPending_ = true;
+  mutable uint64_t tokenOffset_ = 0;
   std::string readError_;
 };
 
