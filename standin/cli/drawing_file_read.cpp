@@ -171,20 +171,21 @@ class DrawingReader {
   DrawingReader(JsonInput& in, const std::string& fileName, standin::Host& host)
       : in_(in), fileName_(fileName), host_(host) {}
 
-  // ---- RapidJSON's handler: every event checks, then marks the next token.
-  bool Null() { return event(scalar({Kind::Null, {}})); }
-  bool Bool(bool) { return event(scalar({Kind::Bool, {}})); }
+  // ---- RapidJSON's handler: every event is counted, then checked. A place
+  // is the number of its event until a fault needs it as a text position.
+  bool Null() { return ++event_, scalar({Kind::Null, {}}); }
+  bool Bool(bool) { return ++event_, scalar({Kind::Bool, {}}); }
   bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
-    return event(scalar({Kind::Number, {s, n}}));
+    return ++event_, scalar({Kind::Number, {s, n}});
   }
   bool String(const char* s, rapidjson::SizeType n, bool) {
-    return event(scalar({Kind::String, {s, n}}));
+    return ++event_, scalar({Kind::String, {s, n}});
   }
-  bool Key(const char* s, rapidjson::SizeType n, bool) { return event(key({s, n})); }
-  bool StartObject() { return event(startObject()); }
-  bool EndObject(rapidjson::SizeType) { return event(endObject()); }
-  bool StartArray() { return event(startArray()); }
-  bool EndArray(rapidjson::SizeType) { return event(endArray()); }
+  bool Key(const char* s, rapidjson::SizeType n, bool) { return ++event_, key({s, n}); }
+  bool StartObject() { return ++event_, startObject(); }
+  bool EndObject(rapidjson::SizeType) { return ++event_, endObject(); }
+  bool StartArray() { return ++event_, startArray(); }
+  bool EndArray(rapidjson::SizeType) { return ++event_, endArray(); }
   // Numbers come as raw text only (kParseNumbersAsStringsFlag).
   bool Int(int) { return false; }
   bool Uint(unsigned) { return false; }
@@ -194,7 +195,12 @@ class DrawingReader {
 
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
-  bool fail(uint64_t offset, const std::string& what) {
+  // A fault in the token of an event.
+  bool fail(uint64_t event, const std::string& what) {
+    return failAt(in_.tokenOfEvent(event), what);
+  }
+  // A fault at an offset of the text.
+  bool failAt(uint64_t offset, const std::string& what) {
     TextPlace place = in_.placeOf(offset);
     error_ = fileName_ + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) +
              ": " + what;
@@ -216,11 +222,7 @@ class DrawingReader {
     Done
   };
 
-  bool event(bool ok) {
-    in_.markNextToken();
-    return ok;
-  }
-  uint64_t here() const { return in_.tokenOffset(); }
+  uint64_t here() const { return event_; }
 
   // ---- keys ------------------------------------------------------------------
   template <size_t N>
@@ -518,7 +520,8 @@ class DrawingReader {
   standin::Host& host_;
   std::string error_;
   Context context_ = Context::Top;
-  uint64_t rootPlace_ = 0, objectPlace_ = 0;  // offsets of their '{'
+  uint64_t event_ = 0;                        // the events so far
+  uint64_t rootPlace_ = 0, objectPlace_ = 0;  // the events of their '{'
   unsigned rootSeen_ = 0, headerSeen_ = 0, layerSeen_ = 0, entitySeen_ = 0;
   int rootKey_ = 0, headerKey_ = 0, layerKey_ = 0, entityKey_ = 0;
 
@@ -538,6 +541,7 @@ class DrawingReader {
 bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host,
                  std::string* error) {
   DrawingReader handler(in, fileName, host);
+  JsonCursor cursor(in);
   // UTF-8 is checked where it matters, in the texts kept: RapidJSON's own
   // check would double the time to read a file.
   constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag;
@@ -546,7 +550,7 @@ bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host
   auto reserve = std::make_unique<char[]>(1 << 20);
   try {
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator> reader;
-    rapidjson::ParseResult result = reader.Parse<kFlags>(in, handler);
+    rapidjson::ParseResult result = reader.Parse<kFlags>(cursor, handler);
     if (!in.readError().empty()) {
       *error = fileName + ": cannot be read: " + in.readError();
       return false;
@@ -556,19 +560,20 @@ bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host
       return false;
     }
     if (result.IsError()) {
-      handler.fail(in.fromReader(result.Offset()), syntaxErrorText(result.Code()));
+      handler.failAt(JsonInput::fromReader(result.Offset(), cursor.offset()),
+                     syntaxErrorText(result.Code()));
       *error = handler.error();
       return false;
     }
-    if (!in.atEnd()) {
-      handler.fail(in.here(), "syntax error: a NUL byte after the drawing");
+    if (!in.atEnd(cursor)) {
+      handler.failAt(cursor.offset(), "syntax error: a NUL byte after the drawing");
       *error = handler.error();
       return false;
     }
     return true;
   } catch (const std::bad_alloc&) {
     reserve.reset();
-    handler.fail(in.here(), "drawing too large");
+    handler.failAt(cursor.offset(), "drawing too large");
     *error = handler.error();
     return false;
   }
