@@ -15,6 +15,7 @@
 #include "standin/cli/file_io.h"
 #include "standin/cli/float_text.h"
 #include "standin/cli/json_located.h"
+#include "standin/cli/short_decimal.h"
 
 namespace orvel_cli {
 
@@ -448,7 +449,9 @@ class DrawingReader {
   bool floatValue(const Value& v, std::string_view name, uint32_t* out) {
     std::string why;
     std::optional<uint32_t> bits;
-    if (v.kind == Kind::Number || v.kind == Kind::String) bits = parseFloatText(v.text, &why);
+    if (v.kind == Kind::Number) bits = shortDecimalBits(v.text);
+    if (!bits && (v.kind == Kind::Number || v.kind == Kind::String))
+      bits = parseFloatText(v.text, &why);
     if (bits && (v.kind == Kind::Number || !isFiniteBits(*bits))) {
       *out = *bits;
       return true;
