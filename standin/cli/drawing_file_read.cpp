@@ -150,6 +150,16 @@ size_t utf8Length(std::string_view s) {
 std::optional<int64_t> plainInteger(std::string_view text) {
   bool minus = !text.empty() && text[0] == '-';
   std::string_view digits = text.substr(minus ? 1 : 0);
+  if (!digits.empty() && digits.size() <= 9) {
+    // Nearly every integer of a drawing: 32-bit arithmetic is enough.
+    uint32_t value = 0;
+    for (char c : digits) {
+      uint32_t d = static_cast<uint32_t>(c - '0');
+      if (d > 9) return std::nullopt;
+      value = value * 10 + d;
+    }
+    return minus ? -int64_t{value} : int64_t{value};
+  }
   if (digits.empty() || digits.size() > 18) {
     if (text.find_first_of(".eE") != std::string_view::npos) return std::nullopt;
     return parseIntegerText(text);

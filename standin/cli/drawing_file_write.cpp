@@ -3,6 +3,7 @@
 // held.
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "standin/cli/drawing_file.h"
@@ -25,7 +26,12 @@ class Writer {
   }
   Writer& operator<<(int64_t n) {
     char buffer[24];
-    text_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, n).ptr);
+    // Every field of a record fits 32 bits, whose conversion needs no
+    // 64-bit division in a 32-bit build.
+    char* end = n >= INT32_MIN && n <= INT32_MAX
+                    ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<int32_t>(n)).ptr
+                    : std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
+    text_.append(buffer, end);
     return *this;
   }
   // Ends a line of the file; hands a full piece on.
