@@ -256,7 +256,8 @@ class Host {
   RunReport run(const std::string& command, const AnswerSource& source);
   RunReport runAbout();
 
-  // The host-call trace of everything since the last clear (runs and loads).
+  // The host calls made outside any run (loading, unloading, stray calls)
+  // since the last clear; each run's calls are handed to its report.
   const std::vector<TraceCall>& trace() const;
   void clearTrace();
 
