@@ -129,6 +129,11 @@ Host::Impl* Host::Impl::current() {
   return currentHost != nullptr ? currentHost->impl_.get() : nullptr;
 }
 
+void Host::reserveEntities(size_t entities, EntityId highestId) {
+  impl_->drawing.reserve(entities, highestId);
+  impl_->screen.reserve(impl_->drawing.slots.size() + entities);
+}
+
 EntityId Host::addEntity(const EntityFields& f) {
   EntityId id = impl_->drawing.freshId();
   addEntity(id, f);

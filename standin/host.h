@@ -197,6 +197,9 @@ class Host {
   HostOptions options;
 
   // ---- the drawing -------------------------------------------------------
+  // Room for `entities` more entities, with ids up to `highestId`, taken at
+  // once: for a drawing whose size is known before it is added.
+  void reserveEntities(size_t entities, EntityId highestId);
   EntityId addEntity(const EntityFields& f);           // next free id
   void addEntity(EntityId id, const EntityFields& f);  // a given id (unique)
   void setLayers(const std::vector<LayerSpec>& layers, int16_t nextLayerNr = 256);

@@ -76,6 +76,11 @@ uint32_t Drawing::add(EntityId id, const EntityFields& f) {
   return slot;
 }
 
+void Drawing::reserve(size_t entities, EntityId highestId) {
+  slots.reserve(slots.size() + entities);
+  if (highestId < kDense && highestId >= denseSlot_.size()) denseSlot_.resize(highestId + 1, kNoSlot);
+}
+
 std::optional<uint32_t> Drawing::slotOfSparse(EntityId id) const {
   if (id < kDense) return std::nullopt;  // beyond the flat table: no such entity
   auto it = sparseSlot_.find(id);
