@@ -254,6 +254,22 @@ std::vector<std::string> readNames(const char* list) {
   return out;
 }
 
+// The position of `name` in the registered list, read as readNames reads
+// it, without a copy of the list: this runs for every run. The last one of
+// the name, as a list that holds it twice gives it.
+std::optional<size_t> findName(const char* list, const std::string& name) {
+  if (list == nullptr) return std::nullopt;
+  constexpr size_t kLongestList = 64 * 1024;
+  std::optional<size_t> found;
+  size_t at = 0;
+  for (size_t i = 0; at < kLongestList && list[at] != 0; ++i) {
+    size_t n = strnlen(list + at, kLongestList - at);
+    if (n == name.size() && std::memcmp(list + at, name.data(), n) == 0) found = i;
+    at += n + 1;
+  }
+  return found;
+}
+
 }  // namespace
 
 std::vector<std::string> Host::commandNames() const {
@@ -276,9 +292,8 @@ RunReport Host::run(const std::string& command, const std::vector<Answer>& answe
   if (h.block == nullptr) {
     h.violate(Rule::NotRegistered, "cannot run " + command);
   } else {
-    std::vector<std::string> names = readNames(h.block->cmdNames);
-    for (size_t i = 0; i < names.size(); ++i)
-      if (names[i] == command) handler = h.block->cmdProcs[i + 1];
+    std::optional<size_t> index = findName(h.block->cmdNames, command);
+    if (index) handler = h.block->cmdProcs[*index + 1];
     if (handler == nullptr) h.violate(Rule::NoSuchCommand, command);
   }
   if (handler != nullptr) {

@@ -101,11 +101,28 @@ std::optional<uint32_t> Drawing::presentSlot(const void* record) const {
 }
 
 std::optional<size_t> Drawing::changedHeaderByte() const {
-  for (size_t off = 0; off < kHeaderSize; ++off) {
-    bool field = (off >= xp::header::kCurColor && off < xp::header::kCurLayer + 2) ||
-                 (off >= xp::header::kInchesPerUnit && off < xp::header::kInchesPerUnit + 4);
-    if (!field && header_[off] != headerPattern(off)) return off;
-  }
+  // The header as the host made it, its fields zero: compared with the
+  // header's present bytes, its fields masked, after every run.
+  struct Expected {
+    uint8_t pattern[kHeaderSize];
+    uint8_t hostByte[kHeaderSize];  // 0xff for a byte of the host's
+  };
+  static const Expected expected = [] {
+    Expected e{};
+    for (size_t off = 0; off < kHeaderSize; ++off) {
+      bool field = (off >= xp::header::kCurColor && off < xp::header::kCurLayer + 2) ||
+                   (off >= xp::header::kInchesPerUnit && off < xp::header::kInchesPerUnit + 4);
+      e.hostByte[off] = field ? 0 : 0xff;
+      e.pattern[off] = field ? 0 : headerPattern(off);
+    }
+    return e;
+  }();
+  uint8_t differ = 0;
+  for (size_t off = 0; off < kHeaderSize; ++off)
+    differ |= (header_[off] & expected.hostByte[off]) ^ expected.pattern[off];
+  if (differ == 0) return std::nullopt;
+  for (size_t off = 0; off < kHeaderSize; ++off)
+    if ((header_[off] & expected.hostByte[off]) != expected.pattern[off]) return off;
   return std::nullopt;
 }
 
@@ -132,6 +149,7 @@ std::optional<size_t> Drawing::changedRecordByte(uint32_t slot) const {
 
 DrawingState Drawing::snapshot() const {
   DrawingState st;
+  st.entities.reserve(slots.size());
   for (const Slot& s : slots) {
     if (!s.live) continue;
     EntityBytes b;
