@@ -179,6 +179,11 @@ std::vector<EntityId> Host::liveEntities() const {
     if (s.live) out.push_back(s.id);
   return out;
 }
+size_t Host::entityCount() const {
+  size_t n = 0;
+  for (const Slot& s : impl_->drawing.slots) n += s.live;
+  return n;
+}
 void Host::forEachEntity(const std::function<void(EntityId, const EntityFields&)>& visit) const {
   for (const Slot& s : impl_->drawing.slots)
     if (s.live) visit(s.id, readFields(s.record));

@@ -212,6 +212,7 @@ class Host {
   void setClockLocal(int year, int month, int day, int hour, int minute, int utcOffsetMinutes);
 
   std::vector<EntityId> liveEntities() const;  // in drawing order
+  size_t entityCount() const;                  // the live ones
   // Every live entity with its fields, in drawing order, without a list of
   // them: what a writer or a report of a large drawing walks.
   void forEachEntity(const std::function<void(EntityId, const EntityFields&)>& visit) const;

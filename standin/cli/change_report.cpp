@@ -72,6 +72,7 @@ bool compareSideBySide(const DrawingFile& a, const standin::Host& host,
 void compareById(const DrawingFile& a, const standin::Host& host,
                  const std::set<int16_t>& numbers, EntityCounts* n) {
   std::vector<std::pair<standin::EntityId, standin::EntityFields>> now;
+  now.reserve(host.entityCount());
   host.forEachEntity([&now](standin::EntityId id, const standin::EntityFields& f) {
     now.emplace_back(id, f);
   });

@@ -165,6 +165,9 @@ DrawingFile captureDrawing(const standin::Host& host, bool withEntities) {
   d.inchesPerUnitBits = host.inchesPerUnitBits();
   d.nextLayerNr = host.nextLayerNr();
   d.layers = host.layers();
+  // Room for them all at once: grown by doubling, a large drawing's copy
+  // would for a while be there twice and a half.
+  if (withEntities) d.entities.reserve(host.entityCount());
   if (withEntities)
     host.forEachEntity([&d](standin::EntityId id, const standin::EntityFields& f) {
       d.entities.emplace_back(id, f);

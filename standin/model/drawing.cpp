@@ -66,8 +66,12 @@ uint32_t Drawing::add(EntityId id, const EntityFields& f) {
   fillRecord(r, id, slot, f);
   slots.push_back({id, r, true});
   if (id < kDense) {
-    if (id >= denseSlot_.size())
-      denseSlot_.resize(std::max<size_t>(id + 1, denseSlot_.size() * 2), kNoSlot);
+    if (id >= denseSlot_.size()) {
+      // As the screen's slots: the room doubles, only what is used is filled.
+      if (id >= denseSlot_.capacity())
+        denseSlot_.reserve(std::max<size_t>(id + 1, denseSlot_.capacity() * 2));
+      denseSlot_.resize(id + 1, kNoSlot);
+    }
     denseSlot_[id] = slot;
   } else {
     sparseSlot_[id] = slot;

@@ -26,9 +26,11 @@ Screen::Image Screen::imageOf(const uint8_t* r) {
 
 void Screen::grow(uint32_t slot) {
   if (slot < shows_.size()) return;
-  size_t size = std::max<size_t>(slot + 1, shows_.size() * 2);
-  first_.resize(size);
-  shows_.resize(size, kNone);
+  // Room by doubling, but only the slots in use filled: the rest of the
+  // room is never touched, so it takes no memory.
+  if (slot >= shows_.capacity()) reserve(std::max<size_t>(slot + 1, shows_.capacity() * 2));
+  first_.resize(slot + 1);
+  shows_.resize(slot + 1, kNone);
 }
 
 void Screen::draw(uint32_t slot, const uint8_t* record) {
