@@ -55,7 +55,6 @@ inline constexpr HostByteMasks kHostByteMasks = makeHostByteMasks();
 uint32_t entityPatternSeed(EntityId id);
 inline uint32_t entityPatternWord(uint32_t seed, size_t k) {
   uint32_t w = (seed ^ (static_cast<uint32_t>(k) * 0x85ebca77u)) * 0x9e3779b1u;
-  w ^= w >> 15;
   return (w & 0x7f7f7f7fu) + 0x01010101u;  // each byte 1..128, no carry between them
 }
 
