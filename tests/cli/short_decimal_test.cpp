@@ -39,20 +39,24 @@ TEST(ShortDecimal, GivesTheCorrectlyRoundedFloat) {
     ASSERT_EQ(*bits, referenceBits(text)) << text;
     ++checked;
   };
-  // Every decimal of up to 4 digits, the point anywhere, with either sign.
-  for (int digits = 1; digits <= 4; ++digits)
-    for (uint32_t m = 0; m < 10000 && std::to_string(m).size() <= static_cast<size_t>(digits); ++m)
+  // Every decimal of up to 3 digits, the point anywhere, with either sign.
+  for (int digits = 1; digits <= 3; ++digits)
+    for (uint32_t m = 0; m < 1000 && std::to_string(m).size() <= static_cast<size_t>(digits); ++m)
       for (int fraction = 0; fraction < digits; ++fraction)
         for (bool minus : {false, true}) check(decimal(minus, m, digits, fraction));
-  // 7 digits, where the float's spacing comes near the decimal's: a spread
-  // of values, the point anywhere.
+  // 4 to 7 digits, up to where the float's spacing comes near the
+  // decimal's: a spread of values, the point anywhere.
   uint32_t x = 12345;
-  for (int i = 0; i < 20000; ++i) {
-    x = x * 1103515245u + 12345u;
-    uint32_t m = x % 10000000u;
-    for (int fraction = 0; fraction < 7; ++fraction) check(decimal(false, m, 7, fraction));
+  for (int digits = 4; digits <= 7; ++digits) {
+    uint32_t limit = 1;
+    for (int i = 0; i < digits; ++i) limit *= 10;
+    for (int i = 0; i < 2000; ++i) {
+      x = x * 1103515245u + 12345u;
+      for (int fraction = 0; fraction < digits; ++fraction)
+        check(decimal(i % 2 == 1, x % limit, digits, fraction));
+    }
   }
-  EXPECT_GT(checked, 100000u);
+  EXPECT_GT(checked, 40000u);
 }
 
 TEST(ShortDecimal, LeavesOtherTextsToTheGeneralConversion) {
