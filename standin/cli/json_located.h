@@ -12,6 +12,8 @@
 // bytes). A UTF-8 byte-order mark at the start is skipped and not counted.
 #pragma once
 
+#include <rapidjson/reader.h>
+
 #include <rapidjson/stream.h>
 
 #include <cstddef>
@@ -42,6 +44,11 @@ class JsonCursor {
     return c;
   }
   size_t Tell() const { return static_cast<size_t>(offset()); }
+  // Blanks between tokens, skipped in place (RapidJSON's SkipWhitespace).
+  void skipBlanks() {
+    for (char c = *pos_; c == ' ' || c == '\n' || c == '\r' || c == '\t'; c = *pos_)
+      if (++pos_ >= end_) atBufferEnd();
+  }
   uint64_t offset() const;
   // The reader never writes into its input.
   Ch* PutBegin() { return nullptr; }
@@ -108,3 +115,11 @@ const char* syntaxErrorText(int rapidjsonCode);
 
 }  // namespace orvel_cli
 
+// RapidJSON skips the blanks between tokens through this, a call of its own
+// at every token: given here inline.
+namespace rapidjson {
+template <>
+inline void SkipWhitespace(orvel_cli::JsonCursor& is) {
+  is.skipBlanks();
+}
+}  // namespace rapidjson
