@@ -70,7 +70,7 @@ uint32_t Drawing::add(EntityId id, const EntityFields& f) {
       // As the screen's slots: the room doubles, only what is used is filled.
       if (id >= denseSlot_.capacity())
         denseSlot_.reserve(std::max<size_t>(id + 1, denseSlot_.capacity() * 2));
-      denseSlot_.resize(id + 1, kNoSlot);
+      denseSlot_.resize(std::min<size_t>(denseSlot_.capacity(), size_t{id} + 4096), kNoSlot);
     }
     denseSlot_[id] = slot;
   } else {

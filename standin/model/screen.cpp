@@ -29,8 +29,9 @@ void Screen::grow(uint32_t slot) {
   // Room by doubling, but only the slots in use filled: the rest of the
   // room is never touched, so it takes no memory.
   if (slot >= shows_.capacity()) reserve(std::max<size_t>(slot + 1, shows_.capacity() * 2));
-  first_.resize(slot + 1);
-  shows_.resize(slot + 1, kNone);
+  size_t size = std::min<size_t>(shows_.capacity(), slot + kFilledAhead);
+  first_.resize(size);
+  shows_.resize(size, kNone);
 }
 
 void Screen::draw(uint32_t slot, const uint8_t* record) {

@@ -46,6 +46,7 @@ class Screen {
   // How many images a slot shows.
   static constexpr uint8_t kNone = 0, kOne = 1, kMore = 2;  // kMore: first_ and some in more_
   void grow(uint32_t slot);
+  static constexpr size_t kFilledAhead = 4096;  // slots filled at a time, within the room
 
   std::vector<Image> first_;    // by slot: its first image, unless it shows none
   std::vector<uint8_t> shows_;  // by slot: kNone, kOne or kMore
