@@ -1,9 +1,8 @@
 // JSON input that knows where it is. The drawing reader is a handler of
 // RapidJSON's event reader (SAX): no tree of the file is built, and the text
 // is read through a buffer of 256 KiB. RapidJSON reads every character
-// through a cursor (JsonCursor) small enough to be copied into its parsing
-// functions, so that Peek and Take are a load and an increment in registers
-// and all else waits for the end of the buffer.
+// through a cursor (JsonCursor) whose Peek and Take inline to a load and an
+// increment: all else waits for the end of the buffer.
 //
 // The hot pass keeps no places: the handler counts its events, and a fault
 // is named by the event it was found in. Only then is the text read again,
@@ -13,8 +12,6 @@
 #pragma once
 
 #include <rapidjson/reader.h>
-
-#include <rapidjson/stream.h>
 
 #include <cstddef>
 #include <cstdint>
