@@ -31,28 +31,6 @@ constexpr IntRange kI16{-32768, 32767};
 constexpr IntRange kU16{0, 65535};
 constexpr IntRange kId{1, 4294967295LL};
 
-// RapidJSON's working stack, through which a too large text or number
-// becomes std::bad_alloc instead of a write through a null pointer.
-struct ThrowingAllocator {
-  static const bool kNeedFree = true;
-  void* Malloc(size_t size) {
-    if (size == 0) return nullptr;
-    void* p = std::malloc(size);
-    if (!p) throw std::bad_alloc();
-    return p;
-  }
-  void* Realloc(void* old, size_t, size_t size) {
-    if (size == 0) {
-      std::free(old);
-      return nullptr;
-    }
-    void* p = std::realloc(old, size);
-    if (!p) throw std::bad_alloc();
-    return p;
-  }
-  static void Free(void* p) { std::free(p); }
-};
-
 // A value as the reader met it.
 enum class Kind { Null, Bool, Number, String, Array, Object };
 struct Value {
@@ -562,7 +540,7 @@ bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host
   // the message about it needs some.
   auto reserve = std::make_unique<char[]>(1 << 20);
   try {
-    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator> reader;
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingJsonAllocator> reader;
     rapidjson::ParseResult result = reader.Parse<kFlags>(cursor, handler);
     if (!in.readError().empty()) {
       *error = fileName + ": cannot be read: " + in.readError();

@@ -162,8 +162,12 @@ uint64_t JsonInput::tokenOfEvent(uint64_t event) {
   rewind();
   MarkingCursor in(*this);
   EventCounter counter(in, event);
-  rapidjson::Reader reader;
-  reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(in, counter);
+  try {
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingJsonAllocator> reader;
+    reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(in, counter);
+  } catch (const std::bad_alloc&) {
+    return in.offset();  // as near as it got
+  }
   return counter.found();
 }
 

@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -106,6 +108,28 @@ class JsonInput {
 
 inline JsonCursor::JsonCursor(JsonInput& in) : pos_(in.begin_), end_(in.end_), in_(&in) {}
 inline uint64_t JsonCursor::offset() const { return in_->offsetOf(pos_); }
+
+// RapidJSON's working stack, through which a too large text or number
+// becomes std::bad_alloc instead of a write through a null pointer.
+struct ThrowingJsonAllocator {
+  static const bool kNeedFree = true;
+  void* Malloc(size_t size) {
+    if (size == 0) return nullptr;
+    void* p = std::malloc(size);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  void* Realloc(void* old, size_t, size_t size) {
+    if (size == 0) {
+      std::free(old);
+      return nullptr;
+    }
+    void* p = std::realloc(old, size);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  static void Free(void* p) { std::free(p); }
+};
 
 // What a RapidJSON parse error code means, in our words.
 const char* syntaxErrorText(int rapidjsonCode);
