@@ -129,6 +129,11 @@ Host::Impl* Host::Impl::current() {
   return currentHost != nullptr ? currentHost->impl_.get() : nullptr;
 }
 
+void Host::reserveEntities(size_t entities, EntityId highestId) {
+  impl_->drawing.reserve(entities, highestId);
+  impl_->screen.reserve(impl_->drawing.slots.size() + entities);
+}
+
 EntityId Host::addEntity(const EntityFields& f) {
   EntityId id = impl_->drawing.freshId();
   addEntity(id, f);
@@ -137,7 +142,7 @@ EntityId Host::addEntity(const EntityFields& f) {
 
 void Host::addEntity(EntityId id, const EntityFields& f) {
   uint32_t slot = impl_->drawing.add(id, f);
-  impl_->screen.draw(id, impl_->drawing.slots[slot].record);  // loading draws every entity once
+  impl_->screen.draw(slot, impl_->drawing.slots[slot].record);  // loading draws every entity once
 }
 
 void Host::setLayers(const std::vector<LayerSpec>& layers, int16_t nextLayerNr) {
@@ -173,6 +178,15 @@ std::vector<EntityId> Host::liveEntities() const {
   for (const Slot& s : impl_->drawing.slots)
     if (s.live) out.push_back(s.id);
   return out;
+}
+size_t Host::entityCount() const {
+  size_t n = 0;
+  for (const Slot& s : impl_->drawing.slots) n += s.live;
+  return n;
+}
+void Host::forEachEntity(const std::function<void(EntityId, const EntityFields&)>& visit) const {
+  for (const Slot& s : impl_->drawing.slots)
+    if (s.live) visit(s.id, readFields(s.record));
 }
 bool Host::isLive(EntityId id) const {
   std::optional<uint32_t> slot = impl_->drawing.slotOf(id);
@@ -254,6 +268,22 @@ std::vector<std::string> readNames(const char* list) {
   return out;
 }
 
+// The position of `name` in the registered list, read as readNames reads
+// it, without a copy of the list: this runs for every run. The last one of
+// the name, as a list that holds it twice gives it.
+std::optional<size_t> findName(const char* list, const std::string& name) {
+  if (list == nullptr) return std::nullopt;
+  constexpr size_t kLongestList = 64 * 1024;
+  std::optional<size_t> found;
+  size_t at = 0;
+  for (size_t i = 0; at < kLongestList && list[at] != 0; ++i) {
+    size_t n = strnlen(list + at, kLongestList - at);
+    if (n == name.size() && std::memcmp(list + at, name.data(), n) == 0) found = i;
+    at += n + 1;
+  }
+  return found;
+}
+
 }  // namespace
 
 std::vector<std::string> Host::commandNames() const {
@@ -276,9 +306,8 @@ RunReport Host::run(const std::string& command, const std::vector<Answer>& answe
   if (h.block == nullptr) {
     h.violate(Rule::NotRegistered, "cannot run " + command);
   } else {
-    std::vector<std::string> names = readNames(h.block->cmdNames);
-    for (size_t i = 0; i < names.size(); ++i)
-      if (names[i] == command) handler = h.block->cmdProcs[i + 1];
+    std::optional<size_t> index = findName(h.block->cmdNames, command);
+    if (index) handler = h.block->cmdProcs[*index + 1];
     if (handler == nullptr) h.violate(Rule::NoSuchCommand, command);
   }
   if (handler != nullptr) {

@@ -197,6 +197,9 @@ class Host {
   HostOptions options;
 
   // ---- the drawing -------------------------------------------------------
+  // Room for `entities` more entities, with ids up to `highestId`, taken at
+  // once: for a drawing whose size is known before it is added.
+  void reserveEntities(size_t entities, EntityId highestId);
   EntityId addEntity(const EntityFields& f);           // next free id
   void addEntity(EntityId id, const EntityFields& f);  // a given id (unique)
   void setLayers(const std::vector<LayerSpec>& layers, int16_t nextLayerNr = 256);
@@ -209,6 +212,10 @@ class Host {
   void setClockLocal(int year, int month, int day, int hour, int minute, int utcOffsetMinutes);
 
   std::vector<EntityId> liveEntities() const;  // in drawing order
+  size_t entityCount() const;                  // the live ones
+  // Every live entity with its fields, in drawing order, without a list of
+  // them: what a writer or a report of a large drawing walks.
+  void forEachEntity(const std::function<void(EntityId, const EntityFields&)>& visit) const;
   bool isLive(EntityId id) const;
   EntityFields fields(EntityId id) const;
   EntityBytes recordBytes(EntityId id) const;
@@ -259,7 +266,8 @@ class Host {
   RunReport run(const std::string& command, const AnswerSource& source);
   RunReport runAbout();
 
-  // The host-call trace of everything since the last clear (runs and loads).
+  // The host calls made outside any run (loading, unloading, stray calls)
+  // since the last clear; each run's calls are handed to its report.
   const std::vector<TraceCall>& trace() const;
   void clearTrace();
 

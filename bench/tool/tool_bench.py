@@ -11,6 +11,7 @@ make_drawing.py (cached in WORK).
   after load         the phases run's peak once the drawing is in: the host's
                      drawing and what the tool needs beside it
   json.load          python3 -c 'json.load(open(FILE))', by /usr/bin/time
+  C2LW / json.load   the checked command's time against json.load's
 
 Then ADDLAYER lines by the thousand on an empty drawing, each run on a
 longer layer table: how the time grows with the table.
@@ -66,8 +67,8 @@ def main():
     out = os.path.join(args.work, "out.json")
 
     print("| entities | file | load | C2LW | save | peak | after load | records | peak / records "
-          "| json.load | its peak | json.load / load |")
-    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+          "| json.load | its peak | json.load / load | C2LW / json.load |")
+    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for n in (int(s) for s in args.sizes.split(",")):
         drawing = os.path.join(args.work, "drawing-%d.json" % n)
         if not os.path.exists(drawing):
@@ -79,7 +80,7 @@ def main():
         for _ in range(repeat):
             p = subprocess.run([args.phases, drawing, out], env=env, capture_output=True, text=True)
             if p.returncode != 0:
-                print("| %d | %s | exit %d: %s | | | | | | | | | |"
+                print("| %d | %s | exit %d: %s | | | | | | | | | | |"
                       % (n, size, p.returncode, p.stderr.strip().splitlines()[-1]), flush=True)
                 break
             phases.append([float(x) for x in p.stdout.split()])
@@ -93,9 +94,10 @@ def main():
                                  "import json, sys; json.load(open(sys.argv[1]))", drawing],
                                 env, repeat)
         records = n * RECORD_BYTES
-        print("| %d | %s | %.2f s | %.2f s | %.2f s | %s | %s | %s | %.1f | %.2f s | %s | %.1f |"
+        print("| %d | %s | %.2f s | %.2f s | %.2f s | %s | %s | %s | %.1f | %.2f s | %s | %.1f | %.3f |"
               % (n, size, load, ran, saved, peak, mib(load_kib), mib(records / 1024),
-                 peak_kib * 1024 / records, py, mib(py_kib), py / load if load else 0), flush=True)
+                 peak_kib * 1024 / records, py, mib(py_kib), py / load if load else 0,
+                 ran / py if py else 0), flush=True)
     addlayer_growth(args, env)
 
 

@@ -15,9 +15,9 @@ std::string showText(const std::string& bytes) {
 
 std::string visibleBytes(const std::string& text) { return standin::escapeBytes(text, false); }
 
-HostState captureState(const standin::Host& host) {
+HostState captureState(const standin::Host& host, bool withEntities) {
   HostState s;
-  s.drawing = captureDrawing(host, false);
+  s.drawing = captureDrawing(host, withEntities, false);
   s.layerBlock = host.layerBlock();
   s.undoSteps = host.undoSteps();
   s.messages = host.messages().size();
@@ -40,75 +40,106 @@ bool fieldChanges(const standin::EntityFields& x, const standin::EntityFields& y
   return any;
 }
 
-bool sameIds(const DrawingFile& a, const DrawingFile& b) {
-  if (a.entities.size() != b.entities.size()) return false;
-  for (size_t i = 0; i < a.entities.size(); ++i)
-    if (a.entities[i].first != b.entities[i].first) return false;
-  return true;
+// The layer numbers of the table, read from its block only when an entity
+// moved: a run that adds a layer to a long table does not pay for it.
+class TableNumbers {
+ public:
+  explicit TableNumbers(const std::vector<uint8_t>& block) : block_(block) {}
+  bool has(int16_t number) {
+    if (!read_) {
+      for (const standin::LayerSpec& l : standin::Host::layersOfBlock(block_))
+        numbers_.insert(l.number);
+      read_ = true;
+    }
+    return numbers_.count(number) != 0;
+  }
+
+ private:
+  const std::vector<uint8_t>& block_;
+  bool read_ = false;
+  std::set<int16_t> numbers_;
+};
+
+// Counts the changed fields of every entity, and the entities a run put on
+// a layer number that no layer of the table has (FS2L 6 70000 keeps the low
+// 16 bits: layer 4464): the host shows them on no layer the user can choose.
+struct EntityCounts {
+  size_t changed = 0, deleted = 0, added = 0;
+  bool reordered = false;
+  std::map<Field, size_t> perField;
+  std::map<int16_t, size_t> offTable;
+};
+
+// The common case, and the only one a large drawing can afford: the same
+// entities in the same order, compared side by side with the host's, no copy
+// of them made. False when the entities are not the same ones.
+bool compareSideBySide(const DrawingFile& a, const standin::Host& host, TableNumbers& numbers,
+                       EntityCounts* n) {
+  size_t i = 0;
+  bool same = true;
+  host.forEachEntity([&](standin::EntityId id, const standin::EntityFields& f) {
+    if (!same || i >= a.entities.size() || a.entities[i].first != id) {
+      same = false;
+      return;
+    }
+    const standin::EntityFields& before = a.entities[i++].second;
+    if (before == f) return;
+    n->changed += fieldChanges(before, f, &n->perField);
+    if (before.layer != f.layer && !numbers.has(f.layer)) ++n->offTable[f.layer];
+  });
+  return same && i == a.entities.size();
 }
 
-void entityChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std::string>* out) {
-  size_t changed = 0, deleted = 0, added = 0;
-  std::map<Field, size_t> perField;
-  if (sameIds(a, b)) {
-    // The common case, and the only one a large drawing can afford: the same
-    // entities in the same order, compared side by side.
-    for (size_t i = 0; i < a.entities.size(); ++i)
-      changed += fieldChanges(a.entities[i].second, b.entities[i].second, &perField);
-  } else {
-    std::map<standin::EntityId, standin::EntityFields> before(a.entities.begin(), a.entities.end());
-    std::map<standin::EntityId, standin::EntityFields> after(b.entities.begin(), b.entities.end());
-    for (const auto& [id, f] : before) {
-      auto it = after.find(id);
-      if (it == after.end()) {
-        ++deleted;
-        continue;
-      }
-      changed += fieldChanges(f, it->second, &perField);
+void compareById(const DrawingFile& a, const standin::Host& host, TableNumbers& numbers,
+                 EntityCounts* n) {
+  std::vector<std::pair<standin::EntityId, standin::EntityFields>> now;
+  now.reserve(host.entityCount());
+  host.forEachEntity(
+      [&now](standin::EntityId id, const standin::EntityFields& f) { now.emplace_back(id, f); });
+  std::map<standin::EntityId, standin::EntityFields> before(a.entities.begin(), a.entities.end());
+  std::map<standin::EntityId, standin::EntityFields> after(now.begin(), now.end());
+  for (const auto& [id, f] : before) {
+    auto it = after.find(id);
+    if (it == after.end()) {
+      ++n->deleted;
+      continue;
     }
-    for (const auto& entry : after) added += !before.count(entry.first);
+    n->changed += fieldChanges(f, it->second, &n->perField);
   }
-  if (changed) {
-    std::string line = "  entities: " + std::to_string(changed) + " changed (";
+  for (const auto& [id, f] : after) {
+    auto it = before.find(id);
+    n->added += it == before.end();
+    bool moved = it == before.end() || it->second.layer != f.layer;
+    if (moved && !numbers.has(f.layer)) ++n->offTable[f.layer];
+  }
+  n->reordered = !n->changed && !n->deleted && !n->added && a.entities != now;
+}
+
+void entityChanges(const DrawingFile& a, const std::vector<uint8_t>& layerBlock,
+                   const standin::Host& host, std::vector<std::string>* out) {
+  TableNumbers numbers(layerBlock);
+  EntityCounts n;
+  if (!compareSideBySide(a, host, numbers, &n)) {
+    n = EntityCounts();
+    compareById(a, host, numbers, &n);
+  }
+  if (n.changed) {
+    std::string line = "  entities: " + std::to_string(n.changed) + " changed (";
     bool first = true;
     for (Field field : kAllFields) {
-      if (!perField.count(field)) continue;
+      if (!n.perField.count(field)) continue;
       line += (first ? "" : ", ") + std::string(fieldName(field)) + " " +
-              std::to_string(perField[field]);
+              std::to_string(n.perField[field]);
       first = false;
     }
     out->push_back(line + ")");
   }
-  if (deleted) out->push_back("  entities: " + std::to_string(deleted) + " deleted");
-  if (added) out->push_back("  entities: " + std::to_string(added) + " added");
-  bool reordered = !changed && !deleted && !added && a.entities != b.entities;
-  if (reordered) out->push_back("  entities: drawing order changed");
-}
-
-// Entities that the run put on a layer number that no layer of the table
-// has (FS2L 6 70000 keeps the low 16 bits: layer 4464): the host shows them
-// on no layer the user can choose.
-void entitiesOffTheTable(const DrawingFile& a, const DrawingFile& b,
-                         const std::vector<uint8_t>& layerBlock, std::vector<std::string>* out) {
-  std::map<standin::EntityId, int16_t> layerBefore;
-  for (const auto& [id, f] : a.entities) layerBefore[id] = f.layer;
-  std::map<int16_t, size_t> moved;  // entities put on each layer number
-  for (const auto& [id, f] : b.entities) {
-    auto it = layerBefore.find(id);
-    if (it == layerBefore.end() || it->second != f.layer) ++moved[f.layer];
-  }
-  // The table is looked at only when an entity moved: a run that adds a
-  // layer to a long table does not pay for it.
-  if (moved.empty()) return;
-  std::set<int16_t> numbers;
-  for (const standin::LayerSpec& l : standin::Host::layersOfBlock(layerBlock))
-    numbers.insert(l.number);
-  std::map<int16_t, size_t> offTable;
-  for (const auto& [layer, n] : moved)
-    if (!numbers.count(layer)) offTable[layer] = n;
-  for (const auto& [layer, n] : offTable)
-    out->push_back("  entities: " + std::to_string(n) + " put on layer " + std::to_string(layer) +
-                   ", which no layer of the table has");
+  if (n.deleted) out->push_back("  entities: " + std::to_string(n.deleted) + " deleted");
+  if (n.added) out->push_back("  entities: " + std::to_string(n.added) + " added");
+  if (n.reordered) out->push_back("  entities: drawing order changed");
+  for (const auto& [layer, count] : n.offTable)
+    out->push_back("  entities: " + std::to_string(count) + " put on layer " +
+                   std::to_string(layer) + ", which no layer of the table has");
 }
 
 std::string layerText(const standin::LayerSpec& l) {
@@ -177,11 +208,10 @@ void variableChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std
 
 }  // namespace
 
-std::vector<std::string> describeChanges(const HostState& before, const HostState& after,
-                                         const standin::Host& host) {
+std::vector<std::string> describeChanges(const HostState& before, const standin::Host& host) {
+  const HostState after = captureState(host, false);
   std::vector<std::string> out;
-  entityChanges(before.drawing, after.drawing, &out);
-  entitiesOffTheTable(before.drawing, after.drawing, after.layerBlock, &out);
+  entityChanges(before.drawing, after.layerBlock, host, &out);
   layerChanges(before, after, &out);
   headerChanges(before.drawing, after.drawing, &out);
   variableChanges(before.drawing, after.drawing, &out);

@@ -19,12 +19,14 @@ struct HostState {
   int32_t pickAperture = 0;
 };
 
-HostState captureState(const standin::Host& host);
+// The state before a run. The entities' fields are the one copy the report
+// makes: it compares them with the host's own afterwards.
+HostState captureState(const standin::Host& host, bool withEntities = true);
 
-// One line per kind of change, each starting with two blanks; "  no change"
-// when nothing differs. `host` gives the texts of new messages.
-std::vector<std::string> describeChanges(const HostState& before, const HostState& after,
-                                         const standin::Host& host);
+// What changed since `before`, in the host as it now stands: one line per
+// kind of change, each starting with two blanks; "  no change" when nothing
+// differs.
+std::vector<std::string> describeChanges(const HostState& before, const standin::Host& host);
 
 // A text as the tool shows it: in double quotes, with \" \\ \n \t \0 and \xHH,
 // as a script writes it.

@@ -31,9 +31,10 @@ struct DrawingFile {
   std::vector<standin::EntityId> selection;
   bool operator==(const DrawingFile&) const = default;
 };
-// The drawing as it stands; without its layers when `withLayers` is false
-// (for who reads the layer block itself).
-DrawingFile captureDrawing(const standin::Host& host, bool withLayers = true);
+// The drawing as it stands; without its entities or its layers where the
+// caller compares those with the host's own (or reads the layer block).
+DrawingFile captureDrawing(const standin::Host& host, bool withEntities = true,
+                           bool withLayers = true);
 
 // Reads a drawing into `host`, which holds nothing yet. On a fault returns
 // false and sets *error to "<fileName>:<line>:<column>: what is wrong", or

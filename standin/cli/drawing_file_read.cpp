@@ -15,6 +15,7 @@
 #include "standin/cli/file_io.h"
 #include "standin/cli/float_text.h"
 #include "standin/cli/json_located.h"
+#include "standin/cli/short_decimal.h"
 
 namespace orvel_cli {
 
@@ -29,28 +30,6 @@ constexpr IntRange kU8{0, 255};
 constexpr IntRange kI16{-32768, 32767};
 constexpr IntRange kU16{0, 65535};
 constexpr IntRange kId{1, 4294967295LL};
-
-// RapidJSON's working stack, through which a too large text or number
-// becomes std::bad_alloc instead of a write through a null pointer.
-struct ThrowingAllocator {
-  static const bool kNeedFree = true;
-  void* Malloc(size_t size) {
-    if (size == 0) return nullptr;
-    void* p = std::malloc(size);
-    if (!p) throw std::bad_alloc();
-    return p;
-  }
-  void* Realloc(void* old, size_t, size_t size) {
-    if (size == 0) {
-      std::free(old);
-      return nullptr;
-    }
-    void* p = std::realloc(old, size);
-    if (!p) throw std::bad_alloc();
-    return p;
-  }
-  static void Free(void* p) { std::free(p); }
-};
 
 // A value as the reader met it.
 enum class Kind { Null, Bool, Number, String, Array, Object };
@@ -149,6 +128,16 @@ size_t utf8Length(std::string_view s) {
 std::optional<int64_t> plainInteger(std::string_view text) {
   bool minus = !text.empty() && text[0] == '-';
   std::string_view digits = text.substr(minus ? 1 : 0);
+  if (!digits.empty() && digits.size() <= 9) {
+    // Nearly every integer of a drawing: 32-bit arithmetic is enough.
+    uint32_t value = 0;
+    for (char c : digits) {
+      uint32_t d = static_cast<uint32_t>(c - '0');
+      if (d > 9) return std::nullopt;
+      value = value * 10 + d;
+    }
+    return minus ? -int64_t{value} : int64_t{value};
+  }
   if (digits.empty() || digits.size() > 18) {
     if (text.find_first_of(".eE") != std::string_view::npos) return std::nullopt;
     return parseIntegerText(text);
@@ -171,20 +160,21 @@ class DrawingReader {
   DrawingReader(JsonInput& in, const std::string& fileName, standin::Host& host)
       : in_(in), fileName_(fileName), host_(host) {}
 
-  // ---- RapidJSON's handler: every event checks, then marks the next token.
-  bool Null() { return event(scalar({Kind::Null, {}})); }
-  bool Bool(bool) { return event(scalar({Kind::Bool, {}})); }
+  // ---- RapidJSON's handler: every event is counted, then checked. A place
+  // is the number of its event until a fault needs it as a text position.
+  bool Null() { return ++event_, scalar({Kind::Null, {}}); }
+  bool Bool(bool) { return ++event_, scalar({Kind::Bool, {}}); }
   bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
-    return event(scalar({Kind::Number, {s, n}}));
+    return ++event_, scalar({Kind::Number, {s, n}});
   }
   bool String(const char* s, rapidjson::SizeType n, bool) {
-    return event(scalar({Kind::String, {s, n}}));
+    return ++event_, scalar({Kind::String, {s, n}});
   }
-  bool Key(const char* s, rapidjson::SizeType n, bool) { return event(key({s, n})); }
-  bool StartObject() { return event(startObject()); }
-  bool EndObject(rapidjson::SizeType) { return event(endObject()); }
-  bool StartArray() { return event(startArray()); }
-  bool EndArray(rapidjson::SizeType) { return event(endArray()); }
+  bool Key(const char* s, rapidjson::SizeType n, bool) { return ++event_, key({s, n}); }
+  bool StartObject() { return ++event_, startObject(); }
+  bool EndObject(rapidjson::SizeType) { return ++event_, endObject(); }
+  bool StartArray() { return ++event_, startArray(); }
+  bool EndArray(rapidjson::SizeType) { return ++event_, endArray(); }
   // Numbers come as raw text only (kParseNumbersAsStringsFlag).
   bool Int(int) { return false; }
   bool Uint(unsigned) { return false; }
@@ -194,7 +184,12 @@ class DrawingReader {
 
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
-  bool fail(uint64_t offset, const std::string& what) {
+  // A fault in the token of an event.
+  bool fail(uint64_t event, const std::string& what) {
+    return failAt(in_.tokenOfEvent(event), what);
+  }
+  // A fault at an offset of the text.
+  bool failAt(uint64_t offset, const std::string& what) {
     TextPlace place = in_.placeOf(offset);
     error_ = fileName_ + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) +
              ": " + what;
@@ -216,11 +211,7 @@ class DrawingReader {
     Done
   };
 
-  bool event(bool ok) {
-    in_.markNextToken();
-    return ok;
-  }
-  uint64_t here() const { return in_.tokenOffset(); }
+  uint64_t here() const { return event_; }
 
   // ---- keys ------------------------------------------------------------------
   template <size_t N>
@@ -446,7 +437,9 @@ class DrawingReader {
   bool floatValue(const Value& v, std::string_view name, uint32_t* out) {
     std::string why;
     std::optional<uint32_t> bits;
-    if (v.kind == Kind::Number || v.kind == Kind::String) bits = parseFloatText(v.text, &why);
+    if (v.kind == Kind::Number) bits = shortDecimalBits(v.text);
+    if (!bits && (v.kind == Kind::Number || v.kind == Kind::String))
+      bits = parseFloatText(v.text, &why);
     if (bits && (v.kind == Kind::Number || !isFiniteBits(*bits))) {
       *out = *bits;
       return true;
@@ -518,7 +511,8 @@ class DrawingReader {
   standin::Host& host_;
   std::string error_;
   Context context_ = Context::Top;
-  uint64_t rootPlace_ = 0, objectPlace_ = 0;  // offsets of their '{'
+  uint64_t event_ = 0;                        // the events so far
+  uint64_t rootPlace_ = 0, objectPlace_ = 0;  // the events of their '{'
   unsigned rootSeen_ = 0, headerSeen_ = 0, layerSeen_ = 0, entitySeen_ = 0;
   int rootKey_ = 0, headerKey_ = 0, layerKey_ = 0, entityKey_ = 0;
 
@@ -538,6 +532,7 @@ class DrawingReader {
 bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host,
                  std::string* error) {
   DrawingReader handler(in, fileName, host);
+  JsonCursor cursor(in);
   // UTF-8 is checked where it matters, in the texts kept: RapidJSON's own
   // check would double the time to read a file.
   constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag;
@@ -545,8 +540,8 @@ bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host
   // the message about it needs some.
   auto reserve = std::make_unique<char[]>(1 << 20);
   try {
-    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingAllocator> reader;
-    rapidjson::ParseResult result = reader.Parse<kFlags>(in, handler);
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingJsonAllocator> reader;
+    rapidjson::ParseResult result = reader.Parse<kFlags>(cursor, handler);
     if (!in.readError().empty()) {
       *error = fileName + ": cannot be read: " + in.readError();
       return false;
@@ -556,19 +551,20 @@ bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host
       return false;
     }
     if (result.IsError()) {
-      handler.fail(in.fromReader(result.Offset()), syntaxErrorText(result.Code()));
+      handler.failAt(JsonInput::fromReader(result.Offset(), cursor.offset()),
+                     syntaxErrorText(result.Code()));
       *error = handler.error();
       return false;
     }
-    if (!in.atEnd()) {
-      handler.fail(in.here(), "syntax error: a NUL byte after the drawing");
+    if (!in.atEnd(cursor)) {
+      handler.failAt(cursor.offset(), "syntax error: a NUL byte after the drawing");
       *error = handler.error();
       return false;
     }
     return true;
   } catch (const std::bad_alloc&) {
     reserve.reset();
-    handler.fail(in.here(), "drawing too large");
+    handler.failAt(cursor.offset(), "drawing too large");
     *error = handler.error();
     return false;
   }

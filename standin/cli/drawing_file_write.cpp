@@ -3,6 +3,7 @@
 // held.
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "standin/cli/drawing_file.h"
@@ -25,7 +26,12 @@ class Writer {
   }
   Writer& operator<<(int64_t n) {
     char buffer[24];
-    text_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, n).ptr);
+    // Every field of a record fits 32 bits, whose conversion needs no
+    // 64-bit division in a 32-bit build.
+    char* end = n >= INT32_MIN && n <= INT32_MAX
+                    ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<int32_t>(n)).ptr
+                    : std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
+    text_.append(buffer, end);
     return *this;
   }
   // Ends a line of the file; hands a full piece on.
@@ -121,10 +127,9 @@ void writeDrawing(const standin::Host& host, TextSink& sink) {
   }
   o << (layers.empty() ? "],\n" : "\n  ],\n");
   o << "  \"entities\": [";
-  std::vector<standin::EntityId> ids = host.liveEntities();
-  for (size_t i = 0; i < ids.size(); ++i) {
-    standin::EntityFields f = host.fields(ids[i]);
-    o << (i ? ",\n    " : "\n    ") << "{\"id\": " << int64_t{ids[i]}
+  size_t written = 0;
+  host.forEachEntity([&](standin::EntityId id, const standin::EntityFields& f) {
+    o << (written++ ? ",\n    " : "\n    ") << "{\"id\": " << int64_t{id}
       << ", \"type\": " << int64_t{f.type} << ", \"color\": " << int64_t{f.color}
       << ", \"layer\": " << int64_t{f.layer} << ", \"lineStyle\": " << int64_t{f.lineStyle}
       << ", \"fillStyle\": " << int64_t{f.fillStyle} << ", \"lineWidth\": ";
@@ -132,8 +137,8 @@ void writeDrawing(const standin::Host& host, TextSink& sink) {
     o << ", \"font\": " << int64_t{f.font} << ", \"stretch\": ";
     o.floatValue(f.stretchBits);
     o.endLine("}");
-  }
-  o << (ids.empty() ? "],\n" : "\n  ],\n");
+  });
+  o << (written == 0 ? "],\n" : "\n  ],\n");
   o << "  \"variables\": {";
   size_t n = 0;
   for (const auto& [name, value] : host.variables()) {
@@ -153,14 +158,20 @@ void writeDrawing(const standin::Host& host, TextSink& sink) {
   o << "]\n}\n";
 }
 
-DrawingFile captureDrawing(const standin::Host& host, bool withLayers) {
+DrawingFile captureDrawing(const standin::Host& host, bool withEntities, bool withLayers) {
   DrawingFile d;
   d.curColor = host.curColor();
   d.curLayer = host.curLayer();
   d.inchesPerUnitBits = host.inchesPerUnitBits();
   d.nextLayerNr = host.nextLayerNr();
   if (withLayers) d.layers = host.layers();
-  for (standin::EntityId id : host.liveEntities()) d.entities.emplace_back(id, host.fields(id));
+  // Room for them all at once: grown by doubling, a large drawing's copy
+  // would for a while be there twice and a half.
+  if (withEntities) d.entities.reserve(host.entityCount());
+  if (withEntities)
+    host.forEachEntity([&d](standin::EntityId id, const standin::EntityFields& f) {
+      d.entities.emplace_back(id, f);
+    });
   d.variables = host.variables();
   d.selection = host.selection();
   return d;

@@ -66,14 +66,23 @@ uint32_t Drawing::add(EntityId id, const EntityFields& f) {
   fillRecord(r, id, slot, f);
   slots.push_back({id, r, true});
   if (id < kDense) {
-    if (id >= denseSlot_.size())
-      denseSlot_.resize(std::max<size_t>(id + 1, denseSlot_.size() * 2), kNoSlot);
+    if (id >= denseSlot_.size()) {
+      // As the screen's slots: the room doubles, only what is used is filled.
+      if (id >= denseSlot_.capacity())
+        denseSlot_.reserve(std::max<size_t>(id + 1, denseSlot_.capacity() * 2));
+      denseSlot_.resize(std::min<size_t>(denseSlot_.capacity(), size_t{id} + 4096), kNoSlot);
+    }
     denseSlot_[id] = slot;
   } else {
     sparseSlot_[id] = slot;
   }
   nextId_ = std::max(nextId_, id + 1);
   return slot;
+}
+
+void Drawing::reserve(size_t entities, EntityId highestId) {
+  slots.reserve(slots.size() + entities);
+  if (highestId < kDense && highestId >= denseSlot_.size()) denseSlot_.resize(highestId + 1, kNoSlot);
 }
 
 std::optional<uint32_t> Drawing::slotOfSparse(EntityId id) const {
@@ -96,24 +105,55 @@ std::optional<uint32_t> Drawing::presentSlot(const void* record) const {
 }
 
 std::optional<size_t> Drawing::changedHeaderByte() const {
-  for (size_t off = 0; off < kHeaderSize; ++off) {
-    bool field = (off >= xp::header::kCurColor && off < xp::header::kCurLayer + 2) ||
-                 (off >= xp::header::kInchesPerUnit && off < xp::header::kInchesPerUnit + 4);
-    if (!field && header_[off] != headerPattern(off)) return off;
-  }
+  // The header as the host made it, its fields zero: compared with the
+  // header's present bytes, its fields masked, after every run.
+  struct Expected {
+    uint8_t pattern[kHeaderSize];
+    uint8_t hostByte[kHeaderSize];  // 0xff for a byte of the host's
+  };
+  static const Expected expected = [] {
+    Expected e{};
+    for (size_t off = 0; off < kHeaderSize; ++off) {
+      bool field = (off >= xp::header::kCurColor && off < xp::header::kCurLayer + 2) ||
+                   (off >= xp::header::kInchesPerUnit && off < xp::header::kInchesPerUnit + 4);
+      e.hostByte[off] = field ? 0 : 0xff;
+      e.pattern[off] = field ? 0 : headerPattern(off);
+    }
+    return e;
+  }();
+  uint8_t differ = 0;
+  for (size_t off = 0; off < kHeaderSize; ++off)
+    differ |= (header_[off] & expected.hostByte[off]) ^ expected.pattern[off];
+  if (differ == 0) return std::nullopt;
+  for (size_t off = 0; off < kHeaderSize; ++off)
+    if ((header_[off] & expected.hostByte[off]) != expected.pattern[off]) return off;
   return std::nullopt;
 }
 
 std::optional<size_t> Drawing::changedRecordByte(uint32_t slot) const {
   const Slot& s = slots[slot];
   if (loadAt<uint32_t>(s.record, 0) != slot) return 0;
-  for (uint8_t off : entityPatternOffsets())
-    if (s.record[off] != entityPattern(s.id, off)) return off;
+  const uint32_t seed = entityPatternSeed(s.id);
+  const HostByteMasks& masks = kHostByteMasks;
+  uint32_t differ = 0;
+  for (size_t k = 1; k < kEntityWords; ++k)
+    differ |= (loadAt<uint32_t>(s.record, 4 * k) ^ entityPatternWord(seed, k)) & masks.word[k];
+  if (differ == 0) return std::nullopt;
+  // Seldom: which byte it was.
+  for (size_t k = 1; k < kEntityWords; ++k) {
+    uint8_t want[4], mask[4];
+    uint32_t w = entityPatternWord(seed, k);
+    std::memcpy(want, &w, 4);
+    std::memcpy(mask, &masks.word[k], 4);
+    for (size_t j = 0; j < 4; ++j)
+      if (mask[j] != 0 && s.record[4 * k + j] != want[j]) return 4 * k + j;
+  }
   return std::nullopt;
 }
 
 DrawingState Drawing::snapshot() const {
   DrawingState st;
+  st.entities.reserve(slots.size());
   for (const Slot& s : slots) {
     if (!s.live) continue;
     EntityBytes b;

@@ -94,6 +94,9 @@ class Drawing {
   Drawing();
 
   uint32_t add(EntityId id, const EntityFields& f);  // returns the slot
+  // Room for this many entities, with ids up to `highestId` in the flat
+  // index, taken at once rather than by doubling.
+  void reserve(size_t entities, EntityId highestId);
   EntityId freshId() const { return nextId_; }
   std::optional<uint32_t> slotOf(EntityId id) const {
     if (id < denseSlot_.size() && id < kDense) {

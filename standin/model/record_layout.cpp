@@ -4,14 +4,6 @@ namespace standin {
 
 namespace {
 
-bool isKnownEntityByte(size_t off) {
-  auto in = [off](size_t at, size_t width) { return off >= at && off < at + width; };
-  return off < kSlotIndexBytes || in(xp::entity::kType, 1) || in(xp::entity::kColor, 1) ||
-         in(xp::entity::kLayer, 2) || in(xp::entity::kLineStyle, 2) ||
-         in(xp::entity::kFillStyle, 2) || in(xp::entity::kLineWidth, 4) ||
-         in(xp::entity::kFont, 2) || in(xp::entity::kStretch, 4);
-}
-
 uint8_t mix(uint32_t h) {
   h ^= h >> 15;
   h *= 0x2c1b3c6du;
@@ -24,18 +16,12 @@ uint8_t mix(uint32_t h) {
 
 }  // namespace
 
-const std::vector<uint8_t>& entityPatternOffsets() {
-  static const std::vector<uint8_t> offsets = [] {
-    std::vector<uint8_t> v;
-    for (size_t off = 0; off < kEntitySize; ++off)
-      if (!isKnownEntityByte(off)) v.push_back(static_cast<uint8_t>(off));
-    return v;
-  }();
-  return offsets;
-}
-
-uint8_t entityPattern(EntityId id, size_t offset) {
-  return mix(id * 0x9e3779b1u + static_cast<uint32_t>(offset) * 0x85ebca77u + 0x1234567u);
+uint32_t entityPatternSeed(EntityId id) {
+  uint32_t h = id * 0x9e3779b1u + 0x1234567u;
+  h ^= h >> 15;
+  h *= 0x2c1b3c6du;
+  h ^= h >> 12;
+  return h;
 }
 uint8_t headerPattern(size_t offset) {
   return mix(static_cast<uint32_t>(offset) * 0x85ebca77u + 0x68647221u);
@@ -69,8 +55,9 @@ EntityFields readFields(const uint8_t* r) {
 }
 
 void fillRecord(uint8_t* r, EntityId id, uint32_t slot, const EntityFields& f) {
-  for (size_t off = 0; off < kEntitySize; ++off) r[off] = entityPattern(id, off);
+  const uint32_t seed = entityPatternSeed(id);
   storeAt(r, 0, slot);
+  for (size_t k = 1; k < kEntityWords; ++k) storeAt(r, 4 * k, entityPatternWord(seed, k));
   writeFields(r, f);
 }
 

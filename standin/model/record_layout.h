@@ -2,10 +2,10 @@
 // fills every byte the plug-in does not know, so that a stray write shows.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "standin/host.h"
 #include "standin/interface/records.h"
@@ -20,12 +20,44 @@ static_assert(xp::entity::kKnownEnd <= kEntitySize && xp::header::kKnownEnd <= k
 // leads back to its entity without a search.
 constexpr size_t kSlotIndexBytes = 4;
 
-// The offsets of an entity record that belong to the host besides the slot
-// index: every byte that is not a known field.
-const std::vector<uint8_t>& entityPatternOffsets();
+// An entity record's pattern is made and checked a 32-bit word at a time:
+// the check runs over every record after every run, so it must cost a few
+// instructions a word, not a hash a byte. Word k covers bytes 4k..4k+3.
+constexpr size_t kEntityWords = kEntitySize / 4;
+
+constexpr bool isKnownEntityByte(size_t off) {
+  auto in = [off](size_t at, size_t width) { return off >= at && off < at + width; };
+  return off < kSlotIndexBytes || in(xp::entity::kType, 1) || in(xp::entity::kColor, 1) ||
+         in(xp::entity::kLayer, 2) || in(xp::entity::kLineStyle, 2) ||
+         in(xp::entity::kFillStyle, 2) || in(xp::entity::kLineWidth, 4) ||
+         in(xp::entity::kFont, 2) || in(xp::entity::kStretch, 4);
+}
+
+// Per word, 0xff in each byte that belongs to the host (in memory order, as
+// a word loaded with memcpy holds them); word 0, the slot index, has none.
+struct HostByteMasks {
+  uint32_t word[kEntityWords];
+};
+constexpr HostByteMasks makeHostByteMasks() {
+  HostByteMasks m{};
+  for (size_t k = 0; k < kEntityWords; ++k)
+    for (size_t j = 0; j < 4; ++j)
+      if (!isKnownEntityByte(4 * k + j))
+        m.word[k] |= 0xffu << (8 * (std::endian::native == std::endian::little ? j : 3 - j));
+  return m;
+}
+inline constexpr HostByteMasks kHostByteMasks = makeHostByteMasks();
+
+// The pattern differs from entity to entity (a record's bytes copied over
+// another's show), and no byte of it is 0 (a zero written over a host byte
+// always shows). The seed is the entity's; word k mixes it with k.
+uint32_t entityPatternSeed(EntityId id);
+inline uint32_t entityPatternWord(uint32_t seed, size_t k) {
+  uint32_t w = (seed ^ (static_cast<uint32_t>(k) * 0x85ebca77u)) * 0x9e3779b1u;
+  return (w & 0x7f7f7f7fu) + 0x01010101u;  // each byte 1..128, no carry between them
+}
 
 // Never 0, so that a zero written over a host byte always shows.
-uint8_t entityPattern(EntityId id, size_t offset);
 uint8_t headerPattern(size_t offset);
 uint8_t layerBlockPattern(size_t offset);
 

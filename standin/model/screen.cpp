@@ -7,29 +7,74 @@
 
 namespace standin {
 
-EntityBytes Screen::imageOf(const uint8_t* record) {
-  EntityBytes b;
-  std::memcpy(b.data(), record, kEntitySize);
-  b[xp::entity::kLayer] = 0;
-  b[xp::entity::kLayer + 1] = 0;
+Screen::Image Screen::imageOf(const uint8_t* r) {
+  Image b;
+  uint8_t* at = b.data();
+  auto put = [&at, r](size_t offset, size_t width) {
+    std::memcpy(at, r + offset, width);
+    at += width;
+  };
+  put(xp::entity::kType, 1);
+  put(xp::entity::kColor, 1);
+  put(xp::entity::kLineStyle, 2);
+  put(xp::entity::kFillStyle, 2);
+  put(xp::entity::kLineWidth, 4);
+  put(xp::entity::kFont, 2);
+  put(xp::entity::kStretch, 4);
   return b;
 }
 
-bool Screen::undraw(EntityId id, const uint8_t* record) {
-  auto it = images_.find(id);
-  if (it == images_.end()) return false;
-  EntityBytes now = imageOf(record);
-  auto found = std::find(it->second.begin(), it->second.end(), now);
-  if (found == it->second.end()) return false;
-  it->second.erase(found);
+void Screen::grow(uint32_t slot) {
+  if (slot < shows_.size()) return;
+  // Room by doubling, but only the slots in use filled: the rest of the
+  // room is never touched, so it takes no memory.
+  if (slot >= shows_.capacity()) reserve(std::max<size_t>(slot + 1, shows_.capacity() * 2));
+  size_t size = std::min<size_t>(shows_.capacity(), slot + kFilledAhead);
+  first_.resize(size);
+  shows_.resize(size, kNone);
+}
+
+void Screen::draw(uint32_t slot, const uint8_t* record) {
+  grow(slot);
+  if (shows_[slot] == kNone) {
+    first_[slot] = imageOf(record);
+    shows_[slot] = kOne;
+    return;
+  }
+  more_.emplace(slot, imageOf(record));
+  shows_[slot] = kMore;
+}
+
+bool Screen::undraw(uint32_t slot, const uint8_t* record) {
+  if (slot >= shows_.size() || shows_[slot] == kNone) return false;
+  Image now = imageOf(record);
+  if (shows_[slot] == kOne) {
+    if (first_[slot] != now) return false;
+    shows_[slot] = kNone;
+    return true;
+  }
+  auto range = more_.equal_range(slot);
+  auto it = range.first;
+  if (first_[slot] == now) {
+    first_[slot] = it->second;  // one of the others takes the first's place
+  } else {
+    while (it != range.second && it->second != now) ++it;
+    if (it == range.second) return false;
+  }
+  more_.erase(it);
+  if (more_.count(slot) == 0) shows_[slot] = kOne;
   return true;
 }
 
-bool Screen::showsExactly(EntityId id, const uint8_t* record, bool live) const {
-  auto it = images_.find(id);
-  size_t n = it == images_.end() ? 0 : it->second.size();
-  if (!live) return n == 0;
-  return n == 1 && it->second.front() == imageOf(record);
+void Screen::erase(uint32_t slot) {
+  if (slot >= shows_.size()) return;
+  if (shows_[slot] == kMore) more_.erase(slot);
+  shows_[slot] = kNone;
+}
+
+void Screen::clear() {
+  std::fill(shows_.begin(), shows_.end(), kNone);
+  more_.clear();
 }
 
 }  // namespace standin

@@ -1,8 +1,15 @@
 // What the screen shows: for each entity the images drawn and not yet taken
-// off. An image is the record's bytes as they stood when drawn, with the
-// layer left out, since a change of layer alone is not redrawn.
+// off, kept by the entity's slot. An image is what the screen shows of a
+// record: its known fields as they stood when drawn, with the layer left
+// out, since a change of layer alone is not redrawn. The host's own bytes of
+// a record are not part of it: no write may change them at all, and the
+// check of every record's host bytes catches one that does.
+//
+// Nearly every entity shows once, so each slot holds one image in place;
+// the rare further ones (an entity drawn twice) wait in a side table.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -13,21 +20,37 @@ namespace standin {
 
 class Screen {
  public:
-  static EntityBytes imageOf(const uint8_t* record);
+  using Image = std::array<uint8_t, 16>;
+  static Image imageOf(const uint8_t* record);
 
-  void draw(EntityId id, const uint8_t* record) { images_[id].push_back(imageOf(record)); }
+  void reserve(size_t slots) {
+    first_.reserve(slots);
+    shows_.reserve(slots);
+  }
+  void draw(uint32_t slot, const uint8_t* record);
   // Takes off the image that shows the record as it now stands; false when
   // there is none (the record changed before it was undrawn).
-  bool undraw(EntityId id, const uint8_t* record);
-  void erase(EntityId id) { images_.erase(id); }
-  void clear() { images_.clear(); }
+  bool undraw(uint32_t slot, const uint8_t* record);
+  void erase(uint32_t slot);
+  void clear();
 
   // True when the entity shows exactly once, as its record stands (or, for a
   // dead entity, not at all).
-  bool showsExactly(EntityId id, const uint8_t* record, bool live) const;
+  bool showsExactly(uint32_t slot, const uint8_t* record, bool live) const {
+    uint8_t shows = slot < shows_.size() ? shows_[slot] : kNone;
+    if (!live) return shows == kNone;
+    return shows == kOne && first_[slot] == imageOf(record);
+  }
 
  private:
-  std::unordered_map<EntityId, std::vector<EntityBytes>> images_;
+  // How many images a slot shows.
+  static constexpr uint8_t kNone = 0, kOne = 1, kMore = 2;  // kMore: first_ and some in more_
+  void grow(uint32_t slot);
+  static constexpr size_t kFilledAhead = 4096;  // slots filled at a time, within the room
+
+  std::vector<Image> first_;    // by slot: its first image, unless it shows none
+  std::vector<uint8_t> shows_;  // by slot: kNone, kOne or kMore
+  std::unordered_multimap<uint32_t, Image> more_;  // the images beyond each slot's first
 };
 
 }  // namespace standin

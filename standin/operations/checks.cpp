@@ -42,7 +42,7 @@ void Host::Impl::checkInvariants() {
       if (auto off = drawing.changedRecordByte(i))
         report(hostByte, "entity " + std::to_string(s.id) + ", offset " + std::to_string(*off));
     }
-    if (!screen.showsExactly(s.id, s.record, s.live))
+    if (!screen.showsExactly(i, s.record, s.live))
       report(screenRule,
              "entity " + std::to_string(s.id) + (s.live ? "" : " (erased, still shown)"));
   }
@@ -65,8 +65,8 @@ void Host::Impl::checkInvariants() {
 
 void Host::Impl::redrawScreen() {
   screen.clear();
-  for (const Slot& s : drawing.slots)
-    if (s.live) screen.draw(s.id, s.record);
+  for (uint32_t i = 0; i < drawing.slots.size(); ++i)
+    if (drawing.slots[i].live) screen.draw(i, drawing.slots[i].record);
   screenStale = false;
 }
 

@@ -104,7 +104,7 @@ int32_t Host::Impl::eUndrawOnScreen(void* e) {
   HostCall call(*this, "EUndraw", {word(e)});
   requireScanRecord(e, "EUndraw", true);
   std::optional<uint32_t> slot = resolve(e, "EUndraw");
-  if (slot) screen.undraw(drawing.slots[*slot].id, drawing.slots[*slot].record);
+  if (slot) screen.undraw(*slot, drawing.slots[*slot].record);
   return call.ret(1);
 }
 
@@ -112,7 +112,7 @@ int32_t Host::Impl::eDrawOnScreen(void* e) {
   HostCall call(*this, "EDraw", {word(e)});
   requireScanRecord(e, "EDraw", true);
   std::optional<uint32_t> slot = resolve(e, "EDraw");
-  if (slot) screen.draw(drawing.slots[*slot].id, drawing.slots[*slot].record);
+  if (slot) screen.draw(*slot, drawing.slots[*slot].record);
   return call.ret(1);
 }
 
@@ -153,7 +153,7 @@ int32_t Host::Impl::dlErase(void* e) {
   if (!slot) return call.ret(0);
   Slot& s = drawing.slots[*slot];
   s.live = false;
-  if (checked()) screen.erase(s.id);
+  if (checked()) screen.erase(*slot);
   if (!drawing.selection.empty()) drawing.selection.remove(s.id);
   // Kept in the open step (the record stays where it is, in its dead slot);
   // without a step the erase cannot be undone.

@@ -212,7 +212,7 @@ RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
   RunReport report;
   report.command = command;
   report.returned = run.returned;
-  if (checked()) report.trace = trace.since(traceMark);
+  if (checked()) report.trace = trace.takeSince(traceMark);
   report.requests = std::move(run.requests);
   report.formatted = std::move(run.formatted);
   report.scans = std::move(run.scans);

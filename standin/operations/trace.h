@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <type_traits>
 #include <vector>
 
@@ -37,10 +38,16 @@ class Trace {
   }
   TraceCall& at(size_t i) { return calls_[i]; }
   size_t mark() const { return calls_.size(); }
-  std::vector<TraceCall> since(size_t mark) const {
-    return mark <= calls_.size()
-               ? std::vector<TraceCall>(calls_.begin() + static_cast<long>(mark), calls_.end())
-               : std::vector<TraceCall>{};
+  // Hands over the calls from `mark` on, without copying them: a run's
+  // trace of a large drawing is as large as the drawing.
+  std::vector<TraceCall> takeSince(size_t mark) {
+    std::vector<TraceCall> taken;
+    if (mark >= calls_.size()) return taken;
+    taken.swap(calls_);
+    calls_.assign(std::make_move_iterator(taken.begin()),
+                  std::make_move_iterator(taken.begin() + static_cast<long>(mark)));
+    taken.erase(taken.begin(), taken.begin() + static_cast<long>(mark));
+    return taken;
   }
   const std::vector<TraceCall>& calls() const { return calls_; }
   void clear() { calls_.clear(); }

@@ -111,6 +111,7 @@ const std::vector<Case> kCases = {
     {"clone_without_undo", Rule::CloneOutsideUndo, command()},
     {"iblksvc_arguments", Rule::IBlkSvcArgs, command()},
     {"write_outside_field", Rule::HostByteChanged, command()},
+    {"write_header_byte", Rule::HostByteChanged, command()},
     {"write_without_redraw", Rule::ScreenStale, command()},
     {"write_kept_record", Rule::KeptRecordWritten, command()},
     {"undo_misses_write", Rule::UndoRestores, commandThenUndo()},

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A drawing larger than the memory the tool may take ends with exit code 2 and
 # "drawing too large" at the place it had reached, never with an abort. The
-# address space is cut to 40 MB (ulimit -v) for a drawing that needs about
+# address space is cut to 25 MB (ulimit -v) for a drawing that needs about
 # twice that. Skipped under the sanitizers, which need far more: the exit
 # code 77 tells ctest that the test was skipped (SKIP_RETURN_CODE).
 #
@@ -20,7 +20,7 @@ maker="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../../bench/tool/make_drawi
 mkdir -p "$work" && cd "$work" || exit 1
 [ -f big.json ] || python3 "$maker" 300000 big.json
 echo "# nothing" >empty.orvel
-(ulimit -v 40000 && exec "$tool" big.json empty.orvel --out out.json) >out.txt 2>err.txt
+(ulimit -v 25000 && exec "$tool" big.json empty.orvel --out out.json) >out.txt 2>err.txt
 code=$?
 cat err.txt
 if [ "$code" != 2 ] || ! grep -Eq '^big\.json:[0-9]+:[0-9]+: drawing too large$' err.txt || [ -e out.json ]; then

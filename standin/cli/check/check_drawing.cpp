@@ -1,5 +1,7 @@
 #include "standin/cli/check/check_drawing.h"
 
+#include <algorithm>
+
 #include "standin/cli/check/check_random.h"
 
 namespace orvel_cli {
@@ -40,6 +42,9 @@ DrawingFile generatedDrawing(uint64_t seed) {
 void applyDrawing(const DrawingFile& d, standin::Host& host) {
   host.setHeaderBits(d.curColor, d.curLayer, d.inchesPerUnitBits);
   host.setLayers(d.layers, d.nextLayerNr);
+  standin::EntityId highest = 0;
+  for (const auto& entry : d.entities) highest = std::max(highest, entry.first);
+  host.reserveEntities(d.entities.size(), highest);
   for (const auto& [id, f] : d.entities) host.addEntity(id, f);
   host.setSelection(d.selection);
   for (const auto& [name, value] : d.variables) host.setVariable(name, value);

@@ -185,7 +185,7 @@ void runAction(LineContext& c, const std::vector<Token>& tokens) {
       c.out << "  nothing to undo\n";
       return;
     }
-    for (const std::string& line : describeChanges(before, captureState(c.host), c.host))
+    for (const std::string& line : describeChanges(before, c.host))
       c.out << line << "\n";
     return;
   }

@@ -234,18 +234,18 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
   }
   HostState before = captureState(context.host);
   standin::RunReport report;
-  HostState after;
   while (true) {
     std::vector<standin::Answer> plain;
     for (const ScriptedAnswer& a : answers) plain.push_back(a.answer);
     // The about entry is no command, but it runs like one and keeps the same rules.
     report = aboutEntry ? context.host.runAbout() : context.host.run(name, plain);
-    after = captureState(context.host);
     // At a terminal, a run that stopped for want of an answer (and so
     // changed nothing) runs again with the answer the user types.
     std::string prompt;
-    if (!context.askAnswer || !onlyWantedAnAnswer(report, answers.size(), &prompt) ||
-        !(after.drawing == before.drawing) || after.undoSteps != before.undoSteps)
+    if (!context.askAnswer || !onlyWantedAnAnswer(report, answers.size(), &prompt)) break;
+    HostState after = captureState(context.host);
+    if (!(after.drawing == before.drawing) || after.layerBlock != before.layerBlock ||
+        after.undoSteps != before.undoSteps)
       break;
     std::string typed, error;
     if (!context.askAnswer(prompt, &typed)) break;
@@ -285,8 +285,7 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
     while (!violation->empty() && violation->back() == '\n') violation->pop_back();
     return RunOutcome::HostRuleBroken;
   }
-  for (const std::string& line : describeChanges(before, after, context.host))
-    context.out << line << "\n";
+  for (const std::string& line : describeChanges(before, context.host)) context.out << line << "\n";
   return RunOutcome::Done;
 }
 
