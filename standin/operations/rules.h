@@ -94,7 +94,12 @@ enum class Fault { Plugin, Script };
   X(KeptRecordWritten, Plugin,                                                                     \
     "a record kept for undo was written after DLClone or DLErase took it")                         \
   /* ---- checked by the validator (orvel-host check), which undoes every undoable run ---- */     \
-  X(UndoRestores, Plugin, "undo must restore the drawing as it was before the run")
+  X(UndoRestores, Plugin, "undo must restore the drawing as it was before the run")               \
+  /* ---- the host's process: the validator runs each command in a process of its own ---- */      \
+  X(ModuleCrashed, Plugin, "the module must not crash the host's process")                        \
+  X(ModuleEndedProcess, Plugin, "the module must not end the host's process")                     \
+  X(RunTimedOut, Plugin,                                                                           \
+    "a handler, step, scan procedure or entry point must return (within the time-out)")
 
 enum class Rule {
 #define STANDIN_RULE_NAME(name, fault, message) name,

@@ -130,6 +130,11 @@ const std::vector<Case> kCases = {
 const std::set<Rule> kConsequences = {Rule::RunEndsWithCmdEnd, Rule::OneCmdEnd,
                                       Rule::NothingPending};
 
+// Rules of the host's process: their modules would take this test's process
+// down with them, so they are run through the tool (process_tests.cmake).
+const std::set<Rule> kProcessRules = {Rule::ModuleCrashed, Rule::ModuleEndedProcess,
+                                      Rule::RunTimedOut};
+
 std::string modulePath(const char* name) {
   return std::string(ORVEL_MISBEHAVING_DIR) + "/" + name + ".so";
 }
@@ -266,7 +271,9 @@ INSTANTIATE_TEST_SUITE_P(Modules, Misbehaving, ::testing::ValuesIn(kCases),
 // the consequences that cannot be broken alone.
 TEST(MisbehavingModules, CoverEveryPluginRule) {
   for (Rule r : standin::kAllRules) {
-    if (standin::ruleFault(r) != standin::Fault::Plugin || kConsequences.count(r) != 0) continue;
+    if (standin::ruleFault(r) != standin::Fault::Plugin || kConsequences.count(r) != 0 ||
+        kProcessRules.count(r) != 0)
+      continue;
     bool covered = false;
     for (const Case& c : kCases) covered = covered || c.rule == r;
     EXPECT_TRUE(covered) << standin::ruleName(r) << " has no misbehaving module";

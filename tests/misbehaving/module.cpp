@@ -1,7 +1,16 @@
 #include "tests/misbehaving/module.h"
 
+// Built with MODULE_WITH_AFTER, the module has a second command, AFTER,
+// that keeps every rule: the validator must go on to it and pass it, however
+// BREAK misbehaves.
+#if defined(MODULE_WITH_AFTER)
+static int32_t XPCALL afterHandler() { return CmdEnd(); }
+static const char names[] = "BREAK\0AFTER\0";
+static const CmdProc procs[] = {aboutEntry, breakHandler, afterHandler, nullptr};
+#else
 static const char names[] = "BREAK\0";
 static const CmdProc procs[] = {aboutEntry, breakHandler, nullptr};
+#endif
 
 XPRegBlock moduleBlock = {
     /* word0      */ 0,

@@ -16,6 +16,7 @@ struct ModuleBlock {
   std::vector<std::string> commands;  // names with a handler
   bool hasAbout = false;
   std::string problem;  // what is wrong with the block, if anything
+  std::vector<standin::Violation> breaks;  // the rules its faults break
 };
 
 ModuleBlock readModuleBlock(const standin::Host& host);
