@@ -30,3 +30,15 @@ endif()
 # In one process, as for a debugger, the check's report is the same.
 orvel_process_test(process.in_process two_requests 3
   "\nBREAK: 3 runs, [0-9]+ rules? broken: OneExitCall " --in-process)
+
+# The tool's script mode keeps every line's output up to a crash.
+set(crash_script ${CMAKE_CURRENT_BINARY_DIR}/crash.orvel)
+file(WRITE ${crash_script} "AFTER\nBREAK 5\nAFTER\n")
+set(survive_defs -DTOOL=$<TARGET_FILE:orvel-host>
+  -DMODULE=${module_dir}/crash_null_write${module_suffix}
+  -DDRAWING=${PROJECT_SOURCE_DIR}/tests/scripts/drawings/small.json -DSCRIPT=${crash_script})
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  list(APPEND survive_defs "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}")
+endif()
+add_test(NAME misbehaving.process.script_output_survives
+  COMMAND ${CMAKE_COMMAND} ${survive_defs} -P ${CMAKE_CURRENT_SOURCE_DIR}/script_survives.cmake)

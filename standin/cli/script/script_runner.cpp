@@ -25,6 +25,7 @@ bool isCommandName(const std::string& word) {
 }  // namespace
 
 bool ScriptRunner::runLine(const std::string& line, size_t number) {
+  out_.flush();
   // Every message names its place, file:line:column, and shows the bytes
   // that cannot be seen (a byte-order mark, a NUL) escaped.
   auto report = [&](size_t column, const std::string& what) {
@@ -55,7 +56,9 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
       }
       return true;
     }
-    out_ << "> " << tokenized.code << "\n";
+    // Out before the line runs, and what it wrote once the next begins: a
+    // module that takes the process down leaves every line up to its own.
+    out_ << "> " << tokenized.code << std::endl;
     if (isCommandName(word) || word == "about") {
       if (word != "about") {
         std::vector<std::string> names = host_.commandNames();
