@@ -30,6 +30,16 @@ enum class Fault { Plugin, Script };
   X(UnregWithoutReg, Plugin, "XPUnregCmd without a registration")                                  \
   X(UnregOtherBlock, Plugin, "XPUnregCmd is given the block that XPRegCmd took")                   \
   X(NotRegistered, Plugin, "no plug-in is registered")                                             \
+  X(BlockInModule, Plugin,                                                                         \
+    "the registration block, its name list, its handler table and its handlers lie in the "       \
+    "module's image")                                                                              \
+  X(BlockHasLists, Plugin, "the registration block points at a name list and a handler table")     \
+  X(NameListEnds, Plugin, "the name list ends with an empty name, inside the module's image")      \
+  X(CommandNameText, Plugin, "a command name is printable ASCII without blanks, ended by NUL")     \
+  X(CommandsGiven, Plugin, "the name list names at least one command")                             \
+  X(HandlerForEveryName, Plugin,                                                                   \
+    "every command name has its handler: entry i of the handler table for the i-th name")         \
+  X(AboutEntryGiven, Plugin, "entry 0 of the handler table is the about entry")                    \
   X(NoSuchCommand, Script, "no such command")                                                      \
   X(SelfModuleAtRegistration, Plugin,                                                              \
     "selfModule holds the module's instance when XPRegCmd is called")                              \

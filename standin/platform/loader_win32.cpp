@@ -113,4 +113,13 @@ int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reas
   return entry(instance, reason, reserved);
 }
 
+std::vector<ImageRange> imageRanges(const LoadedPlugin& plugin) {
+  if (!plugin.ok()) return {};
+  auto* base = static_cast<unsigned char*>(plugin.handle);
+  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  uintptr_t begin = reinterpret_cast<uintptr_t>(base);
+  return {{begin, begin + nt->OptionalHeader.SizeOfImage}};
+}
+
 }  // namespace standin

@@ -135,6 +135,10 @@ const std::set<Rule> kConsequences = {Rule::RunEndsWithCmdEnd, Rule::OneCmdEnd,
 const std::set<Rule> kProcessRules = {Rule::ModuleCrashed, Rule::ModuleEndedProcess,
                                       Rule::RunTimedOut};
 
+// A name list that runs to the end of the image: the reading's own table
+// makes one (module_block_test.cpp), where the image's end is known.
+const std::set<Rule> kReadingEdges = {Rule::NameListEnds};
+
 std::string modulePath(const char* name) {
   return std::string(ORVEL_MISBEHAVING_DIR) + "/" + name + ".so";
 }
@@ -262,6 +266,50 @@ TEST(Validator, PassesTheModuleFrameThatBreaksNothing) {
   EXPECT_NE(r.out.find("about: 1 run, no rule broken"), std::string::npos) << r.out;
 }
 
+// Registration blocks that no host can take as they stand, each a break of
+// its own rule, judged by the validator as it reads the block; what the
+// block names with a handler is still checked.
+struct BlockCase {
+  const char* module;
+  Rule rule;
+  const char* shown;  // a line of the report
+};
+const BlockCase kBlockCases[] = {
+    {"block_without_names", Rule::BlockHasLists, "commands (0):\n"},
+    {"block_name_without_handler", Rule::HandlerForEveryName,
+     "registration block: name 2 (SECOND) has no handler\n"},
+    {"block_null_handler_between", Rule::HandlerForEveryName, "\nBREAK: 2 runs, no rule broken\n"},
+    {"block_names_unended", Rule::CommandNameText, "commands (1): BREAK\n"},
+    {"block_without_about", Rule::AboutEntryGiven, "about entry: none\n"},
+    {"block_empty_list", Rule::CommandsGiven, "commands (0):\n"},
+    {"block_on_stack", Rule::BlockInModule, "the block lies outside the module's image"},
+    {"block_handler_outside", Rule::BlockInModule, "its handler lies outside the module's image"},
+};
+
+TEST(Validator, JudgesEachFaultOfTheRegistrationBlock) {
+  for (const BlockCase& c : kBlockCases) {
+    CheckOutput r = runTool({"check", "--seed", "11", "--runs", "2", "--plugin", modulePath(c.module)},
+                            orvel_cli::runCheckTool);
+    std::string rule = standin::ruleName(c.rule);
+    EXPECT_EQ(r.code, 3) << c.module << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find("load and unload, run 1 of seed 11: " + rule + ": "), std::string::npos)
+        << c.module << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.module << "\n" << r.out;
+    // Control bytes of a name are shown escaped, never as they are.
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << c.module;
+  }
+}
+
+TEST(Validator, RefusesABlockOfMoreCommandsThanItChecksAndSaysTheLimit) {
+  CheckOutput r = runTool({"check", "--seed", "11", "--runs", "1", "--plugin",
+                           modulePath("block_too_many_commands")},
+                          orvel_cli::runCheckTool);
+  EXPECT_EQ(r.code, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("registers 5000 commands, more than the 4096 this check takes"),
+            std::string::npos)
+      << r.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Modules, Misbehaving, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.module) + "_" + std::to_string(info.index);
@@ -272,10 +320,11 @@ INSTANTIATE_TEST_SUITE_P(Modules, Misbehaving, ::testing::ValuesIn(kCases),
 TEST(MisbehavingModules, CoverEveryPluginRule) {
   for (Rule r : standin::kAllRules) {
     if (standin::ruleFault(r) != standin::Fault::Plugin || kConsequences.count(r) != 0 ||
-        kProcessRules.count(r) != 0)
+        kProcessRules.count(r) != 0 || kReadingEdges.count(r) != 0)
       continue;
     bool covered = false;
     for (const Case& c : kCases) covered = covered || c.rule == r;
+    for (const BlockCase& c : kBlockCases) covered = covered || c.rule == r;
     EXPECT_TRUE(covered) << standin::ruleName(r) << " has no misbehaving module";
   }
 }

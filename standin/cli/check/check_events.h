@@ -18,6 +18,7 @@ enum class EventKind : uint8_t {
   Unit = 1,    // text: the unit the events that follow belong to
   Name,        // text: a command the module registered, in handler order
   Block,       // number: 1 with an about entry; text: what is wrong with the block
+  Listed,      // number: the names in the list, with a handler or not
   AboutShown,  // text: the about entry's first line
   RunBegins,   // number: the run, from 1
   Answer,      // text: the words of an answer, in a script

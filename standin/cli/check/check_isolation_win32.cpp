@@ -111,7 +111,7 @@ int runWorkerPart(const CheckSetup& setup, PartChoice part, const std::string& p
     {
       standin::Host host;
       standin::LoadedPlugin plugin = standin::loadPlugin(setup.path);
-      ModuleBlock block = readModuleBlock(host);
+      ModuleBlock block = readModuleBlock(host, standin::imageRanges(plugin));
       standin::unloadPlugin(plugin);
       if (part.index < block.commands.size()) part.name = block.commands[part.index];
     }

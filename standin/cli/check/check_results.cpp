@@ -54,6 +54,9 @@ void ResultCollector::take(const Event& e) {
       hasAbout_ = e.number != 0;
       blockProblem_ = e.text;
       break;
+    case EventKind::Listed:
+      namesListed_ = e.number;
+      break;
     case EventKind::AboutShown:
       aboutShown_ = e.text;
       break;

@@ -48,6 +48,7 @@ class ResultCollector {
 
   // What the load part found.
   const std::vector<std::string>& names() const { return names_; }
+  size_t namesListed() const { return namesListed_; }
   bool blockSeen() const { return blockSeen_; }
   bool hasAbout() const { return hasAbout_; }
   const std::string& blockProblem() const { return blockProblem_; }
@@ -78,6 +79,7 @@ class ResultCollector {
   std::string loadError_;
   std::string crash_;
   std::vector<std::string> names_;
+  size_t namesListed_ = 0;
   bool blockSeen_ = false;
   bool hasAbout_ = false;
   std::string blockProblem_;

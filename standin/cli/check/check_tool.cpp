@@ -18,6 +18,7 @@
 #include "standin/cli/check/check_isolation.h"
 #include "standin/cli/check/check_results.h"
 #include "standin/cli/check/check_worker.h"
+#include "standin/cli/check/module_block.h"
 #include "standin/cli/check/module_imports.h"
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/file_io.h"
@@ -171,6 +172,11 @@ int runCheckTool(int argc, char** argv) {
   if (results.loadFailed()) {
     std::cerr << "orvel-host: cannot load the module " << path << ": " << results.loadError()
               << "\n";
+    return kExitBadInput;
+  }
+  if (results.namesListed() > kMostCommands) {
+    std::cerr << "orvel-host: " << path << " registers " << results.namesListed()
+              << " commands, more than the " << kMostCommands << " this check takes\n";
     return kExitBadInput;
   }
   if (results.blockSeen()) {

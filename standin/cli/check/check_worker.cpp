@@ -59,8 +59,9 @@ void runLoadPart(const CheckSetup& setup, EventSink& sink) {
     sink.flush();
     return;
   }
-  ModuleBlock block = readModuleBlock(s.host);
+  ModuleBlock block = readModuleBlock(s.host, standin::imageRanges(s.plugin));
   for (const std::string& name : block.commands) send(sink, EventKind::Name, name);
+  send(sink, EventKind::Listed, {}, static_cast<uint32_t>(block.namesListed));
   send(sink, EventKind::Block, block.problem, block.hasAbout ? 1 : 0);
   if (block.hasAbout) {
     send(sink, EventKind::Unit, kAboutUnit);
