@@ -220,6 +220,8 @@ bool Host::undo() {
 }
 
 bool Host::registered() const { return impl_->block != nullptr; }
+void Host::attachRefused() { impl_->attachRefused(); }
+void Host::moduleUnloaded() { impl_->moduleUnloaded(); }
 const xp::RegBlock* Host::block() const { return impl_->block; }
 void* Host::selfModuleAtRegistration() const { return impl_->selfModuleAtRegistration; }
 std::optional<int16_t> Host::toolsCurColor() const { return impl_->toolsCurColor; }

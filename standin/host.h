@@ -239,6 +239,11 @@ class Host {
   int regCalls() const;                    // XPRegCmd calls so far
   int unregCalls() const;
   std::vector<std::string> commandNames() const;  // read from the registered name list
+  // What the loader tells the host of the module: its entry point refused
+  // process attach (returned 0); the module has been unloaded (it must have
+  // withdrawn its block; the host forgets it).
+  void attachRefused();
+  void moduleUnloaded();
   // Host rules broken outside any run: by the entry point at load or unload,
   // or by host calls made when no command was running.
   const std::vector<Violation>& violationsOutsideRuns() const;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -181,6 +182,14 @@ struct Host::Impl {
   // Whether the module's requests and their prompt lists still hold what
   // they held when the host took them.
   void checkRequestsUnchanged();
+  // The module's requests as the runs so far left them, by address: a
+  // request is fixed data, the same in every run.
+  struct KeptRequest {
+    std::array<uint8_t, xp::request::kSize> bytes{};
+    std::string promptText;
+    std::optional<xp::FmtArg> arg;
+  };
+  std::map<const xp::ReqDesc*, KeptRequest> requestsKept;
   int32_t cmdEnd();
   int32_t formSt(const xp::PromptList* list, char* out);
   int32_t getColorNr();
@@ -190,6 +199,8 @@ struct Host::Impl {
   // ---- header, layers, registration (table_ops.cpp) -----------------------
   int32_t xpRegCmd(xp::RegBlock* b);
   int32_t xpUnregCmd(xp::RegBlock* b);
+  void attachRefused();
+  void moduleUnloaded();
   void* getHeaderAdr();
   int32_t getLayerNr(const char* name);
   int32_t addLayer(const char* name);

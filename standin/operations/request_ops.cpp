@@ -268,8 +268,24 @@ void Host::Impl::checkRequestsUnchanged() {
     FormattedList f = formatList(req.prompt);
     bool argSame = f.arg.has_value() == seen.arg.has_value() &&
                    (!f.arg || std::memcmp(&*f.arg, &*seen.arg, sizeof(xp::FmtArg)) == 0);
-    if (f.text != seen.promptText || !argSame)
+    if (f.text != seen.promptText || !argSame) {
       violate(Rule::RequestsFixed, which + ": its prompt list changed");
+      continue;
+    }
+    // And as an earlier run left the request at this address.
+    auto [kept, fresh] = requestsKept.try_emplace(r);
+    KeptRequest now{seen.bytes, seen.promptText, seen.arg};
+    if (!fresh) {
+      const KeptRequest& was = kept->second;
+      bool argWas = was.arg.has_value() == now.arg.has_value() &&
+                    (!now.arg || std::memcmp(&*now.arg, &*was.arg, sizeof(xp::FmtArg)) == 0);
+      if (was.bytes != now.bytes)
+        violate(Rule::RequestsFixed, which + " differs from what an earlier run took there");
+      else if (was.promptText != now.promptText || !argWas)
+        violate(Rule::RequestsFixed,
+                which + ": its prompt list differs from what an earlier run showed");
+    }
+    kept->second = std::move(now);
   }
 }
 

@@ -30,6 +30,10 @@ enum class Fault { Plugin, Script };
   X(UnregWithoutReg, Plugin, "XPUnregCmd without a registration")                                  \
   X(UnregOtherBlock, Plugin, "XPUnregCmd is given the block that XPRegCmd took")                   \
   X(NotRegistered, Plugin, "no plug-in is registered")                                             \
+  X(AttachSucceeds, Plugin, "the entry point returns non-zero (success) at process attach")        \
+  X(UnregAtDetach, Plugin, "the module withdraws its commands with XPUnregCmd at process detach")  \
+  X(ThreadNoticeQuiet, Plugin,                                                                     \
+    "the entry point calls no host operation at thread attach or thread detach")                   \
   X(BlockInModule, Plugin,                                                                         \
     "the registration block, its name list, its handler table and its handlers lie in the "       \
     "module's image")                                                                              \

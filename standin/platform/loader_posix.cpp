@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "standin/host.h"
 #include "standin/interface/entry.h"
 #include "standin/loader.h"
 
@@ -37,7 +38,16 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
     dlclose(handle);
     return {};
   }
-  entry(handle, xp::kProcessAttach, nullptr);
+  // As the Windows loader does: a refused attach is detached and unloaded,
+  // and the load fails.
+  if (entry(handle, xp::kProcessAttach, nullptr) == 0) {
+    if (Host* host = Host::current()) host->attachRefused();
+    entry(handle, xp::kProcessDetach, nullptr);
+    dlclose(handle);
+    if (Host* host = Host::current()) host->moduleUnloaded();
+    if (error) *error = path + ": its entry point refused process attach (returned 0)";
+    return {};
+  }
   LoadedPlugin plugin;
   plugin.handle = handle;
   return plugin;
@@ -49,6 +59,7 @@ void unloadPlugin(LoadedPlugin& plugin) {
     entry(plugin.handle, xp::kProcessDetach, nullptr);
   dlclose(plugin.handle);
   plugin.handle = nullptr;
+  if (Host* host = Host::current()) host->moduleUnloaded();
 }
 
 int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reason,

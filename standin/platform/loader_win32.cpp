@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "standin/host.h"
 #include "standin/interface/entry.h"
 #include "standin/interface/system.h"
 #include "standin/loader.h"
@@ -78,6 +79,14 @@ std::string defaultPluginPath() {
 LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
   HMODULE module = LoadLibraryA(hostPath(path).c_str());
   if (module == nullptr) {
+    // The entry point refused process attach: the system has detached and
+    // unloaded the module.
+    if (GetLastError() == ERROR_DLL_INIT_FAILED) {
+      if (Host* host = Host::current()) {
+        host->attachRefused();
+        host->moduleUnloaded();
+      }
+    }
     if (error) *error = "LoadLibraryA(" + hostPath(path) + ") failed, " + lastErrorText();
     return {};
   }
@@ -92,8 +101,10 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
 }
 
 void unloadPlugin(LoadedPlugin& plugin) {
-  if (plugin.handle != nullptr) FreeLibrary(static_cast<HMODULE>(plugin.handle));
+  if (plugin.handle == nullptr) return;
+  FreeLibrary(static_cast<HMODULE>(plugin.handle));
   plugin.handle = nullptr;
+  if (Host* host = Host::current()) host->moduleUnloaded();
 }
 
 // orvel.dll exports nothing: its entry point is the image's own, the one

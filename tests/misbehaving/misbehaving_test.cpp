@@ -44,6 +44,10 @@ Drive about() {
 Drive loadOnly() {
   return [](Host&) { return std::vector<standin::RunReport>{}; };
 }
+// Runs twice.
+Drive commandTwice(std::vector<Answer> answers) {
+  return [answers](Host& h) { return std::vector<standin::RunReport>{h.run("BREAK", answers), h.run("BREAK", answers)}; };
+}
 // Runs, undoes what the run did, runs again.
 Drive commandUndoCommand() {
   return [](Host& h) {
@@ -117,6 +121,8 @@ const std::vector<Case> kCases = {
     {"request_on_stack", Rule::RequestInModule, command(kOneNumber)},
     {"request_changed_while_held", Rule::RequestUnchanged, command(kOneNumber)},
     {"request_changed_after", Rule::RequestsFixed, command(kOneNumber)},
+    {"request_changed_between_runs", Rule::RequestsFixed, commandTwice(kOneNumber)},
+    {"never_unregisters", Rule::UnregAtDetach, loadOnly()},
     {"self_module_unset", Rule::SelfModuleAtRegistration, loadOnly()},
     {"self_module_cleared", Rule::SelfModuleKept, loadOnly()},
     {"tools_before_header", Rule::ToolsShowHeader, command()},
@@ -267,12 +273,14 @@ TEST(Validator, PassesTheModuleFrameThatBreaksNothing) {
 }
 
 // Registration blocks that no host can take as they stand, each a break of
-// its own rule, judged by the validator as it reads the block; what the
-// block names with a handler is still checked.
+// its own rule, judged by the validator as it reads the block (what the
+// block names with a handler is still checked); and the entry point's
+// faults that only the validator's way of loading shows.
 struct BlockCase {
   const char* module;
   Rule rule;
   const char* shown;  // a line of the report
+  const char* unit = "load and unload";
 };
 const BlockCase kBlockCases[] = {
     {"block_without_names", Rule::BlockHasLists, "commands (0):\n"},
@@ -284,6 +292,9 @@ const BlockCase kBlockCases[] = {
     {"block_empty_list", Rule::CommandsGiven, "commands (0):\n"},
     {"block_on_stack", Rule::BlockInModule, "the block lies outside the module's image"},
     {"block_handler_outside", Rule::BlockInModule, "its handler lies outside the module's image"},
+    {"attach_returns_zero", Rule::AttachSucceeds, "registration block: the module refused to load"},
+    {"thread_attach_registers", Rule::ThreadNoticeQuiet, "XPRegCmd at thread attach, after run 1",
+     "BREAK"},
 };
 
 TEST(Validator, JudgesEachFaultOfTheRegistrationBlock) {
@@ -292,7 +303,8 @@ TEST(Validator, JudgesEachFaultOfTheRegistrationBlock) {
                             orvel_cli::runCheckTool);
     std::string rule = standin::ruleName(c.rule);
     EXPECT_EQ(r.code, 3) << c.module << "\n" << r.out << r.err;
-    EXPECT_NE(r.out.find("load and unload, run 1 of seed 11: " + rule + ": "), std::string::npos)
+    EXPECT_NE(r.out.find(std::string(c.unit) + ", run 1 of seed 11: " + rule + ": "),
+              std::string::npos)
         << c.module << "\n" << r.out;
     EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.module << "\n" << r.out;
     // Control bytes of a name are shown escaped, never as they are.

@@ -41,6 +41,23 @@ struct Session {
   ~Session() { standin::unloadPlugin(plugin); }
 };
 
+// Between runs, as a process's threads come and go: thread attach, then
+// thread detach. Neither may call the host (nor register again).
+void deliverThreadNotices(Session& s, int run, std::vector<standin::Violation>& broken) {
+  for (uint32_t reason : {2u, 3u}) {
+    size_t mark = s.host.trace().size();
+    standin::callEntryPoint(s.plugin, s.plugin.handle, reason, nullptr);
+    const std::vector<standin::TraceCall>& trace = s.host.trace();
+    for (size_t i = mark; i < trace.size(); ++i)
+      if (!trace[i].system) {
+        broken.push_back({standin::Rule::ThreadNoticeQuiet,
+                          trace[i].op + " at thread " + (reason == 2 ? "attach" : "detach") +
+                              ", after run " + std::to_string(run)});
+        break;
+      }
+  }
+}
+
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 }  // namespace
@@ -54,7 +71,14 @@ void runLoadPart(const CheckSetup& setup, EventSink& sink) {
   std::string error;
   Session s(setup.drawing, setup.path, &error);
   if (!s.plugin.ok()) {
-    send(sink, EventKind::LoadFailed, error);
+    // A module whose entry point refused the load broke a rule; any other
+    // that cannot be loaded is no module to check.
+    if (s.host.violationsOutsideRuns().empty()) {
+      send(sink, EventKind::LoadFailed, error);
+    } else {
+      send(sink, EventKind::Block, "the module refused to load: " + error, 0);
+      sendViolations(sink, s.host.violationsOutsideRuns());
+    }
     send(sink, EventKind::Done);
     sink.flush();
     return;
@@ -137,6 +161,7 @@ void runCommandPart(const CheckSetup& setup, const std::string& name, size_t ind
       if (s.host.snapshot() != before)
         broken.push_back({standin::Rule::UndoRestores, "after " + line});
     }
+    deliverThreadNotices(s, k + 1, broken);
     sendViolations(sink, broken);
   }
   send(sink, EventKind::Done);
