@@ -166,6 +166,7 @@ struct RunReport {
   std::vector<FormatSeen> formatted;  // every FormSt, in order
   std::vector<ScanLayers> scans;      // the layer table during each DLScan (none in lean runs)
   std::vector<Violation> violations;
+  std::vector<Violation> notes;  // conventions left (rules of Severity::Note): no break
   bool ok() const { return violations.empty(); }
   std::string describe() const;                            // the violations, one per line
   std::vector<std::string> opNames(int depth = -1) const;  // host operations, at one depth or all
@@ -184,6 +185,10 @@ struct HostOptions {
   xp::ScanProc scanInstead = nullptr;
   bool describeCalls = false;      // the trace says what each address points at (TraceCall)
   int32_t regResult = 1;           // what XPRegCmd and XPUnregCmd return (given a block)
+  // The most handler and step calls one run may make: a run that goes on
+  // past them is cut off (Rule::RunEnds). Far more than any real chain of
+  // requests; a run that never ends is stopped here.
+  int maxCalls = 4096;
 };
 
 class Host {

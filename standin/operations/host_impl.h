@@ -65,6 +65,7 @@ struct RunState {
   std::vector<FormatSeen> formatted;
   std::vector<ScanLayers> scans;
   std::vector<Violation> violations;
+  std::vector<Violation> notes;
   int32_t returned = 0;
   bool toolsRefreshed = false;  // UpdScreenTools was called
 };
@@ -105,7 +106,6 @@ struct Host::Impl {
   Trace trace;
   std::vector<Violation> outsideRuns;
 
-  static constexpr int kFrameCap = 16;
 
   // False in a lean run (HostOptions::lean, for benchmarks): no trace, no
   // screen, no rule checked. Every part of the host decides by this alone.
@@ -173,7 +173,12 @@ struct Host::Impl {
   // ReqData: the request recorded, then answered now or once the
   // procedure has returned, as the timing says.
   PendingRequest recordRequest(const xp::ReqDesc* r);
-  void checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::ReqDesc** kept);
+  // Where the request and what it points at lie: on a stack is a break (gone
+  // once the procedure returns: *kept is cleared, the noted bytes serve);
+  // elsewhere outside the module's image a note. *fixed: in the image,
+  // where the request is fixed data, compared after the run and across runs.
+  void checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::ReqDesc** kept,
+                         bool* fixed);
   // Shows a taken request, stores its answer and calls its next step.
   void answerRequest(const PendingRequest& p);
   // Writes the next scripted answer where the request says; the flag its

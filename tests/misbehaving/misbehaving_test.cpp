@@ -44,6 +44,13 @@ Drive about() {
 Drive loadOnly() {
   return [](Host&) { return std::vector<standin::RunReport>{}; };
 }
+// A run of at most `calls` handler and step calls.
+Drive cappedCommand(int calls, std::vector<Answer> answers) {
+  return [calls, answers](Host& h) {
+    h.options.maxCalls = calls;
+    return std::vector<standin::RunReport>{h.run("BREAK", answers)};
+  };
+}
 // Runs twice.
 Drive commandTwice(std::vector<Answer> answers) {
   return [answers](Host& h) { return std::vector<standin::RunReport>{h.run("BREAK", answers), h.run("BREAK", answers)}; };
@@ -87,7 +94,7 @@ const std::vector<Case> kCases = {
     {"returns_other_result", Rule::ReturnsExitResult, command()},
     {"cdecl_step", Rule::Stdcall, command(kOneNumber)},
     {"cdecl_step", Rule::Stdcall, command(kOneNumber, standin::NextTiming::FromInsideReqData)},
-    {"endless_steps", Rule::RunEnds, command(std::vector<Answer>(15, Answer::cancel()))},
+    {"endless_steps", Rule::RunEnds, cappedCommand(16, std::vector<Answer>(15, Answer::cancel()))},
     {"about_call_after_formst", Rule::AboutCallAfterFormSt, about()},
     {"about_without_formst", Rule::AboutFormStOnce, about()},
     {"about_returns_other", Rule::AboutReturnsFormSt, about()},
@@ -118,7 +125,7 @@ const std::vector<Case> kCases = {
     {"write_without_redraw", Rule::ScreenStale, command()},
     {"write_kept_record", Rule::KeptRecordWritten, command()},
     {"undo_misses_write", Rule::UndoRestores, commandThenUndo()},
-    {"request_on_stack", Rule::RequestInModule, command(kOneNumber)},
+    {"request_on_stack", Rule::RequestOnStack, command(kOneNumber)},
     {"request_changed_while_held", Rule::RequestUnchanged, command(kOneNumber)},
     {"request_changed_after", Rule::RequestsFixed, command(kOneNumber)},
     {"request_changed_between_runs", Rule::RequestsFixed, commandTwice(kOneNumber)},
@@ -312,6 +319,37 @@ TEST(Validator, JudgesEachFaultOfTheRegistrationBlock) {
   }
 }
 
+// Modules that keep every host rule in ways of their own pass, with at most
+// a note of the convention they leave (exit 0).
+struct WellBehaved {
+  const char* module;
+  const char* noted;  // the unit line's end
+};
+const WellBehaved kWellBehaved[] = {
+    {"request_on_heap", "BREAK: 12 runs, no rule broken; noted: RequestInModule (12 runs)\n"},
+    {"needs_library", "BREAK: 12 runs, no rule broken\n"},
+    {"chain_of_requests", "BREAK: 12 runs, no rule broken\n"},
+};
+
+TEST(Validator, PassesModulesThatKeepEveryRuleTheirOwnWay) {
+  for (const WellBehaved& c : kWellBehaved) {
+    CheckOutput r = check(c.module);
+    EXPECT_EQ(r.code, 0) << c.module << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find(c.noted), std::string::npos) << c.module << "\n" << r.out;
+  }
+}
+
+TEST(Validator, CutsARunOffAtTheCallsItIsGiven) {
+  CheckOutput r = runTool({"check", "--seed", "11", "--runs", "4", "--max-calls", "16",
+                           "--plugin", modulePath("chain_of_requests")},
+                          orvel_cli::runCheckTool);
+  EXPECT_EQ(r.code, 3) << r.out << r.err;
+  EXPECT_NE(r.out.find("RunEnds: a command run must end: it was cut off after 16 handler and step "
+                       "calls"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST(Validator, RefusesABlockOfMoreCommandsThanItChecksAndSaysTheLimit) {
   CheckOutput r = runTool({"check", "--seed", "11", "--runs", "1", "--plugin",
                            modulePath("block_too_many_commands")},
@@ -337,6 +375,10 @@ TEST(MisbehavingModules, CoverEveryPluginRule) {
     bool covered = false;
     for (const Case& c : kCases) covered = covered || c.rule == r;
     for (const BlockCase& c : kBlockCases) covered = covered || c.rule == r;
+    // A note is left by a module that keeps every rule its own way.
+    covered = covered || (r == Rule::RequestInModule &&
+                          std::string(kWellBehaved[0].noted).find(standin::ruleName(r)) !=
+                              std::string::npos);
     EXPECT_TRUE(covered) << standin::ruleName(r) << " has no misbehaving module";
   }
 }

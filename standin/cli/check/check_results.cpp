@@ -20,12 +20,15 @@ void ResultCollector::settle(Unit& u) {
     for (standin::Rule r : counted) again = again || r == rule;
     if (again) continue;
     counted.push_back(rule);
+    std::vector<Break>& list = standin::ruleSeverity(rule) == standin::Severity::Note
+                                   ? u.result.notes
+                                   : u.result.breaks;
     Break* known = nullptr;
-    for (Break& b : u.result.breaks)
+    for (Break& b : list)
       if (b.rule == rule) known = &b;
     if (known == nullptr) {
-      u.result.breaks.push_back({rule, detail, u.result.runs, u.script, 0});
-      known = &u.result.breaks.back();
+      list.push_back({rule, detail, u.result.runs, u.script, 0});
+      known = &list.back();
     }
     ++known->runsBroken;
   }

@@ -28,6 +28,7 @@ struct UnitResult {
   std::string name;
   int runs = 0;
   std::vector<Break> breaks;  // one per rule, in the order first broken
+  std::vector<Break> notes;   // conventions left (Severity::Note), alike
 };
 
 class ResultCollector {

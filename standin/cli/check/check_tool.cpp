@@ -35,6 +35,7 @@ struct CheckOptions {
   bool seedGiven = false;
   int runs = 40;
   double timeout = 10;
+  int maxCalls = 4096;
   bool inProcess = false;
   std::string drawingPath;
   std::string saveDrawing;
@@ -69,6 +70,11 @@ int parse(int argc, char** argv, CheckOptions& o) {
                  "the longest a run may take, in seconds (default 10); a run past it is stopped")
       ->type_name("SECONDS")
       ->check(CLI::Range(0.01, 86400.0));
+  app.add_option("--max-calls", o.maxCalls,
+                 "the most handler and step calls one run may make before it is cut off as "
+                 "never ending (default 4096)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1000000));
   app.add_flag("--in-process", o.inProcess,
                "run everything in this one process, for a debugger: a module that crashes or "
                "hangs then takes the check with it");
@@ -87,16 +93,23 @@ int parse(int argc, char** argv, CheckOptions& o) {
   return kExitOk;
 }
 
+// "OneExitCall (20 runs), CallAfterCmdEnd (20 runs)"
+std::string ruleCounts(const std::vector<Break>& list) {
+  std::string out;
+  for (size_t k = 0; k < list.size(); ++k)
+    out += std::string(k ? ", " : "") + standin::ruleName(list[k].rule) + " (" +
+           std::to_string(list[k].runsBroken) + (list[k].runsBroken == 1 ? " run)" : " runs)");
+  return out;
+}
+
 void printUnitLine(const UnitResult& r) {
   std::cout << visibleBytes(r.name) << ": " << r.runs << (r.runs == 1 ? " run" : " runs") << ", ";
-  if (r.breaks.empty()) {
-    std::cout << "no rule broken" << std::endl;
-    return;
-  }
-  std::cout << r.breaks.size() << (r.breaks.size() == 1 ? " rule" : " rules") << " broken:";
-  for (size_t k = 0; k < r.breaks.size(); ++k)
-    std::cout << (k ? "," : "") << " " << standin::ruleName(r.breaks[k].rule) << " ("
-              << r.breaks[k].runsBroken << (r.breaks[k].runsBroken == 1 ? " run)" : " runs)");
+  if (r.breaks.empty())
+    std::cout << "no rule broken";
+  else
+    std::cout << r.breaks.size() << (r.breaks.size() == 1 ? " rule" : " rules")
+              << " broken: " << ruleCounts(r.breaks);
+  if (!r.notes.empty()) std::cout << "; noted: " << ruleCounts(r.notes);
   std::cout << std::endl;
 }
 
@@ -112,6 +125,7 @@ int runCheckTool(int argc, char** argv) {
   CheckSetup setup;
   setup.seed = o.seed;
   setup.runs = o.runs;
+  setup.maxCalls = o.maxCalls;
   if (o.drawingPath.empty()) {
     setup.drawing = generatedDrawing(o.seed);
   } else {
@@ -205,6 +219,14 @@ int runCheckTool(int argc, char** argv) {
   bool broke = false;
   for (const std::string& unit : units) {
     UnitResult r = results.result(unit);
+    // Notes first, each once: a convention of this host's modules that the
+    // module does otherwise, which breaks nothing.
+    for (const Break& b : r.notes)
+      std::cout << "\n"
+                << visibleBytes(r.name) << ", run " << b.run << " of seed " << o.seed << ": note, "
+                << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
+                << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail))
+                << " (a convention, not a break)\n";
     for (const Break& b : r.breaks) {
       broke = true;
       std::cout << "\n"

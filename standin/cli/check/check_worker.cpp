@@ -33,6 +33,9 @@ void sendViolations(EventSink& sink, const std::vector<standin::Violation>& viol
 struct Session {
   standin::Host host;
   standin::LoadedPlugin plugin;
+  Session(const CheckSetup& setup, std::string* error) : Session(setup.drawing, setup.path, error) {
+    host.options.maxCalls = setup.maxCalls;
+  }
   Session(const DrawingFile& drawing, const std::string& path, std::string* error) {
     applyDrawing(drawing, host);
     host.setClockUtc(kClock);
@@ -69,7 +72,7 @@ void runLoadPart(const CheckSetup& setup, EventSink& sink) {
   send(sink, EventKind::RunBegins, {}, 1);
   sink.flush();
   std::string error;
-  Session s(setup.drawing, setup.path, &error);
+  Session s(setup, &error);
   if (!s.plugin.ok()) {
     // A module whose entry point refused the load broke a rule; any other
     // that cannot be loaded is no module to check.
@@ -96,6 +99,7 @@ void runLoadPart(const CheckSetup& setup, EventSink& sink) {
     standin::RunReport r = s.host.runAbout();
     send(sink, EventKind::RunEnds);
     sendViolations(sink, r.violations);
+    sendViolations(sink, r.notes);
     if (s.host.messages().size() > shownBefore)
       send(sink, EventKind::AboutShown, firstLine(s.host.messages().back()));
     send(sink, EventKind::Unit, kLoadUnit);
@@ -115,7 +119,7 @@ void runCommandPart(const CheckSetup& setup, const std::string& name, size_t ind
                     EventSink& sink) {
   send(sink, EventKind::Unit, name);
   std::string error;
-  Session s(setup.drawing, setup.path, &error);
+  Session s(setup, &error);
   send(sink, EventKind::Line, kClockLine);
   CheckRandom rng(commandSeed(setup.seed, index));
   standin::NextTiming timing = standin::NextTiming::AfterReturn;
@@ -155,6 +159,7 @@ void runCommandPart(const CheckSetup& setup, const std::string& name, size_t ind
     deepest = std::max(deepest, requests);
     send(sink, EventKind::RunEnds);
     std::vector<standin::Violation> broken = std::move(report.violations);
+    broken.insert(broken.end(), report.notes.begin(), report.notes.end());
     if (s.host.undoSteps() > undoBefore) {
       s.host.undo();
       send(sink, EventKind::Line, "undo");

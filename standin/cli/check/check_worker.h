@@ -18,6 +18,7 @@ struct CheckSetup {
   std::string path;  // the module
   uint64_t seed = 0;
   int runs = 40;
+  int maxCalls = 4096;  // handler and step calls per run (HostOptions::maxCalls)
 };
 
 // The units' names, as the report shows them.
