@@ -94,6 +94,9 @@ const std::vector<Case> kCases = {
     {"returns_other_result", Rule::ReturnsExitResult, command()},
     {"cdecl_step", Rule::Stdcall, command(kOneNumber)},
     {"cdecl_step", Rule::Stdcall, command(kOneNumber, standin::NextTiming::FromInsideReqData)},
+    {"step_pops_too_much", Rule::Stdcall, command(kOneNumber)},
+    {"step_pops_too_much", Rule::Stdcall,
+     command(kOneNumber, standin::NextTiming::FromInsideReqData)},
     {"endless_steps", Rule::RunEnds, cappedCommand(16, std::vector<Answer>(15, Answer::cancel()))},
     {"about_call_after_formst", Rule::AboutCallAfterFormSt, about()},
     {"about_without_formst", Rule::AboutFormStOnce, about()},
@@ -102,6 +105,7 @@ const std::vector<Case> kCases = {
     {"about_formst_buffer", Rule::AboutFormStShows, about()},
     {"request_null", Rule::ReqDataNeedsRequest, command()},
     {"request_size", Rule::RequestSizeTag, command(kOneNumber)},
+    {"request_tag_three", Rule::RequestSizeTag, command(kOneNumber)},
     {"prompt_bad_value_type", Rule::PromptCannotShow, command(kOneNumber)},
     {"selection_with_dest", Rule::SelectionDestZero, command({Answer::select({1})})},
     {"request_without_dest", Rule::RequestWithoutDest, command(kOneNumber)},
@@ -125,6 +129,8 @@ const std::vector<Case> kCases = {
     {"write_without_redraw", Rule::ScreenStale, command()},
     {"write_kept_record", Rule::KeptRecordWritten, command()},
     {"undo_misses_write", Rule::UndoRestores, commandThenUndo()},
+    {"undo_misses_header", Rule::UndoRestores, commandThenUndo()},
+    {"undo_misses_layer_table", Rule::UndoRestores, commandThenUndo()},
     {"request_on_stack", Rule::RequestOnStack, command(kOneNumber)},
     {"request_changed_while_held", Rule::RequestUnchanged, command(kOneNumber)},
     {"request_changed_after", Rule::RequestsFixed, command(kOneNumber)},
@@ -192,6 +198,69 @@ TEST_P(Misbehaving, ExactlyItsRuleFires) {
   }
   EXPECT_EQ(rules, std::set<Rule>{c.rule}) << "expected " << standin::ruleName(c.rule) << ", saw:\n"
                                            << report;
+}
+
+// Each check of the host at the edge of what it guards: a write to the host
+// byte next to each field, a kept record's first and last byte, an entity
+// drawn twice, a field stored before EUndraw. write_chosen_byte writes where
+// its answer says; exactly the row's rule must fire.
+struct EdgeCase {
+  const char* what;
+  int code;  // write_chosen_byte's answer
+  Rule rule;
+};
+const EdgeCase kEdgeCases[] = {
+    {"entity byte 3, the slot index's last", 3, Rule::HostByteChanged},
+    {"entity byte 6, before color", 6, Rule::HostByteChanged},
+    {"entity byte 8, after color", 8, Rule::HostByteChanged},
+    {"entity byte 11, before layer", 11, Rule::HostByteChanged},
+    {"entity byte 16, after lineStyle", 16, Rule::HostByteChanged},
+    {"entity byte 17, before fillStyle", 17, Rule::HostByteChanged},
+    {"entity byte 24, after lineWidth", 24, Rule::HostByteChanged},
+    {"entity byte 27, before font", 27, Rule::HostByteChanged},
+    {"entity byte 30, after font", 30, Rule::HostByteChanged},
+    {"entity byte 41, before stretch", 41, Rule::HostByteChanged},
+    {"entity byte 46, after stretch", 46, Rule::HostByteChanged},
+    {"entity byte 63, the record's last", 63, Rule::HostByteChanged},
+    {"header byte 0x11, before curColor", 0x100 + 0x11, Rule::HostByteChanged},
+    {"header byte 0x16, after curLayer", 0x100 + 0x16, Rule::HostByteChanged},
+    {"header byte 0x3b, before inchesPerUnit", 0x100 + 0x3b, Rule::HostByteChanged},
+    {"header byte 0x40, after inchesPerUnit", 0x100 + 0x40, Rule::HostByteChanged},
+    {"layer record byte 8, after the flags", 0x200 + 8, Rule::HostByteChanged},
+    {"layer record byte 9, before the name", 0x200 + 9, Rule::HostByteChanged},
+    // MERGE's record is 16 bytes; STANDARD's name ends at its byte 18, its
+    // record (padded to 4) at 20.
+    {"layer record: the byte after STANDARD's NUL", 0x200 + 16 + 19, Rule::HostByteChanged},
+    {"kept record byte 0", 0x300 + 0, Rule::KeptRecordWritten},
+    {"kept record byte 63", 0x300 + 63, Rule::KeptRecordWritten},
+    {"an entity drawn twice", 0x400, Rule::ScreenStale},
+    {"a colour stored before EUndraw", 0x401, Rule::ScreenStale},
+};
+
+TEST(HostChecks, EachCheckFiresAtTheEdgeOfWhatItGuards) {
+  for (const EdgeCase& c : kEdgeCases) {
+    std::set<Rule> rules;
+    std::string report;
+    {
+      Host host;
+      fillDrawing(host);
+      std::string error;
+      standin::LoadedPlugin plugin = standin::loadPlugin(modulePath("write_chosen_byte"), &error);
+      ASSERT_TRUE(plugin.ok()) << error;
+      standin::RunReport r = host.run("BREAK", {Answer::integerValue(c.code)});
+      standin::unloadPlugin(plugin);
+      std::vector<standin::Violation> seen = r.violations;
+      seen.insert(seen.end(), host.violationsOutsideRuns().begin(),
+                  host.violationsOutsideRuns().end());
+      for (const standin::Violation& v : seen) {
+        rules.insert(v.rule);
+        report += std::string(standin::ruleName(v.rule)) + ": " + v.detail + "\n";
+      }
+    }
+    EXPECT_EQ(rules, std::set<Rule>{c.rule}) << c.what << ": expected " << standin::ruleName(c.rule)
+                                             << ", saw:\n"
+                                             << report;
+  }
 }
 
 // orvel-host check, run in this process on a module: its exit code, and what
