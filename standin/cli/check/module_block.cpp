@@ -9,6 +9,15 @@ namespace orvel_cli {
 
 namespace {
 
+// The module's bytes as they are, also where an instrumented module keeps
+// a red zone between its own objects (the image is readable there): byte
+// by byte, without the checks of AddressSanitizer.
+[[gnu::no_sanitize_address]] void copyOut(void* to, const void* from, size_t n) {
+  auto* out = static_cast<unsigned char*>(to);
+  const volatile unsigned char* in = static_cast<const volatile unsigned char*>(from);
+  for (size_t i = 0; i < n; ++i) out[i] = in[i];
+}
+
 // Reads of the module's memory that stay inside its image.
 class ImageReader {
  public:
@@ -25,8 +34,14 @@ class ImageReader {
   template <typename T>
   bool read(const void* address, T* out) const {
     if (!holds(address, sizeof(T))) return false;
-    std::memcpy(out, address, sizeof(T));
+    copyOut(out, address, sizeof(T));
     return true;
+  }
+  // A byte of the image, at an address holds() has allowed.
+  static char byteAt(const char* address) {
+    char c;
+    copyOut(&c, address, 1);
+    return c;
   }
 
  private:
@@ -85,15 +100,15 @@ ModuleBlock readModuleBlock(const standin::Host& host,
   bool ended = false;
   bool tableLeft = false;  // the table ran out of the image: no entry after is read
   while (pos < left) {
-    if (list[pos] == 0) {
+    if (ImageReader::byteAt(list + pos) == 0) {
       ended = true;
       break;
     }
-    const void* nul = std::memchr(list + pos, 0, left - pos);
-    if (nul == nullptr) break;
-    size_t n = static_cast<const char*>(nul) - (list + pos);
-    std::string name(list + pos, n);
-    pos += n + 1;
+    std::string name;
+    while (pos < left && ImageReader::byteAt(list + pos) != 0)
+      name.push_back(ImageReader::byteAt(list + pos++));
+    if (pos == left) break;  // the name runs to the image's end
+    ++pos;
     size_t number = ++out.namesListed;
     std::string shown = "name " + std::to_string(number) + " (" + visibleBytes(name) + ")";
     // A name no one can type is shown, escaped, and not run.
