@@ -367,7 +367,7 @@ const BlockCase kBlockCases[] = {
     {"block_without_about", Rule::AboutEntryGiven, "about entry: none\n"},
     {"block_empty_list", Rule::CommandsGiven, "commands (0):\n"},
     {"block_on_stack", Rule::BlockInModule, "the block lies outside the module's image"},
-    {"block_handler_outside", Rule::BlockInModule, "its handler lies outside the module's image"},
+    // (A handler outside the image crashes its run: process_tests.cmake.)
     {"attach_returns_zero", Rule::AttachSucceeds, "registration block: the module refused to load"},
     {"thread_attach_registers", Rule::ThreadNoticeQuiet, "XPRegCmd at thread attach, after run 1",
      "BREAK"},
