@@ -3,6 +3,7 @@
 // (the signal, the code address as an offset in the image that holds it)
 // before the signal takes the process down.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <iostream>
 
@@ -156,6 +158,7 @@ void runPartIsolated(const CheckSetup& setup, const WorkerStart&, PartChoice par
                        std::string("no worker could be started: ") + std::strerror(errno));
     return;
   }
+  fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // room for what the pauses below gather
   // What this process has buffered must not be written again by a child
   // that the module ends with exit().
   std::cout.flush();
@@ -174,6 +177,7 @@ void runPartIsolated(const CheckSetup& setup, const WorkerStart&, PartChoice par
     _exit(0);
   }
   close(fds[1]);
+  fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
   if (child < 0) {
     close(fds[0]);
     results.endedEarly(standin::Rule::ModuleCrashed,
@@ -198,16 +202,28 @@ void runPartIsolated(const CheckSetup& setup, const WorkerStart&, PartChoice par
     int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) continue;  // the deadline is looked at again
-    ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the worker's end is closed: it has ended
-    decoder.take(buffer, static_cast<size_t>(n));
+    bool ended = false;
+    for (;;) {  // all there is now
+      ssize_t n = read(fds[0], buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (n <= 0) {  // the worker's end is closed: it has ended
+        ended = true;
+        break;
+      }
+      decoder.take(buffer, static_cast<size_t>(n));
+    }
     Event e;
     while (decoder.next(&e)) results.take(e);
     if (results.runsBegun() != runsSeen) {
       runsSeen = results.runsBegun();
       deadline = Clock::now() + limit;
     }
+    if (ended) break;
+    // The worker writes an event or two per answer: let them gather rather
+    // than wake for each (the pipe holds far more than this pause makes).
+    timespec pause{0, 2 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
   }
   close(fds[0]);
   if (timedOut) kill(child, SIGKILL);
