@@ -54,7 +54,12 @@ MODULE_DEFAULT ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint
   } else if (reason == 0) {
     XPUnregCmd(&moduleBlock);
   }
+#if defined(MODULE_REFUSES_ATTACH)
+  // Registered, and yet the attach reported as failed: the load fails.
+  return reason == 1 ? 0 : 1;
+#else
   return 1;
+#endif
 }
 
 }  // extern "C"

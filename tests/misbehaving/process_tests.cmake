@@ -30,6 +30,15 @@ if(NOT WIN32)
   orvel_process_test(process.abort crash_abort 3
     "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*ModuleCrashed: [^\n]*SIGABRT")
 endif()
+# An entry point that reports failure at attach: the load fails, and that is
+# a broken rule, not a module that cannot be loaded.
+if(WIN32)
+  set(refusing refuses_attach)
+else()
+  set(refusing attach_returns_zero)
+endif()
+orvel_process_test(process.attach_refused ${refusing} 3
+  "load and unload: 1 run, 1 rule broken: AttachSucceeds \\(1 run\\)\n")
 # In one process, as for a debugger, the check's report is the same.
 orvel_process_test(process.in_process two_requests 3
   "\nBREAK: 3 runs, [0-9]+ rules? broken: OneExitCall " --in-process)
