@@ -2,8 +2,7 @@
 #include "tests/misbehaving/module.h"
 
 static int32_t answer;
-static const ReqDesc request = {REQ_SIZE,        REQ_INTEGER, REQF_NONE,     3,
-                                &answer,         &moduleIntPrompt, MODE_TYPED, moduleEndStep,
-                                {0}};
+static const ReqDesc request = {REQ_SIZE,         REQ_INTEGER, REQF_NONE,     3,  &answer,
+                                &moduleIntPrompt, MODE_TYPED,  moduleEndStep, {0}};
 
 extern "C" int32_t XPCALL breakHandler() { return ReqData(&request); }

@@ -29,8 +29,8 @@ bool EventDecoder::next(Event* e) {
   const char* head = pending_.data() + at_;
   auto kind = static_cast<uint8_t>(head[0]);
   uint32_t length = getWord(head + 5);
-  if (kind < static_cast<uint8_t>(EventKind::Unit) || kind > static_cast<uint8_t>(EventKind::Done) ||
-      length > kLongestText) {
+  if (kind < static_cast<uint8_t>(EventKind::Unit) ||
+      kind > static_cast<uint8_t>(EventKind::Done) || length > kLongestText) {
     broken_ = true;
     return false;
   }

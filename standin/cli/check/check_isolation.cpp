@@ -1,8 +1,8 @@
 // What both platforms' workers share: the time-out's text, and the part run
 // in the validator's own process.
-#include <sstream>
-
 #include "standin/cli/check/check_isolation.h"
+
+#include <sstream>
 
 namespace orvel_cli {
 

@@ -13,8 +13,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 
 #include "standin/cli/check/check_isolation.h"
@@ -131,7 +131,7 @@ void catchFaults() {
   ss.ss_sp = altStack;
   ss.ss_size = sizeof altStack;
   sigaltstack(&ss, nullptr);
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_sigaction = onFault;
   sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&sa.sa_mask);
@@ -185,8 +185,8 @@ void runPartIsolated(const CheckSetup& setup, const WorkerStart&, PartChoice par
     return;
   }
   using Clock = std::chrono::steady_clock;
-  auto limit = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(timeoutSeconds));
+  auto limit =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
   Clock::time_point deadline = Clock::now() + limit;
   uint64_t runsSeen = results.runsBegun();
   EventDecoder decoder;
@@ -231,13 +231,13 @@ void runPartIsolated(const CheckSetup& setup, const WorkerStart&, PartChoice par
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (timedOut) {
-    results.endedEarly(standin::Rule::RunTimedOut,
-                       "it did not return within " + secondsText(timeoutSeconds) +
-                           "; the worker was stopped");
+    results.endedEarly(
+        standin::Rule::RunTimedOut,
+        "it did not return within " + secondsText(timeoutSeconds) + "; the worker was stopped");
   } else if (!results.done()) {
-    results.endedEarly(WIFSIGNALED(status) ? standin::Rule::ModuleCrashed
-                                           : standin::Rule::ModuleEndedProcess,
-                       endText(status, results.crash()));
+    results.endedEarly(
+        WIFSIGNALED(status) ? standin::Rule::ModuleCrashed : standin::Rule::ModuleEndedProcess,
+        endText(status, results.crash()));
   }
 }
 

@@ -26,8 +26,7 @@ bool writeAll(intptr_t channel, const char* data, size_t n) {
   HANDLE h = reinterpret_cast<HANDLE>(channel);
   while (n > 0) {
     DWORD written = 0;
-    if (!WriteFile(h, data, static_cast<DWORD>(n), &written, nullptr) || written == 0)
-      return false;
+    if (!WriteFile(h, data, static_cast<DWORD>(n), &written, nullptr) || written == 0) return false;
     data += written;
     n -= written;
   }
@@ -44,9 +43,9 @@ std::string hexText(uint32_t v) {
 std::string placeText(const void* address) {
   HMODULE module = nullptr;
   char name[MAX_PATH] = {};
-  if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         static_cast<const char*>(address), &module) &&
+  if (GetModuleHandleExA(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          static_cast<const char*>(address), &module) &&
       GetModuleFileNameA(module, name, MAX_PATH) != 0) {
     const char* base = name;
     for (const char* p = name; *p != 0; ++p)
@@ -60,8 +59,8 @@ std::string placeText(const void* address) {
 
 LONG WINAPI onException(EXCEPTION_POINTERS* info) {
   const EXCEPTION_RECORD* r = info->ExceptionRecord;
-  std::string text = "exception " + hexText(r->ExceptionCode) + ", code at " +
-                     placeText(r->ExceptionAddress);
+  std::string text =
+      "exception " + hexText(r->ExceptionCode) + ", code at " + placeText(r->ExceptionAddress);
   if (r->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r->NumberParameters >= 2)
     text += std::string(r->ExceptionInformation[0] == 1 ? ", writing " : ", reading ") +
             hexText(static_cast<uint32_t>(r->ExceptionInformation[1]));
@@ -99,7 +98,8 @@ std::string endText(DWORD code, const std::string& crash) {
 }  // namespace
 
 int runWorkerPart(const CheckSetup& setup, PartChoice part, const std::string& pipe) {
-  workerPipe = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoul(pipe.c_str(), nullptr, 10)));
+  workerPipe =
+      reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoul(pipe.c_str(), nullptr, 10)));
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(onException);
   StreamSink sink(writeAll, reinterpret_cast<intptr_t>(workerPipe));
@@ -140,8 +140,8 @@ void runPartIsolated(const CheckSetup&, const WorkerStart& start, PartChoice par
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   std::cout.flush();
-  BOOL started = CreateProcessA(exe, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                &si, &pi);
+  BOOL started =
+      CreateProcessA(exe, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
   CloseHandle(writeEnd);
   if (!started) {
     CloseHandle(readEnd);
@@ -151,8 +151,8 @@ void runPartIsolated(const CheckSetup&, const WorkerStart& start, PartChoice par
   }
   CloseHandle(pi.hThread);
   using Clock = std::chrono::steady_clock;
-  auto limit = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(timeoutSeconds));
+  auto limit =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
   Clock::time_point deadline = Clock::now() + limit;
   uint64_t runsSeen = results.runsBegun();
   EventDecoder decoder;
@@ -193,9 +193,9 @@ void runPartIsolated(const CheckSetup&, const WorkerStart& start, PartChoice par
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hProcess);
   if (timedOut) {
-    results.endedEarly(standin::Rule::RunTimedOut,
-                       "it did not return within " + secondsText(timeoutSeconds) +
-                           "; the worker was stopped");
+    results.endedEarly(
+        standin::Rule::RunTimedOut,
+        "it did not return within " + secondsText(timeoutSeconds) + "; the worker was stopped");
   } else if (!results.done()) {
     bool crashed = !results.crash().empty() || code >= 0xC0000000u;
     results.endedEarly(crashed ? standin::Rule::ModuleCrashed : standin::Rule::ModuleEndedProcess,

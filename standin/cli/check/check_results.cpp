@@ -20,9 +20,8 @@ void ResultCollector::settle(Unit& u) {
     for (standin::Rule r : counted) again = again || r == rule;
     if (again) continue;
     counted.push_back(rule);
-    std::vector<Break>& list = standin::ruleSeverity(rule) == standin::Severity::Note
-                                   ? u.result.notes
-                                   : u.result.breaks;
+    std::vector<Break>& list =
+        standin::ruleSeverity(rule) == standin::Severity::Note ? u.result.notes : u.result.breaks;
     Break* known = nullptr;
     for (Break& b : list)
       if (b.rule == rule) known = &b;

@@ -137,8 +137,7 @@ int runCheckTool(int argc, char** argv) {
     }
     setup.drawing = captureDrawing(read);
   }
-  const std::string& path = setup.path =
-      o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
+  const std::string& path = setup.path = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
   if (!o.workerPart.empty()) {
     PartChoice part;
     part.load = o.workerPart == "load";

@@ -108,7 +108,8 @@ void runLoadPart(const CheckSetup& setup, EventSink& sink) {
   standin::unloadPlugin(s.plugin);
   sendViolations(sink, s.host.violationsOutsideRuns());
   if (!block.registered)
-    send(sink, EventKind::Violation, "at load", static_cast<uint32_t>(standin::Rule::NotRegistered));
+    send(sink, EventKind::Violation, "at load",
+         static_cast<uint32_t>(standin::Rule::NotRegistered));
   for (const standin::Violation& v : block.breaks)
     send(sink, EventKind::Violation, v.detail, static_cast<uint32_t>(v.rule));
   send(sink, EventKind::Done);

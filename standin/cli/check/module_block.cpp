@@ -73,8 +73,9 @@ ModuleBlock readModuleBlock(const standin::Host& host,
     return out;
   }
   if (block.cmdNames == nullptr || block.cmdProcs == nullptr) {
-    broke(standin::Rule::BlockHasLists, block.cmdNames == nullptr ? "the block has no name list"
-                                                                  : "the block has no handler table");
+    broke(standin::Rule::BlockHasLists, block.cmdNames == nullptr
+                                            ? "the block has no name list"
+                                            : "the block has no handler table");
     return out;
   }
   if (!reader.holds(block.cmdNames, 1)) {

@@ -27,6 +27,7 @@ struct ModuleBlock {
 // The most commands the validator checks; a block that names more is refused.
 constexpr size_t kMostCommands = 4096;
 
-ModuleBlock readModuleBlock(const standin::Host& host, const std::vector<standin::ImageRange>& image);
+ModuleBlock readModuleBlock(const standin::Host& host,
+                            const std::vector<standin::ImageRange>& image);
 
 }  // namespace orvel_cli
