@@ -53,7 +53,9 @@ Drive cappedCommand(int calls, std::vector<Answer> answers) {
 }
 // Runs twice.
 Drive commandTwice(std::vector<Answer> answers) {
-  return [answers](Host& h) { return std::vector<standin::RunReport>{h.run("BREAK", answers), h.run("BREAK", answers)}; };
+  return [answers](Host& h) {
+    return std::vector<standin::RunReport>{h.run("BREAK", answers), h.run("BREAK", answers)};
+  };
 }
 // Runs, undoes what the run did, runs again.
 Drive commandUndoCommand() {
@@ -257,9 +259,9 @@ TEST(HostChecks, EachCheckFiresAtTheEdgeOfWhatItGuards) {
         report += std::string(standin::ruleName(v.rule)) + ": " + v.detail + "\n";
       }
     }
-    EXPECT_EQ(rules, std::set<Rule>{c.rule}) << c.what << ": expected " << standin::ruleName(c.rule)
-                                             << ", saw:\n"
-                                             << report;
+    EXPECT_EQ(rules, std::set<Rule>{c.rule})
+        << c.what << ": expected " << standin::ruleName(c.rule) << ", saw:\n"
+        << report;
   }
 }
 
@@ -290,10 +292,19 @@ std::string testFile(const char* suffix) {
   return ::testing::TempDir() + "misbehaving_" + name + suffix;
 }
 
-CheckOutput check(const char* module) {
-  return runTool({"check", "--seed", "11", "--runs", "12", "--plugin", modulePath(module),
-                  "--save-drawing", testFile(".json")},
-                 orvel_cli::runCheckTool);
+// In this one process: the report is the same as with a worker process per
+// part (IsolatedAsInOneProcess below), and the suite stays quick under
+// valgrind. Modules that take the process down run through the tool
+// (process_tests.cmake).
+CheckOutput check(const char* module, bool isolated = false) {
+  std::vector<std::string> args = {
+      "check",          "--seed",         "11", "--runs", "12", "--plugin", modulePath(module),
+      "--save-drawing", testFile(".json")};
+  if (!isolated) args.push_back("--in-process");
+  // No module here makes more than a few calls in a run but endless_steps,
+  // which is cut off the sooner.
+  args.insert(args.end(), {"--max-calls", "64"});
+  return runTool(args, orvel_cli::runCheckTool);
 }
 
 // The first replay script of a report: its indented lines.
@@ -330,6 +341,18 @@ TEST_P(Misbehaving, TheValidatorReportsIt) {
       runTool({"orvel-host", "--plugin", modulePath(c.module), testFile(".json"), scriptFile},
               orvel_cli::runHostTool);
   EXPECT_EQ(replay.code, 3) << script << replay.out << replay.err;
+}
+
+// A worker process per part reports exactly what one process does: the
+// events carry every run, answer, script line and break.
+TEST(Validator, IsolatedAsInOneProcess) {
+  for (const char* module :
+       {"two_requests", "thread_attach_registers", "block_name_without_handler"}) {
+    CheckOutput alone = check(module, true);
+    CheckOutput together = check(module);
+    EXPECT_EQ(alone.code, together.code) << module;
+    EXPECT_EQ(alone.out, together.out) << module;
+  }
 }
 
 TEST(Validator, NamesTheHostOperationsAModuleImportsThatTheHostLacks) {
@@ -375,13 +398,15 @@ const BlockCase kBlockCases[] = {
 
 TEST(Validator, JudgesEachFaultOfTheRegistrationBlock) {
   for (const BlockCase& c : kBlockCases) {
-    CheckOutput r = runTool({"check", "--seed", "11", "--runs", "2", "--plugin", modulePath(c.module)},
-                            orvel_cli::runCheckTool);
+    CheckOutput r = runTool(
+        {"check", "--seed", "11", "--runs", "2", "--in-process", "--plugin", modulePath(c.module)},
+        orvel_cli::runCheckTool);
     std::string rule = standin::ruleName(c.rule);
     EXPECT_EQ(r.code, 3) << c.module << "\n" << r.out << r.err;
     EXPECT_NE(r.out.find(std::string(c.unit) + ", run 1 of seed 11: " + rule + ": "),
               std::string::npos)
-        << c.module << "\n" << r.out;
+        << c.module << "\n"
+        << r.out;
     EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.module << "\n" << r.out;
     // Control bytes of a name are shown escaped, never as they are.
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << c.module;
@@ -410,7 +435,7 @@ TEST(Validator, PassesModulesThatKeepEveryRuleTheirOwnWay) {
 
 TEST(Validator, CutsARunOffAtTheCallsItIsGiven) {
   CheckOutput r = runTool({"check", "--seed", "11", "--runs", "4", "--max-calls", "16",
-                           "--plugin", modulePath("chain_of_requests")},
+                           "--in-process", "--plugin", modulePath("chain_of_requests")},
                           orvel_cli::runCheckTool);
   EXPECT_EQ(r.code, 3) << r.out << r.err;
   EXPECT_NE(r.out.find("RunEnds: a command run must end: it was cut off after 16 handler and step "
@@ -420,7 +445,7 @@ TEST(Validator, CutsARunOffAtTheCallsItIsGiven) {
 }
 
 TEST(Validator, RefusesABlockOfMoreCommandsThanItChecksAndSaysTheLimit) {
-  CheckOutput r = runTool({"check", "--seed", "11", "--runs", "1", "--plugin",
+  CheckOutput r = runTool({"check", "--seed", "11", "--runs", "1", "--in-process", "--plugin",
                            modulePath("block_too_many_commands")},
                           orvel_cli::runCheckTool);
   EXPECT_EQ(r.code, 2) << r.out << r.err;
@@ -445,9 +470,9 @@ TEST(MisbehavingModules, CoverEveryPluginRule) {
     for (const Case& c : kCases) covered = covered || c.rule == r;
     for (const BlockCase& c : kBlockCases) covered = covered || c.rule == r;
     // A note is left by a module that keeps every rule its own way.
-    covered = covered || (r == Rule::RequestInModule &&
-                          std::string(kWellBehaved[0].noted).find(standin::ruleName(r)) !=
-                              std::string::npos);
+    covered = covered ||
+              (r == Rule::RequestInModule &&
+               std::string(kWellBehaved[0].noted).find(standin::ruleName(r)) != std::string::npos);
     EXPECT_TRUE(covered) << standin::ruleName(r) << " has no misbehaving module";
   }
 }
