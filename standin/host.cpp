@@ -243,6 +243,8 @@ bool Host::undo() {
 }
 
 bool Host::registered() const { return impl_->block != nullptr; }
+void Host::attachRefused() { impl_->attachRefused(); }
+void Host::moduleUnloaded() { impl_->moduleUnloaded(); }
 const xp::RegBlock* Host::block() const { return impl_->block; }
 void* Host::selfModuleAtRegistration() const { return impl_->selfModuleAtRegistration; }
 std::optional<int16_t> Host::toolsCurColor() const { return impl_->toolsCurColor; }
@@ -254,16 +256,20 @@ const std::vector<Violation>& Host::violationsOutsideRuns() const { return impl_
 namespace {
 
 // The names of the registered list: each ended by NUL, the list by an
-// empty name. Read with a bound, in case the list is broken.
-std::vector<std::string> readNames(const char* list) {
+// empty name. Read with a bound, in case the list is broken, and byte by
+// byte as the module's memory is, also past the end of an instrumented
+// module's own array (a list without its end, which the validator reports).
+[[gnu::no_sanitize_address]] std::vector<std::string> readNames(const char* list) {
   std::vector<std::string> out;
   if (list == nullptr) return out;
   constexpr size_t kLongestList = 64 * 1024;
+  const volatile char* bytes = list;
   size_t at = 0;
-  while (at < kLongestList && list[at] != 0) {
-    size_t n = strnlen(list + at, kLongestList - at);
-    out.emplace_back(list + at, n);
-    at += n + 1;
+  while (at < kLongestList && bytes[at] != 0) {
+    std::string name;
+    while (at < kLongestList && bytes[at] != 0) name.push_back(bytes[at++]);
+    out.push_back(std::move(name));
+    ++at;
   }
   return out;
 }

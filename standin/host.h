@@ -166,6 +166,7 @@ struct RunReport {
   std::vector<FormatSeen> formatted;  // every FormSt, in order
   std::vector<ScanLayers> scans;      // the layer table during each DLScan (none in lean runs)
   std::vector<Violation> violations;
+  std::vector<Violation> notes;  // conventions left (rules of Severity::Note): no break
   bool ok() const { return violations.empty(); }
   std::string describe() const;                            // the violations, one per line
   std::vector<std::string> opNames(int depth = -1) const;  // host operations, at one depth or all
@@ -184,6 +185,10 @@ struct HostOptions {
   xp::ScanProc scanInstead = nullptr;
   bool describeCalls = false;      // the trace says what each address points at (TraceCall)
   int32_t regResult = 1;           // what XPRegCmd and XPUnregCmd return (given a block)
+  // The most handler and step calls one run may make: a run that goes on
+  // past them is cut off (Rule::RunEnds). Far more than any real chain of
+  // requests; a run that never ends is stopped here.
+  int maxCalls = 4096;
 };
 
 class Host {
@@ -252,6 +257,11 @@ class Host {
   int regCalls() const;                    // XPRegCmd calls so far
   int unregCalls() const;
   std::vector<std::string> commandNames() const;  // read from the registered name list
+  // What the loader tells the host of the module: its entry point refused
+  // process attach (returned 0); the module has been unloaded (it must have
+  // withdrawn its block; the host forgets it).
+  void attachRefused();
+  void moduleUnloaded();
   // Host rules broken outside any run: by the entry point at load or unload,
   // or by host calls made when no command was running.
   const std::vector<Violation>& violationsOutsideRuns() const;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -28,5 +29,15 @@ void unloadPlugin(LoadedPlugin& plugin);
 // the reasons and answers they never produce. 0 when the module has no
 // entry point.
 int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reason, void* reserved);
+
+// The address ranges at which the loaded image can be read: natively its
+// readable segments, under Windows the whole image as mapped. A reader of
+// what the module hands over (its registration block, say) reads nothing
+// outside them. Empty when the plug-in is not loaded.
+struct ImageRange {
+  uintptr_t begin = 0;
+  uintptr_t end = 0;  // one past the last byte
+};
+std::vector<ImageRange> imageRanges(const LoadedPlugin& plugin);
 
 }  // namespace standin

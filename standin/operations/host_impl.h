@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ struct RunState {
   std::vector<FormatSeen> formatted;
   std::vector<ScanLayers> scans;
   std::vector<Violation> violations;
+  std::vector<Violation> notes;
   int32_t returned = 0;
   bool toolsRefreshed = false;  // UpdScreenTools was called
 };
@@ -104,7 +106,6 @@ struct Host::Impl {
   Trace trace;
   std::vector<Violation> outsideRuns;
 
-  static constexpr int kFrameCap = 16;
 
   // False in a lean run (HostOptions::lean, for benchmarks): no trace, no
   // screen, no rule checked. Every part of the host decides by this alone.
@@ -172,7 +173,12 @@ struct Host::Impl {
   // ReqData: the request recorded, then answered now or once the
   // procedure has returned, as the timing says.
   PendingRequest recordRequest(const xp::ReqDesc* r);
-  void checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::ReqDesc** kept);
+  // Where the request and what it points at lie: on a stack is a break (gone
+  // once the procedure returns: *kept is cleared, the noted bytes serve);
+  // elsewhere outside the module's image a note. *fixed: in the image,
+  // where the request is fixed data, compared after the run and across runs.
+  void checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::ReqDesc** kept,
+                         bool* fixed);
   // Shows a taken request, stores its answer and calls its next step.
   void answerRequest(const PendingRequest& p);
   // Writes the next scripted answer where the request says; the flag its
@@ -181,6 +187,14 @@ struct Host::Impl {
   // Whether the module's requests and their prompt lists still hold what
   // they held when the host took them.
   void checkRequestsUnchanged();
+  // The module's requests as the runs so far left them, by address: a
+  // request is fixed data, the same in every run.
+  struct KeptRequest {
+    std::array<uint8_t, xp::request::kSize> bytes{};
+    std::string promptText;
+    std::optional<xp::FmtArg> arg;
+  };
+  std::map<const xp::ReqDesc*, KeptRequest> requestsKept;
   int32_t cmdEnd();
   int32_t formSt(const xp::PromptList* list, char* out);
   int32_t getColorNr();
@@ -190,6 +204,8 @@ struct Host::Impl {
   // ---- header, layers, registration (table_ops.cpp) -----------------------
   int32_t xpRegCmd(xp::RegBlock* b);
   int32_t xpUnregCmd(xp::RegBlock* b);
+  void attachRefused();
+  void moduleUnloaded();
   void* getHeaderAdr();
   int32_t getLayerNr(const char* name);
   int32_t addLayer(const char* name);

@@ -48,6 +48,10 @@ const char* frameName(FrameKind k) {
 }  // namespace
 
 void Host::Impl::violate(Rule rule, std::string detail) {
+  if (ruleSeverity(rule) == Severity::Note) {
+    if (run.active) run.notes.push_back({rule, std::move(detail)});
+    return;
+  }
   if (run.active)
     run.violations.push_back({rule, std::move(detail)});
   else
@@ -157,10 +161,10 @@ int32_t Host::Impl::callStep(xp::StepProc next, int32_t flag) {
 
 void Host::Impl::drivePending() {
   while (run.pending && run.cmdEnds == 0 && !run.stopped) {
-    if (run.framesCalled >= kFrameCap) {
+    if (run.framesCalled >= options.maxCalls) {
       run.stopped = true;
       violate(Rule::RunEnds,
-              "it was cut off after " + std::to_string(kFrameCap) + " handler and step calls");
+              "it was cut off after " + std::to_string(options.maxCalls) + " handler and step calls");
       break;
     }
     PendingRequest p = *run.pending;
@@ -217,6 +221,7 @@ RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
   report.formatted = std::move(run.formatted);
   report.scans = std::move(run.scans);
   report.violations = std::move(run.violations);
+  report.notes = std::move(run.notes);
   run = RunState{};
   return report;
 }

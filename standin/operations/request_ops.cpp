@@ -94,10 +94,10 @@ int32_t Host::Impl::reqData(const xp::ReqDesc* r) {
   PendingRequest p = recordRequest(r);
   if (options.timing == NextTiming::AfterReturn) {
     run.pending = p;  // answered once the handler or step has returned (drivePending)
-  } else if (run.framesCalled >= kFrameCap) {
+  } else if (run.framesCalled >= options.maxCalls) {
     run.stopped = true;
     violate(Rule::RunEnds,
-            "it was cut off after " + std::to_string(kFrameCap) + " handler and step calls");
+            "it was cut off after " + std::to_string(options.maxCalls) + " handler and step calls");
   } else {
     call.ret(static_cast<int32_t>(result));  // known before the step runs
     answerRequest(p);
@@ -115,38 +115,49 @@ PendingRequest Host::Impl::recordRequest(const xp::ReqDesc* r) {
   if (!checked()) return p;
   RequestSeen seen;
   std::memcpy(seen.bytes.data(), r, seen.bytes.size());
-  if (block != nullptr) checkInModuleData(r, run.requests.size() + 1, &p.request);
+  bool fixed = true;
+  if (block != nullptr) checkInModuleData(r, run.requests.size() + 1, &p.request, &fixed);
   run.requests.push_back(std::move(seen));
-  run.requestAddresses.push_back(p.request);
+  run.requestAddresses.push_back(fixed ? p.request : nullptr);
   p.seen = run.requests.size() - 1;
   return p;
 }
 
 // A request, its prompt list, the text and the value the list shows, and
-// its destination are the module's own data, which lives as long as the
-// module: the host may read and write them whenever it uses the request.
-void Host::Impl::checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::ReqDesc** kept) {
+// its destination are read (and dest written) when the host answers, after
+// the procedure may have returned: none may lie on a stack. This host's
+// modules keep them as their own data, in their image, which lives as long
+// as the module; elsewhere (the heap) is noted, and serves as long as it
+// stays valid and unchanged while the host holds the request.
+void Host::Impl::checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::ReqDesc** kept,
+                                   bool* fixed) {
   const void* image = moduleImageOf(block);
   const std::string which = "request " + std::to_string(number);
-  const Rule rule = Rule::RequestInModule;
-  if (moduleImageOf(r) != image) {
-    violate(rule, which + " lies outside the module");
+  // 0: fine; else whether it lies on a stack.
+  auto place = [&](const void* p, const std::string& what) {
+    if (onThreadStack(p)) {
+      violate(Rule::RequestOnStack, which + (what.empty() ? "" : ": its " + what) +
+                                        " lies on the stack");
+      return true;
+    }
+    if (moduleImageOf(p) != image)
+      violate(Rule::RequestInModule,
+              which + (what.empty() ? "" : ": its " + what) + " lies outside the module's image");
+    return false;
+  };
+  *fixed = moduleImageOf(r) == image;
+  if (place(r, {})) {
     *kept = nullptr;  // gone once the procedure returns: go on with the bytes noted
+    *fixed = false;
     return;
   }
   xp::ReqDesc req;
   std::memcpy(&req, r, sizeof req);
-  if (req.dest != nullptr && moduleImageOf(req.dest) != image)
-    violate(rule, which + ": its dest lies outside the module");
-  if (req.prompt == nullptr) return;
-  if (moduleImageOf(req.prompt) != image) {
-    violate(rule, which + ": its prompt list lies outside the module");
-    return;
-  }
+  if (req.dest != nullptr) place(req.dest, "dest");
+  if (req.prompt == nullptr || place(req.prompt, "prompt list")) return;
   xp::PromptList list;
   std::memcpy(&list, req.prompt, sizeof list);
-  if (list.text != nullptr && moduleImageOf(list.text) != image)
-    violate(rule, which + ": its prompt text lies outside the module");
+  if (list.text != nullptr) place(list.text, "prompt text");
 }
 
 void Host::Impl::answerRequest(const PendingRequest& p) {
@@ -268,8 +279,24 @@ void Host::Impl::checkRequestsUnchanged() {
     FormattedList f = formatList(req.prompt);
     bool argSame = f.arg.has_value() == seen.arg.has_value() &&
                    (!f.arg || std::memcmp(&*f.arg, &*seen.arg, sizeof(xp::FmtArg)) == 0);
-    if (f.text != seen.promptText || !argSame)
+    if (f.text != seen.promptText || !argSame) {
       violate(Rule::RequestsFixed, which + ": its prompt list changed");
+      continue;
+    }
+    // And as an earlier run left the request at this address.
+    auto [kept, fresh] = requestsKept.try_emplace(r);
+    KeptRequest now{seen.bytes, seen.promptText, seen.arg};
+    if (!fresh) {
+      const KeptRequest& was = kept->second;
+      bool argWas = was.arg.has_value() == now.arg.has_value() &&
+                    (!now.arg || std::memcmp(&*now.arg, &*was.arg, sizeof(xp::FmtArg)) == 0);
+      if (was.bytes != now.bytes)
+        violate(Rule::RequestsFixed, which + " differs from what an earlier run took there");
+      else if (was.promptText != now.promptText || !argWas)
+        violate(Rule::RequestsFixed,
+                which + ": its prompt list differs from what an earlier run showed");
+    }
+    kept->second = std::move(now);
   }
 }
 

@@ -56,6 +56,17 @@ int32_t Host::Impl::xpUnregCmd(xp::RegBlock* b) {
   return call.ret(options.regResult);
 }
 
+void Host::Impl::attachRefused() {
+  violate(Rule::AttachSucceeds, "it returned 0");
+}
+
+void Host::Impl::moduleUnloaded() {
+  if (block != nullptr) violate(Rule::UnregAtDetach, "the block was still registered");
+  // Nothing of the module may be read from here on.
+  block = nullptr;
+  requestsKept.clear();
+}
+
 void* Host::Impl::getHeaderAdr() {
   HostCall call(*this, "GetHeaderAdr", {});
   return call.ret<void*>(drawing.header());

@@ -21,6 +21,10 @@ void* hostModuleHandle(bool hasSetPickA);
 // image (the stack, the heap). A module's requests lie in its own image.
 const void* moduleImageOf(const void* address);
 
+// Whether an address lies on the calling thread's stack (a module's local
+// data, gone once its procedure returns).
+bool onThreadStack(const void* address);
+
 // The system calls a module makes, as the stand-in answers them: traced in
 // the current host, then carried out. Natively these are the definitions
 // the module links to (posix_platform.cpp); under Windows the loader points

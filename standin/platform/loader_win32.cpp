@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "standin/host.h"
 #include "standin/interface/entry.h"
 #include "standin/interface/system.h"
 #include "standin/loader.h"
@@ -78,6 +79,14 @@ std::string defaultPluginPath() {
 LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
   HMODULE module = LoadLibraryA(hostPath(path).c_str());
   if (module == nullptr) {
+    // The entry point refused process attach: the system has detached and
+    // unloaded the module.
+    if (GetLastError() == ERROR_DLL_INIT_FAILED) {
+      if (Host* host = Host::current()) {
+        host->attachRefused();
+        host->moduleUnloaded();
+      }
+    }
     if (error) *error = "LoadLibraryA(" + hostPath(path) + ") failed, " + lastErrorText();
     return {};
   }
@@ -92,8 +101,10 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
 }
 
 void unloadPlugin(LoadedPlugin& plugin) {
-  if (plugin.handle != nullptr) FreeLibrary(static_cast<HMODULE>(plugin.handle));
+  if (plugin.handle == nullptr) return;
+  FreeLibrary(static_cast<HMODULE>(plugin.handle));
   plugin.handle = nullptr;
+  if (Host* host = Host::current()) host->moduleUnloaded();
 }
 
 // orvel.dll exports nothing: its entry point is the image's own, the one
@@ -111,6 +122,15 @@ int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reas
   if (entryRva == 0) return 0;
   auto entry = reinterpret_cast<xp::EntryProc>(base + entryRva);
   return entry(instance, reason, reserved);
+}
+
+std::vector<ImageRange> imageRanges(const LoadedPlugin& plugin) {
+  if (!plugin.ok()) return {};
+  auto* base = static_cast<unsigned char*>(plugin.handle);
+  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  uintptr_t begin = reinterpret_cast<uintptr_t>(base);
+  return {{begin, begin + nt->OptionalHeader.SizeOfImage}};
 }
 
 }  // namespace standin

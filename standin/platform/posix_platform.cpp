@@ -4,6 +4,7 @@
 // SetPickA hands out another module handle, in which nothing is found.
 // Each call is traced in the current host like a host operation.
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -28,6 +29,25 @@ const char kOlderHostModule = 'O';
 
 void* hostModuleHandle(bool hasSetPickA) {
   return const_cast<char*>(hasSetPickA ? &kHostModule : &kOlderHostModule);
+}
+
+bool onThreadStack(const void* address) {
+  // The thread's stack as the system set it up, found once per thread.
+  thread_local uintptr_t low = 0, high = 0;
+  if (high == 0) {
+    pthread_attr_t attr;
+    void* base = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      if (pthread_attr_getstack(&attr, &base, &size) == 0) {
+        low = reinterpret_cast<uintptr_t>(base);
+        high = low + size;
+      }
+      pthread_attr_destroy(&attr);
+    }
+  }
+  uintptr_t a = reinterpret_cast<uintptr_t>(address);
+  return a >= low && a < high;
 }
 
 const void* moduleImageOf(const void* address) {

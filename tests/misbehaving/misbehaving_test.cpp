@@ -44,6 +44,19 @@ Drive about() {
 Drive loadOnly() {
   return [](Host&) { return std::vector<standin::RunReport>{}; };
 }
+// A run of at most `calls` handler and step calls.
+Drive cappedCommand(int calls, std::vector<Answer> answers) {
+  return [calls, answers](Host& h) {
+    h.options.maxCalls = calls;
+    return std::vector<standin::RunReport>{h.run("BREAK", answers)};
+  };
+}
+// Runs twice.
+Drive commandTwice(std::vector<Answer> answers) {
+  return [answers](Host& h) {
+    return std::vector<standin::RunReport>{h.run("BREAK", answers), h.run("BREAK", answers)};
+  };
+}
 // Runs, undoes what the run did, runs again.
 Drive commandUndoCommand() {
   return [](Host& h) {
@@ -83,7 +96,10 @@ const std::vector<Case> kCases = {
     {"returns_other_result", Rule::ReturnsExitResult, command()},
     {"cdecl_step", Rule::Stdcall, command(kOneNumber)},
     {"cdecl_step", Rule::Stdcall, command(kOneNumber, standin::NextTiming::FromInsideReqData)},
-    {"endless_steps", Rule::RunEnds, command(std::vector<Answer>(15, Answer::cancel()))},
+    {"step_pops_too_much", Rule::Stdcall, command(kOneNumber)},
+    {"step_pops_too_much", Rule::Stdcall,
+     command(kOneNumber, standin::NextTiming::FromInsideReqData)},
+    {"endless_steps", Rule::RunEnds, cappedCommand(16, std::vector<Answer>(15, Answer::cancel()))},
     {"about_call_after_formst", Rule::AboutCallAfterFormSt, about()},
     {"about_without_formst", Rule::AboutFormStOnce, about()},
     {"about_returns_other", Rule::AboutReturnsFormSt, about()},
@@ -91,6 +107,7 @@ const std::vector<Case> kCases = {
     {"about_formst_buffer", Rule::AboutFormStShows, about()},
     {"request_null", Rule::ReqDataNeedsRequest, command()},
     {"request_size", Rule::RequestSizeTag, command(kOneNumber)},
+    {"request_tag_three", Rule::RequestSizeTag, command(kOneNumber)},
     {"prompt_bad_value_type", Rule::PromptCannotShow, command(kOneNumber)},
     {"selection_with_dest", Rule::SelectionDestZero, command({Answer::select({1})})},
     {"request_without_dest", Rule::RequestWithoutDest, command(kOneNumber)},
@@ -115,9 +132,13 @@ const std::vector<Case> kCases = {
     {"write_without_redraw", Rule::ScreenStale, command()},
     {"write_kept_record", Rule::KeptRecordWritten, command()},
     {"undo_misses_write", Rule::UndoRestores, commandThenUndo()},
-    {"request_on_stack", Rule::RequestInModule, command(kOneNumber)},
+    {"undo_misses_header", Rule::UndoRestores, commandThenUndo()},
+    {"undo_misses_layer_table", Rule::UndoRestores, commandThenUndo()},
+    {"request_on_stack", Rule::RequestOnStack, command(kOneNumber)},
     {"request_changed_while_held", Rule::RequestUnchanged, command(kOneNumber)},
     {"request_changed_after", Rule::RequestsFixed, command(kOneNumber)},
+    {"request_changed_between_runs", Rule::RequestsFixed, commandTwice(kOneNumber)},
+    {"never_unregisters", Rule::UnregAtDetach, loadOnly()},
     {"self_module_unset", Rule::SelfModuleAtRegistration, loadOnly()},
     {"self_module_cleared", Rule::SelfModuleKept, loadOnly()},
     {"tools_before_header", Rule::ToolsShowHeader, command()},
@@ -130,6 +151,15 @@ const std::vector<Case> kCases = {
 // exit call), and is reported only when nothing else explains it.
 const std::set<Rule> kConsequences = {Rule::RunEndsWithCmdEnd, Rule::OneCmdEnd,
                                       Rule::NothingPending};
+
+// Rules of the host's process: their modules would take this test's process
+// down with them, so they are run through the tool (process_tests.cmake).
+const std::set<Rule> kProcessRules = {Rule::ModuleCrashed, Rule::ModuleEndedProcess,
+                                      Rule::RunTimedOut};
+
+// A name list that runs to the end of the image: the reading's own table
+// makes one (module_block_test.cpp), where the image's end is known.
+const std::set<Rule> kReadingEdges = {Rule::NameListEnds};
 
 std::string modulePath(const char* name) {
   return std::string(ORVEL_MISBEHAVING_DIR) + "/" + name + ".so";
@@ -173,6 +203,69 @@ TEST_P(Misbehaving, ExactlyItsRuleFires) {
                                            << report;
 }
 
+// Each check of the host at the edge of what it guards: a write to the host
+// byte next to each field, a kept record's first and last byte, an entity
+// drawn twice, a field stored before EUndraw. write_chosen_byte writes where
+// its answer says; exactly the row's rule must fire.
+struct EdgeCase {
+  const char* what;
+  int code;  // write_chosen_byte's answer
+  Rule rule;
+};
+const EdgeCase kEdgeCases[] = {
+    {"entity byte 3, the slot index's last", 3, Rule::HostByteChanged},
+    {"entity byte 6, before color", 6, Rule::HostByteChanged},
+    {"entity byte 8, after color", 8, Rule::HostByteChanged},
+    {"entity byte 11, before layer", 11, Rule::HostByteChanged},
+    {"entity byte 16, after lineStyle", 16, Rule::HostByteChanged},
+    {"entity byte 17, before fillStyle", 17, Rule::HostByteChanged},
+    {"entity byte 24, after lineWidth", 24, Rule::HostByteChanged},
+    {"entity byte 27, before font", 27, Rule::HostByteChanged},
+    {"entity byte 30, after font", 30, Rule::HostByteChanged},
+    {"entity byte 41, before stretch", 41, Rule::HostByteChanged},
+    {"entity byte 46, after stretch", 46, Rule::HostByteChanged},
+    {"entity byte 63, the record's last", 63, Rule::HostByteChanged},
+    {"header byte 0x11, before curColor", 0x100 + 0x11, Rule::HostByteChanged},
+    {"header byte 0x16, after curLayer", 0x100 + 0x16, Rule::HostByteChanged},
+    {"header byte 0x3b, before inchesPerUnit", 0x100 + 0x3b, Rule::HostByteChanged},
+    {"header byte 0x40, after inchesPerUnit", 0x100 + 0x40, Rule::HostByteChanged},
+    {"layer record byte 8, after the flags", 0x200 + 8, Rule::HostByteChanged},
+    {"layer record byte 9, before the name", 0x200 + 9, Rule::HostByteChanged},
+    // MERGE's record is 16 bytes; STANDARD's name ends at its byte 18, its
+    // record (padded to 4) at 20.
+    {"layer record: the byte after STANDARD's NUL", 0x200 + 16 + 19, Rule::HostByteChanged},
+    {"kept record byte 0", 0x300 + 0, Rule::KeptRecordWritten},
+    {"kept record byte 63", 0x300 + 63, Rule::KeptRecordWritten},
+    {"an entity drawn twice", 0x400, Rule::ScreenStale},
+    {"a colour stored before EUndraw", 0x401, Rule::ScreenStale},
+};
+
+TEST(HostChecks, EachCheckFiresAtTheEdgeOfWhatItGuards) {
+  for (const EdgeCase& c : kEdgeCases) {
+    std::set<Rule> rules;
+    std::string report;
+    {
+      Host host;
+      fillDrawing(host);
+      std::string error;
+      standin::LoadedPlugin plugin = standin::loadPlugin(modulePath("write_chosen_byte"), &error);
+      ASSERT_TRUE(plugin.ok()) << error;
+      standin::RunReport r = host.run("BREAK", {Answer::integerValue(c.code)});
+      standin::unloadPlugin(plugin);
+      std::vector<standin::Violation> seen = r.violations;
+      seen.insert(seen.end(), host.violationsOutsideRuns().begin(),
+                  host.violationsOutsideRuns().end());
+      for (const standin::Violation& v : seen) {
+        rules.insert(v.rule);
+        report += std::string(standin::ruleName(v.rule)) + ": " + v.detail + "\n";
+      }
+    }
+    EXPECT_EQ(rules, std::set<Rule>{c.rule})
+        << c.what << ": expected " << standin::ruleName(c.rule) << ", saw:\n"
+        << report;
+  }
+}
+
 // orvel-host check, run in this process on a module: its exit code, and what
 // it printed to standard output and to standard error.
 struct CheckOutput {
@@ -200,10 +293,19 @@ std::string testFile(const char* suffix) {
   return ::testing::TempDir() + "misbehaving_" + name + suffix;
 }
 
-CheckOutput check(const char* module) {
-  return runTool({"check", "--seed", "11", "--runs", "12", "--plugin", modulePath(module),
-                  "--save-drawing", testFile(".json")},
-                 orvel_cli::runCheckTool);
+// In this one process: the report is the same as with a worker process per
+// part (IsolatedAsInOneProcess below), and the suite stays quick under
+// valgrind. Modules that take the process down run through the tool
+// (process_tests.cmake).
+CheckOutput check(const char* module, bool isolated = false) {
+  std::vector<std::string> args = {
+      "check",          "--seed",         "11", "--runs", "12", "--plugin", modulePath(module),
+      "--save-drawing", testFile(".json")};
+  if (!isolated) args.push_back("--in-process");
+  // No module here makes more than a few calls in a run but endless_steps,
+  // which is cut off the sooner.
+  args.insert(args.end(), {"--max-calls", "64"});
+  return runTool(args, orvel_cli::runCheckTool);
 }
 
 // The first replay script of a report: its indented lines.
@@ -242,6 +344,18 @@ TEST_P(Misbehaving, TheValidatorReportsIt) {
   EXPECT_EQ(replay.code, 3) << script << replay.out << replay.err;
 }
 
+// A worker process per part reports exactly what one process does: the
+// events carry every run, answer, script line and break.
+TEST(Validator, IsolatedAsInOneProcess) {
+  for (const char* module :
+       {"two_requests", "thread_attach_registers", "block_name_without_handler"}) {
+    CheckOutput alone = check(module, true);
+    CheckOutput together = check(module);
+    EXPECT_EQ(alone.code, together.code) << module;
+    EXPECT_EQ(alone.out, together.out) << module;
+  }
+}
+
 TEST(Validator, NamesTheHostOperationsAModuleImportsThatTheHostLacks) {
   CheckOutput r = check("imports_unknown_operation");
   EXPECT_EQ(r.code, 3);
@@ -258,6 +372,89 @@ TEST(Validator, PassesTheModuleFrameThatBreaksNothing) {
   EXPECT_NE(r.out.find("about: 1 run, no rule broken"), std::string::npos) << r.out;
 }
 
+// Registration blocks that no host can take as they stand, each a break of
+// its own rule, judged by the validator as it reads the block (what the
+// block names with a handler is still checked); and the entry point's
+// faults that only the validator's way of loading shows.
+struct BlockCase {
+  const char* module;
+  Rule rule;
+  const char* shown;  // a line of the report
+  const char* unit = "load and unload";
+};
+const BlockCase kBlockCases[] = {
+    {"block_without_names", Rule::BlockHasLists, "commands (0):\n"},
+    {"block_name_without_handler", Rule::HandlerForEveryName,
+     "registration block: name 2 (SECOND) has no handler\n"},
+    {"block_null_handler_between", Rule::HandlerForEveryName, "\nBREAK: 2 runs, no rule broken\n"},
+    {"block_names_unended", Rule::CommandNameText, "commands (1): BREAK\n"},
+    {"block_without_about", Rule::AboutEntryGiven, "about entry: none\n"},
+    {"block_empty_list", Rule::CommandsGiven, "commands (0):\n"},
+    {"block_on_stack", Rule::BlockInModule, "the block lies outside the module's image"},
+    // (A handler outside the image crashes its run: process_tests.cmake.)
+    {"attach_returns_zero", Rule::AttachSucceeds, "registration block: the module refused to load"},
+    {"thread_attach_registers", Rule::ThreadNoticeQuiet, "XPRegCmd at thread attach, after run 1",
+     "BREAK"},
+};
+
+TEST(Validator, JudgesEachFaultOfTheRegistrationBlock) {
+  for (const BlockCase& c : kBlockCases) {
+    CheckOutput r = runTool(
+        {"check", "--seed", "11", "--runs", "2", "--in-process", "--plugin", modulePath(c.module)},
+        orvel_cli::runCheckTool);
+    std::string rule = standin::ruleName(c.rule);
+    EXPECT_EQ(r.code, 3) << c.module << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find(std::string(c.unit) + ", run 1 of seed 11: " + rule + ": "),
+              std::string::npos)
+        << c.module << "\n"
+        << r.out;
+    EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.module << "\n" << r.out;
+    // Control bytes of a name are shown escaped, never as they are.
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << c.module;
+  }
+}
+
+// Modules that keep every host rule in ways of their own pass, with at most
+// a note of the convention they leave (exit 0).
+struct WellBehaved {
+  const char* module;
+  const char* noted;  // the unit line's end
+};
+const WellBehaved kWellBehaved[] = {
+    {"request_on_heap", "BREAK: 12 runs, no rule broken; noted: RequestInModule (12 runs)\n"},
+    {"needs_library", "BREAK: 12 runs, no rule broken\n"},
+    {"chain_of_requests", "BREAK: 12 runs, no rule broken\n"},
+};
+
+TEST(Validator, PassesModulesThatKeepEveryRuleTheirOwnWay) {
+  for (const WellBehaved& c : kWellBehaved) {
+    CheckOutput r = check(c.module);
+    EXPECT_EQ(r.code, 0) << c.module << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find(c.noted), std::string::npos) << c.module << "\n" << r.out;
+  }
+}
+
+TEST(Validator, CutsARunOffAtTheCallsItIsGiven) {
+  CheckOutput r = runTool({"check", "--seed", "11", "--runs", "4", "--max-calls", "16",
+                           "--in-process", "--plugin", modulePath("chain_of_requests")},
+                          orvel_cli::runCheckTool);
+  EXPECT_EQ(r.code, 3) << r.out << r.err;
+  EXPECT_NE(r.out.find("RunEnds: a command run must end: it was cut off after 16 handler and step "
+                       "calls"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(Validator, RefusesABlockOfMoreCommandsThanItChecksAndSaysTheLimit) {
+  CheckOutput r = runTool({"check", "--seed", "11", "--runs", "1", "--in-process", "--plugin",
+                           modulePath("block_too_many_commands")},
+                          orvel_cli::runCheckTool);
+  EXPECT_EQ(r.code, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("registers 5000 commands, more than the 4096 this check takes"),
+            std::string::npos)
+      << r.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Modules, Misbehaving, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.module) + "_" + std::to_string(info.index);
@@ -267,9 +464,16 @@ INSTANTIATE_TEST_SUITE_P(Modules, Misbehaving, ::testing::ValuesIn(kCases),
 // the consequences that cannot be broken alone.
 TEST(MisbehavingModules, CoverEveryPluginRule) {
   for (Rule r : standin::kAllRules) {
-    if (standin::ruleFault(r) != standin::Fault::Plugin || kConsequences.count(r) != 0) continue;
+    if (standin::ruleFault(r) != standin::Fault::Plugin || kConsequences.count(r) != 0 ||
+        kProcessRules.count(r) != 0 || kReadingEdges.count(r) != 0)
+      continue;
     bool covered = false;
     for (const Case& c : kCases) covered = covered || c.rule == r;
+    for (const BlockCase& c : kBlockCases) covered = covered || c.rule == r;
+    // A note is left by a module that keeps every rule its own way.
+    covered = covered ||
+              (r == Rule::RequestInModule &&
+               std::string(kWellBehaved[0].noted).find(standin::ruleName(r)) != std::string::npos);
     EXPECT_TRUE(covered) << standin::ruleName(r) << " has no misbehaving module";
   }
 }

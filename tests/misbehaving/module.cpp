@@ -1,7 +1,16 @@
 #include "tests/misbehaving/module.h"
 
+// Built with MODULE_WITH_AFTER, the module has a second command, AFTER,
+// that keeps every rule: the validator must go on to it and pass it, however
+// BREAK misbehaves.
+#if defined(MODULE_WITH_AFTER)
+static int32_t XPCALL afterHandler() { return CmdEnd(); }
+static const char names[] = "BREAK\0AFTER\0";
+static const CmdProc procs[] = {aboutEntry, breakHandler, afterHandler, nullptr};
+#else
 static const char names[] = "BREAK\0";
 static const CmdProc procs[] = {aboutEntry, breakHandler, nullptr};
+#endif
 
 XPRegBlock moduleBlock = {
     /* word0      */ 0,
@@ -45,7 +54,12 @@ MODULE_DEFAULT ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint
   } else if (reason == 0) {
     XPUnregCmd(&moduleBlock);
   }
+#if defined(MODULE_REFUSES_ATTACH)
+  // Registered, and yet the attach reported as failed: the load fails.
+  return reason == 1 ? 0 : 1;
+#else
   return 1;
+#endif
 }
 
 }  // extern "C"

@@ -1,7 +1,8 @@
-# Two misbehaving modules as Windows DLLs, made as orvel.dll is made (no C
+# Misbehaving modules as Windows DLLs, made as orvel.dll is made (no C
 # run-time, the entry point the image's own, the host operations imported
 # from dfx32.exe), for the validator's tests under Wine: one that breaks a
-# rule, and one that imports an operation the host does not export.
+# rule, one that imports an operation the host does not export, and those
+# that take the host's process down (process_tests.cmake).
 set(module_dir ${CMAKE_CURRENT_BINARY_DIR}/modules)
 set(unknown_def ${CMAKE_CURRENT_BINARY_DIR}/unknown_host_operation.def)
 file(WRITE ${unknown_def} "LIBRARY dfx32.exe\nEXPORTS\nHostFrobnicate@0 == __HostFrobnicate@0\n")
@@ -12,8 +13,15 @@ add_custom_command(OUTPUT ${unknown_lib}
 add_custom_target(misbehaving_unknown_import DEPENDS ${unknown_lib})
 
 set(module_targets)
-foreach(name two_requests imports_unknown_operation)
+set(process_modules crash_null_write exits_in_handler hangs_in_step)
+foreach(name two_requests imports_unknown_operation refuses_attach ${process_modules})
   add_library(misbehaving_${name} MODULE ${name}.cpp module.cpp)
+  if(name IN_LIST process_modules)
+    target_compile_definitions(misbehaving_${name} PRIVATE MODULE_WITH_AFTER)
+  endif()
+  if(name STREQUAL refuses_attach)
+    target_compile_definitions(misbehaving_${name} PRIVATE MODULE_REFUSES_ATTACH)
+  endif()
   target_include_directories(misbehaving_${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(misbehaving_${name} PRIVATE -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -Wall -Wextra -Wno-unused-parameter)
@@ -26,5 +34,7 @@ foreach(name two_requests imports_unknown_operation)
     LIBRARY_OUTPUT_DIRECTORY ${module_dir})
   list(APPEND module_targets misbehaving_${name})
 endforeach()
+set(module_suffix .dll)
+include(${CMAKE_CURRENT_SOURCE_DIR}/process_tests.cmake)
 set(ORVEL_MISBEHAVING_DIR ${module_dir} PARENT_SCOPE)
 set(ORVEL_MISBEHAVING_TARGETS ${module_targets} PARENT_SCOPE)

@@ -1,7 +1,7 @@
 /* A module whose command names are not upper-case words, for the quoted
  * form of scripts and the validator's replays: "fixit" (one integer
  * request), "My-Cmd", "about" (a command, beside the about entry) and
- * "bad one", which ends its run twice. Each shows which command ran. */
+ * "bad-one", which ends its run twice. Each shows which command ran. */
 #include "examples/module/dfx_module.h"
 
 static int32_t number;
@@ -34,7 +34,7 @@ static int32_t DFX_CALL badOne(void) {
 }
 static int32_t DFX_CALL about(void) { return FormSt(&aboutText, DFX_FORMST_SHOW); }
 
-static const char names[] = "fixit\0My-Cmd\0about\0bad one\0";
+static const char names[] = "fixit\0My-Cmd\0about\0bad-one\0";
 static const DfxCmdProc procs[] = {about, fixit, myCmd, aboutCmd, badOne, 0};
 /* Laid out as examples/module/fswidth.c lays its block out. */
 static DfxRegBlock block = {0, names, procs, {0, 0, 0}, 0xF000, 0, 500, {0, 0}, 500, {0, 0}, 0, {0}};

@@ -4,19 +4,22 @@
 // request, both step timings, undo after every undoable run. Every host rule
 // is checked on every run; each command gets a fresh host and a fresh load,
 // so the runs of one command, from the start, are the replay of any break.
+// Loading (with the about entry) and each command run in a worker process of
+// their own (check_isolation.h): a module that crashes, ends the process or
+// never returns breaks a rule there, and the validator goes on.
 #include "standin/cli/check/check_tool.h"
 
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <iostream>
-#include <map>
 
-#include "standin/cli/check/check_answers.h"
+#include "standin/cli/change_report.h"
 #include "standin/cli/check/check_drawing.h"
-#include "standin/cli/check/check_random.h"
+#include "standin/cli/check/check_isolation.h"
+#include "standin/cli/check/check_results.h"
+#include "standin/cli/check/check_worker.h"
 #include "standin/cli/check/module_block.h"
 #include "standin/cli/check/module_imports.h"
-#include "standin/cli/check/seeded_runs.h"
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/file_io.h"
 #include "standin/cli/script/script_runner.h"
@@ -31,71 +34,24 @@ struct CheckOptions {
   uint64_t seed = 0;
   bool seedGiven = false;
   int runs = 40;
+  double timeout = 10;
+  int maxCalls = 4096;
+  bool inProcess = false;
   std::string drawingPath;
   std::string saveDrawing;
+  // A worker's own (Windows): the part it runs and the pipe it reports to.
+  std::string workerPart;
+  std::string workerPipe;
 };
-
-// The first run of a command that broke a rule, with the lines that replay it.
-struct Break {
-  standin::Rule rule;
-  std::string detail;
-  int run = 0;
-  std::vector<std::string> script;
-  int runsBroken = 0;
-};
-
-struct CommandResult {
-  std::string name;
-  int runs = 0;
-  std::vector<Break> breaks;  // one per rule, in the order first broken
-};
-
-void noteBreaks(CommandResult& result, const std::vector<standin::Violation>& violations, int run,
-                const std::vector<std::string>& script) {
-  std::vector<standin::Rule> counted;
-  for (const standin::Violation& v : violations) {
-    bool again = false;
-    for (standin::Rule r : counted) again = again || r == v.rule;
-    if (again) continue;
-    counted.push_back(v.rule);
-    Break* known = nullptr;
-    for (Break& b : result.breaks)
-      if (b.rule == v.rule) known = &b;
-    if (known == nullptr) {
-      result.breaks.push_back({v.rule, v.detail, run, script, 0});
-      known = &result.breaks.back();
-    }
-    ++known->runsBroken;
-  }
-}
-
-CommandResult checkCommand(const std::string& name, const DrawingFile& drawing,
-                           const std::string& path, uint64_t seed, int runs) {
-  CommandResult result{name, 0, {}};
-  std::string error;
-  Session s(drawing, path, &error);
-  if (!s.plugin.ok()) return result;
-  s.host.clearTrace();
-  SeededRuns seeded(name, seed);
-  for (int k = 0; k < runs; ++k) {
-    SeededRun run = seeded.run(s.host);
-    ++result.runs;
-    std::vector<standin::Violation> broken = run.report.violations;
-    seeded.undo(s.host, run);
-    if (!run.restored) broken.push_back({standin::Rule::UndoRestores, "after " + run.line});
-    noteBreaks(result, broken, k + 1, seeded.script());
-  }
-  return result;
-}
-
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 int parse(int argc, char** argv, CheckOptions& o) {
   CLI::App app{
       "orvel-host check: the validator. Loads a module written for this host interface, lists its "
       "commands\nand about entry, and runs every command many times on a drawing (the given one, "
       "or a generated\nmix), with random answers, a cancel at every request, both step timings "
-      "and undo after every\nundoable run, checking every host rule.\n"
+      "and undo after every\nundoable run, checking every host rule. Loading and each command "
+      "run in a process of their\nown: a module that crashes, ends the process or runs past the "
+      "time-out breaks a rule, and\nthe check goes on with the next command.\n"
       "Exit codes: 0 nothing broke, 2 bad input or a module that cannot be loaded, 3 a host rule "
       "broke.",
       "orvel-host check"};
@@ -110,9 +66,23 @@ int parse(int argc, char** argv, CheckOptions& o) {
   app.add_option("--runs", o.runs, "runs of each command (default 40)")
       ->type_name("N")
       ->check(CLI::Range(1, 100000));
+  app.add_option("--timeout", o.timeout,
+                 "the longest a run may take, in seconds (default 10); a run past it is stopped")
+      ->type_name("SECONDS")
+      ->check(CLI::Range(0.01, 86400.0));
+  app.add_option("--max-calls", o.maxCalls,
+                 "the most handler and step calls one run may make before it is cut off as "
+                 "never ending (default 4096)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1000000));
+  app.add_flag("--in-process", o.inProcess,
+               "run everything in this one process, for a debugger: a module that crashes or "
+               "hangs then takes the check with it");
   app.add_option("--save-drawing", o.saveDrawing,
                  "write the drawing the runs start from to FILE, for the replays")
       ->type_name("FILE");
+  app.add_option("--worker-part", o.workerPart)->group("");
+  app.add_option("--worker-pipe", o.workerPipe)->group("");
   app.allow_windows_style_options(false);
   try {
     app.parse(argc, argv);
@@ -124,6 +94,26 @@ int parse(int argc, char** argv, CheckOptions& o) {
   return kExitOk;
 }
 
+// "OneExitCall (20 runs), CallAfterCmdEnd (20 runs)"
+std::string ruleCounts(const std::vector<Break>& list) {
+  std::string out;
+  for (size_t k = 0; k < list.size(); ++k)
+    out += std::string(k ? ", " : "") + standin::ruleName(list[k].rule) + " (" +
+           std::to_string(list[k].runsBroken) + (list[k].runsBroken == 1 ? " run)" : " runs)");
+  return out;
+}
+
+void printUnitLine(const UnitResult& r) {
+  std::cout << visibleBytes(r.name) << ": " << r.runs << (r.runs == 1 ? " run" : " runs") << ", ";
+  if (r.breaks.empty())
+    std::cout << "no rule broken";
+  else
+    std::cout << r.breaks.size() << (r.breaks.size() == 1 ? " rule" : " rules")
+              << " broken: " << ruleCounts(r.breaks);
+  if (!r.notes.empty()) std::cout << "; noted: " << ruleCounts(r.notes);
+  std::cout << std::endl;
+}
+
 }  // namespace
 
 int runCheckTool(int argc, char** argv) {
@@ -133,9 +123,12 @@ int runCheckTool(int argc, char** argv) {
     o.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) %
              1000000007u;
 
-  DrawingFile drawing;
+  CheckSetup setup;
+  setup.seed = o.seed;
+  setup.runs = o.runs;
+  setup.maxCalls = o.maxCalls;
   if (o.drawingPath.empty()) {
-    drawing = generatedDrawing(o.seed);
+    setup.drawing = generatedDrawing(o.seed);
   } else {
     std::string error;
     standin::Host read;
@@ -143,12 +136,19 @@ int runCheckTool(int argc, char** argv) {
       std::cerr << error << "\n";
       return kExitBadInput;
     }
-    drawing = captureDrawing(read);
+    setup.drawing = captureDrawing(read);
+  }
+  const std::string& path = setup.path = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
+  if (!o.workerPart.empty()) {
+    PartChoice part;
+    part.load = o.workerPart == "load";
+    if (!part.load) part.index = std::strtoul(o.workerPart.c_str(), nullptr, 10);
+    return runWorkerPart(setup, part, o.workerPipe);
   }
   if (!o.saveDrawing.empty()) {
     std::string error;
     standin::Host start;
-    applyDrawing(drawing, start);
+    applyDrawing(setup.drawing, start);
     OutputFile out;
     bool written = out.begin(o.saveDrawing, &error);
     if (written) writeDrawing(start, out);
@@ -159,10 +159,9 @@ int runCheckTool(int argc, char** argv) {
   }
   // The drawing on standard output: the report goes to standard error.
   if (o.saveDrawing == "-") std::cout.rdbuf(std::cerr.rdbuf());
-  std::string path = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
   std::cout << "orvel-host check: " << path << ", seed " << o.seed << ", " << o.runs
             << " runs of each command on "
-            << (o.drawingPath.empty() ? "the generated drawing" : o.drawingPath) << "\n";
+            << (o.drawingPath.empty() ? "the generated drawing" : o.drawingPath) << std::endl;
 
   // Asked before loading: a loader may fail on a missing import without
   // naming it, or (Wine's) load the module and stop the program at the call.
@@ -173,67 +172,69 @@ int runCheckTool(int argc, char** argv) {
     return kExitHostRule;
   }
 
+  WorkerStart start;
+  for (int i = 1; i < argc; ++i) start.checkArgs.emplace_back(argv[i]);
+  ResultCollector results;
+  auto runPart = [&](const PartChoice& part) {
+    if (o.inProcess)
+      runPartInProcess(setup, part, results);
+    else
+      runPartIsolated(setup, start, part, o.timeout, results);
+  };
+
   // Load once to see what the module registered, and what loading and
   // unloading broke.
-  ModuleBlock block;
-  std::string aboutShown;
-  std::vector<standin::Violation> atLoad;
-  CommandResult about{"about", 0, {}};
-  {
-    std::string error;
-    Session s(drawing, path, &error);
-    if (!s.plugin.ok()) {
-      std::cerr << "orvel-host: cannot load the module " << path << ": " << error << "\n";
-      return kExitBadInput;
-    }
-    block = readModuleBlock(s.host);
-    if (block.hasAbout) {
-      size_t shownBefore = s.host.messages().size();
-      standin::RunReport r = s.host.runAbout();
-      about.runs = 1;
-      noteBreaks(about, r.violations, 1, {kCheckClockLine, "about"});
-      if (s.host.messages().size() > shownBefore) aboutShown = s.host.messages().back();
-    }
-    standin::unloadPlugin(s.plugin);
-    atLoad = s.host.violationsOutsideRuns();
+  runPart(PartChoice{});
+  if (results.loadFailed()) {
+    std::cerr << "orvel-host: cannot load the module " << path << ": " << results.loadError()
+              << "\n";
+    return kExitBadInput;
   }
-  std::cout << "commands (" << block.commands.size() << "):";
-  for (const std::string& name : block.commands) std::cout << " " << name;
-  std::cout << "\n";
-  if (!block.problem.empty()) std::cout << "registration block: " << block.problem << "\n";
-  std::cout << "about entry: "
-            << (block.hasAbout ? "\"" + firstLine(aboutShown) + "\"" : std::string("none")) << "\n";
-
-  std::vector<CommandResult> results;
-  CommandResult loading{"load and unload", 1, {}};
-  noteBreaks(loading, atLoad, 1, {});
-  if (!block.registered) noteBreaks(loading, {{standin::Rule::NotRegistered, "at load"}}, 1, {});
-  results.push_back(loading);
-  if (block.hasAbout) results.push_back(about);
-  for (size_t i = 0; i < block.commands.size(); ++i)
-    results.push_back(
-        checkCommand(block.commands[i], drawing, path, commandSeed(o.seed, i), o.runs));
+  if (results.namesListed() > kMostCommands) {
+    std::cerr << "orvel-host: " << path << " registers " << results.namesListed()
+              << " commands, more than the " << kMostCommands << " this check takes\n";
+    return kExitBadInput;
+  }
+  if (results.blockSeen()) {
+    std::cout << "commands (" << results.names().size() << "):";
+    for (const std::string& name : results.names()) std::cout << " " << visibleBytes(name);
+    std::cout << "\n";
+    if (!results.blockProblem().empty())
+      std::cout << "registration block: " << results.blockProblem() << "\n";
+    std::cout << "about entry: "
+              << (results.hasAbout() ? "\"" + visibleBytes(results.aboutShown()) + "\""
+                                     : std::string("none"))
+              << "\n";
+  } else {
+    std::cout << "commands: unknown, the module's process ended while loading\n";
+  }
+  std::vector<std::string> units = {kLoadUnit};
+  if (results.hasAbout() || results.result(kAboutUnit).runs > 0) units.push_back(kAboutUnit);
+  for (const std::string& unit : units) printUnitLine(results.result(unit));
+  for (size_t i = 0; i < results.names().size(); ++i) {
+    PartChoice part{false, i, results.names()[i]};
+    runPart(part);
+    units.push_back(commandUnit(part.name));
+    printUnitLine(results.result(units.back()));
+  }
 
   bool broke = false;
-  for (const CommandResult& r : results) {
-    std::cout << r.name << ": " << r.runs << (r.runs == 1 ? " run" : " runs") << ", ";
-    if (r.breaks.empty()) {
-      std::cout << "no rule broken\n";
-      continue;
-    }
-    broke = true;
-    std::cout << r.breaks.size() << (r.breaks.size() == 1 ? " rule" : " rules") << " broken:";
-    for (size_t k = 0; k < r.breaks.size(); ++k)
-      std::cout << (k ? "," : "") << " " << standin::ruleName(r.breaks[k].rule) << " ("
-                << r.breaks[k].runsBroken << (r.breaks[k].runsBroken == 1 ? " run)" : " runs)");
-    std::cout << "\n";
-  }
-  for (const CommandResult& r : results) {
-    for (const Break& b : r.breaks) {
+  for (const std::string& unit : units) {
+    UnitResult r = results.result(unit);
+    // Notes first, each once: a convention of this host's modules that the
+    // module does otherwise, which breaks nothing.
+    for (const Break& b : r.notes)
       std::cout << "\n"
-                << r.name << ", run " << b.run << " of seed " << o.seed << ": "
+                << visibleBytes(r.name) << ", run " << b.run << " of seed " << o.seed << ": note, "
                 << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
-                << (b.detail.empty() ? "" : ": " + b.detail) << "\n";
+                << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail))
+                << " (a convention, not a break)\n";
+    for (const Break& b : r.breaks) {
+      broke = true;
+      std::cout << "\n"
+                << visibleBytes(r.name) << ", run " << b.run << " of seed " << o.seed << ": "
+                << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
+                << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail)) << "\n";
       if (b.script.empty()) {
         std::cout << "  replay: load the module (it broke while loading or unloading)\n";
         continue;

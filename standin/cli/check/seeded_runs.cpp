@@ -22,8 +22,13 @@ Session::Session(const DrawingFile& drawing, const std::string& path, std::strin
 
 Session::~Session() { standin::unloadPlugin(plugin); }
 
-SeededRuns::SeededRuns(std::string command, uint64_t seed)
-    : command_(std::move(command)), rng_(seed), script_{kCheckClockLine} {}
+SeededRuns::SeededRuns(std::string command, uint64_t seed, RunWatcher* watcher)
+    : command_(std::move(command)), rng_(seed), watcher_(watcher), script_{kCheckClockLine} {}
+
+void SeededRuns::addLine(std::string line) {
+  if (watcher_) watcher_->line(line);
+  script_.push_back(std::move(line));
+}
 
 SeededRun SeededRuns::run(standin::Host& host) {
   const int k = done_++;
@@ -31,8 +36,8 @@ SeededRun SeededRuns::run(standin::Host& host) {
       k % 2 == 0 ? standin::NextTiming::AfterReturn : standin::NextTiming::FromInsideReqData;
   if (wanted != timing_) {
     timing_ = wanted;
-    script_.push_back(timing_ == standin::NextTiming::AfterReturn ? "host timing after-return"
-                                                                  : "host timing inside");
+    addLine(timing_ == standin::NextTiming::AfterReturn ? "host timing after-return"
+                                                        : "host timing inside");
   }
   host.options.timing = timing_;
   // Half the runs answer everything; the others cancel at one request,
@@ -48,6 +53,7 @@ SeededRun SeededRuns::run(standin::Host& host) {
     else
       a = randomAnswer(rng_, kind, host);
     r.line += " " + a.words;
+    if (watcher_) watcher_->answer(a.words);
     return a.answer;
   };
   r.before = host.snapshot();
@@ -62,7 +68,7 @@ SeededRun SeededRuns::run(standin::Host& host) {
 void SeededRuns::undo(standin::Host& host, SeededRun& run) {
   if (!run.undoable || run.undone) return;
   host.undo();
-  script_.push_back("undo");
+  addLine("undo");
   run.undone = true;
   run.restored = host.snapshot() == run.before;
 }

@@ -42,9 +42,19 @@ struct SeededRun {
   bool restored = true;          // and the drawing was `before` again
 };
 
+// Told of a run as it goes: the validator's worker passes each on before
+// the module runs on, so that a module that takes the process down still
+// leaves its replay.
+class RunWatcher {
+ public:
+  virtual ~RunWatcher() = default;
+  virtual void line(const std::string& scriptLine) = 0;  // a timing or undo line
+  virtual void answer(const std::string& words) = 0;     // an answer, before the module has it
+};
+
 class SeededRuns {
  public:
-  SeededRuns(std::string command, uint64_t seed);
+  SeededRuns(std::string command, uint64_t seed, RunWatcher* watcher = nullptr);
   // The next run of the command on `host`.
   SeededRun run(standin::Host& host);
   // Undoes the run when it made an undo step, and notes whether the drawing
@@ -54,8 +64,11 @@ class SeededRuns {
   const std::vector<std::string>& script() const { return script_; }
 
  private:
+  void addLine(std::string line);
+
   std::string command_;
   CheckRandom rng_;
+  RunWatcher* watcher_;
   int done_ = 0;
   int deepest_ = 1;  // the most requests a run of the command has made
   standin::NextTiming timing_ = standin::NextTiming::AfterReturn;

@@ -112,7 +112,7 @@ bool recordModule(const std::string& path, const DrawingFile& drawing, uint64_t 
       return false;
     }
     s.host.options.describeCalls = true;
-    block = readModuleBlock(s.host);
+    block = readModuleBlock(s.host, standin::imageRanges(s.plugin));
     std::string names;
     for (const std::string& n : block.commands) names += (names.empty() ? "" : " ") + showText(n);
     load.add("commands", names);

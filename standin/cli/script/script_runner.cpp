@@ -25,6 +25,7 @@ void ScriptRunner::useTerminal(std::ostream& prompts, std::istream& answers) {
 }
 
 bool ScriptRunner::runLine(const std::string& line, size_t number) {
+  out_.flush();
   // Every message names its place, file:line:column, and shows the bytes
   // that cannot be seen (a byte-order mark, a NUL) escaped.
   auto report = [&](size_t column, const std::string& what) {
@@ -70,7 +71,9 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
       }
       return true;
     }
-    out_ << "> " << visibleBytes(tokenized.code) << "\n";
+    // Out before the line runs, and what it wrote once the next begins: a
+    // module that takes the process down leaves every line up to its own.
+    out_ << "> " << visibleBytes(tokenized.code) << std::endl;
     // A quoted first word names a command of any name.
     if (isCommandWord(word) || word == "about" || tokens[0].quoted) {
       if (word != "about") {

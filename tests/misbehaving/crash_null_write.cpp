@@ -1,0 +1,11 @@
+// Crashes the host's process: BREAK's step writes through a null pointer.
+#include "tests/misbehaving/module.h"
+
+static int32_t answer;
+static int32_t XPCALL crashingStep(int32_t, int32_t, int32_t) {
+  *static_cast<int32_t* volatile>(nullptr) = answer;
+  return CmdEnd();
+}
+static const ReqDesc request = MODULE_INT_REQUEST(&answer, crashingStep);
+
+extern "C" int32_t XPCALL breakHandler() { return ReqData(&request); }

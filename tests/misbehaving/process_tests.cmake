@@ -1,0 +1,56 @@
+# The validator against modules that take the host's process down: each
+# command runs in a worker process of its own, so a crash, an exit or a run
+# that never returns is a break of its own rule (exit 3), with the command,
+# the run and the replay named, and the check goes on to AFTER, the module's
+# second command, which keeps every rule. Run through the tool, its output
+# read through a pipe, in every build (module_suffix: .so or .dll).
+set(process_runner ${PROJECT_SOURCE_DIR}/tests/scripts/run_case.cmake)
+set(after_passes "AFTER: 3 runs, no rule broken\n")
+function(orvel_process_test name module code message)
+  set(defs -DTOOL=$<TARGET_FILE:orvel-host> -DPLUGIN=$<TARGET_FILE:orvel> -DCODE=${code})
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(APPEND defs "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}")
+  endif()
+  string(REPLACE ";" "|" args "check|--seed|5|--runs|3|--plugin|${module_dir}/${module}${module_suffix}|${ARGN}")
+  add_test(NAME misbehaving.${name}
+    COMMAND ${CMAKE_COMMAND} ${defs} "-DMESSAGE=${message}" "-DARGS=${args}" -P ${process_runner})
+endfunction()
+
+orvel_process_test(process.crash crash_null_write 3
+  "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleCrashed: the module must not crash the host's process: (SIGSEGV|exception 0xc0000005)[^\n]*crash_null_write${module_suffix}\\+0x[0-9a-f]+[^\n]*\n  replay: [^\n]*\n    clock 2005-03-06 22:30\n    BREAK [^\n]+\n$")
+orvel_process_test(process.exit exits_in_handler 3
+  "BREAK: 1 run, 1 rule broken: ModuleEndedProcess \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleEndedProcess: [^\n]*: exit code 0\n")
+orvel_process_test(process.hang hangs_in_step 3
+  "BREAK: 1 run, 1 rule broken: RunTimedOut \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: RunTimedOut: [^\n]*: it did not return within 1 s"
+  --timeout 1)
+if(NOT WIN32)
+  # A handler at a garbage address: the block's fault, and the crash it causes.
+  orvel_process_test(process.handler_outside block_handler_outside 3
+    "load and unload: 1 run, 1 rule broken: BlockInModule \\(1 run\\)\n.*BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n.*its handler lies outside the module's image")
+  orvel_process_test(process.abort crash_abort 3
+    "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*ModuleCrashed: [^\n]*SIGABRT")
+endif()
+# An entry point that reports failure at attach: the load fails, and that is
+# a broken rule, not a module that cannot be loaded.
+if(WIN32)
+  set(refusing refuses_attach)
+else()
+  set(refusing attach_returns_zero)
+endif()
+orvel_process_test(process.attach_refused ${refusing} 3
+  "load and unload: 1 run, 1 rule broken: AttachSucceeds \\(1 run\\)\n")
+# In one process, as for a debugger, the check's report is the same.
+orvel_process_test(process.in_process two_requests 3
+  "\nBREAK: 3 runs, [0-9]+ rules? broken: OneExitCall " --in-process)
+
+# The tool's script mode keeps every line's output up to a crash.
+set(crash_script ${CMAKE_CURRENT_BINARY_DIR}/crash.orvel)
+file(WRITE ${crash_script} "AFTER\nBREAK 5\nAFTER\n")
+set(survive_defs -DTOOL=$<TARGET_FILE:orvel-host>
+  -DMODULE=${module_dir}/crash_null_write${module_suffix}
+  -DDRAWING=${PROJECT_SOURCE_DIR}/tests/scripts/drawings/small.json -DSCRIPT=${crash_script})
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  list(APPEND survive_defs "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}")
+endif()
+add_test(NAME misbehaving.process.script_output_survives
+  COMMAND ${CMAKE_COMMAND} ${survive_defs} -P ${CMAKE_CURRENT_SOURCE_DIR}/script_survives.cmake)
