@@ -275,16 +275,22 @@ namespace {
 }
 
 // The position of `name` in the registered list, read as readNames reads
-// it, without a copy of the list: this runs for every run. The last one of
-// the name, as a list that holds it twice gives it.
-std::optional<size_t> findName(const char* list, const std::string& name) {
+// it (bounded, byte by byte, past an instrumented module's own array),
+// without a copy of the list: this runs for every run. The last one of the
+// name, as a list that holds it twice gives it.
+[[gnu::no_sanitize_address]] std::optional<size_t> findName(const char* list,
+                                                            const std::string& name) {
   if (list == nullptr) return std::nullopt;
   constexpr size_t kLongestList = 64 * 1024;
+  const volatile char* bytes = list;
   std::optional<size_t> found;
   size_t at = 0;
-  for (size_t i = 0; at < kLongestList && list[at] != 0; ++i) {
-    size_t n = strnlen(list + at, kLongestList - at);
-    if (n == name.size() && std::memcmp(list + at, name.data(), n) == 0) found = i;
+  for (size_t i = 0; at < kLongestList && bytes[at] != 0; ++i) {
+    size_t n = 0;
+    bool same = true;
+    for (; at + n < kLongestList && bytes[at + n] != 0; ++n)
+      same = same && n < name.size() && bytes[at + n] == name[n];
+    if (same && n == name.size()) found = i;
     at += n + 1;
   }
   return found;
