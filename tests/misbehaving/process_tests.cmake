@@ -17,7 +17,7 @@ function(orvel_process_test name module code message)
 endfunction()
 
 orvel_process_test(process.crash crash_null_write 3
-  "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleCrashed: the module must not crash the host's process: (SIGSEGV|exception 0xc0000005)[^\n]*crash_null_write${module_suffix}\\+0x[0-9a-f]+[^\n]*\n  replay: [^\n]*\n    clock 2005-03-06 22:30\n    BREAK [^\n]+\n$")
+  "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleCrashed: the module must not crash the host's process: (SIGSEGV|exception 0xc0000005)[^\n]*crash_null_write${module_suffix}\\+0x[0-9a-f]+[^\n]*\n  replay: [^\n]*\n    clock 2005-03-06 22:30\n    BREAK [^\n]+\n\norvel-host check: 2 commands, 6 runs, 1 rule broken: exit 3, a host rule broke\n$")
 orvel_process_test(process.exit exits_in_handler 3
   "BREAK: 1 run, 1 rule broken: ModuleEndedProcess \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleEndedProcess: [^\n]*: exit code 0\n")
 orvel_process_test(process.hang hangs_in_step 3
@@ -54,3 +54,13 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 add_test(NAME misbehaving.process.script_output_survives
   COMMAND ${CMAKE_COMMAND} ${survive_defs} -P ${CMAKE_CURRENT_SOURCE_DIR}/script_survives.cmake)
+
+# The JUnit file, read by a standard XML parser: a failing test case for
+# each rule the text report says broke, and a summing-up last line.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(reports_work ${CMAKE_CURRENT_BINARY_DIR}/reports)
+file(MAKE_DIRECTORY ${reports_work})
+add_test(NAME misbehaving.reports.junit
+  COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py junit
+    $<TARGET_FILE:orvel-host> ${reports_work} ${module_dir}/two_requests${module_suffix}
+    ${CMAKE_CROSSCOMPILING_EMULATOR})

@@ -18,6 +18,7 @@
 #include "standin/cli/check/check_isolation.h"
 #include "standin/cli/check/check_results.h"
 #include "standin/cli/check/check_worker.h"
+#include "standin/cli/check/junit_report.h"
 #include "standin/cli/check/module_block.h"
 #include "standin/cli/check/module_imports.h"
 #include "standin/cli/drawing_file.h"
@@ -31,6 +32,7 @@ namespace {
 
 struct CheckOptions {
   std::string plugin;
+  std::string seedText;
   uint64_t seed = 0;
   bool seedGiven = false;
   int runs = 40;
@@ -39,10 +41,25 @@ struct CheckOptions {
   bool inProcess = false;
   std::string drawingPath;
   std::string saveDrawing;
+  std::string junit;
   // A worker's own (Windows): the part it runs and the pipe it reports to.
   std::string workerPart;
   std::string workerPipe;
 };
+
+// Digits alone, no sign, within 64 bits.
+bool parseSeed(const std::string& text, uint64_t* seed) {
+  if (text.empty() || text.size() > 20) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (v > (UINT64_MAX - digit) / 10) return false;
+    v = v * 10 + digit;
+  }
+  *seed = v;
+  return true;
+}
 
 int parse(int argc, char** argv, CheckOptions& o) {
   CLI::App app{
@@ -57,10 +74,12 @@ int parse(int argc, char** argv, CheckOptions& o) {
       "orvel-host check"};
   app.add_option("DRAWING", o.drawingPath, "the drawing file (JSON) to run on")->type_name("");
   app.add_option("--plugin", o.plugin,
-                 "the module to check (default: the plug-in beside this program, or "
-                 "$ORVEL_PLUGIN)")
+                 "the module to check: this one; else the one $ORVEL_PLUGIN names; else the "
+                 "plug-in beside this program")
       ->type_name("PATH");
-  app.add_option("--seed", o.seed, "the seed of the random answers (default: from the clock)")
+  app.add_option("--seed", o.seedText,
+                 "the seed of the random answers, 0 to 18446744073709551615 (default: from the "
+                 "clock)")
       ->type_name("N")
       ->each([&](const std::string&) { o.seedGiven = true; });
   app.add_option("--runs", o.runs, "runs of each command (default 40)")
@@ -81,6 +100,10 @@ int parse(int argc, char** argv, CheckOptions& o) {
   app.add_option("--save-drawing", o.saveDrawing,
                  "write the drawing the runs start from to FILE, for the replays")
       ->type_name("FILE");
+  app.add_option("--junit", o.junit,
+                 "also write the results as JUnit XML to FILE, for CI systems: a test case for "
+                 "loading, the about entry and each command, a failure per rule broken")
+      ->type_name("FILE");
   app.add_option("--worker-part", o.workerPart)->group("");
   app.add_option("--worker-pipe", o.workerPipe)->group("");
   app.allow_windows_style_options(false);
@@ -91,7 +114,16 @@ int parse(int argc, char** argv, CheckOptions& o) {
     std::cerr << "orvel-host: check: " << e.what() << " (orvel-host check --help lists them)\n";
     return kExitBadInput;
   }
+  if (o.seedGiven && !parseSeed(o.seedText, &o.seed)) {
+    std::cerr << "orvel-host: check: --seed " << visibleBytes(o.seedText)
+              << ": not a seed; a seed is a whole number from 0 to 18446744073709551615\n";
+    return kExitBadInput;
+  }
   return kExitOk;
+}
+
+std::string counted(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // "OneExitCall (20 runs), CallAfterCmdEnd (20 runs)"
@@ -99,12 +131,13 @@ std::string ruleCounts(const std::vector<Break>& list) {
   std::string out;
   for (size_t k = 0; k < list.size(); ++k)
     out += std::string(k ? ", " : "") + standin::ruleName(list[k].rule) + " (" +
-           std::to_string(list[k].runsBroken) + (list[k].runsBroken == 1 ? " run)" : " runs)");
+           counted(static_cast<uint64_t>(list[k].runsBroken), "run", "runs") + ")";
   return out;
 }
 
 void printUnitLine(const UnitResult& r) {
-  std::cout << visibleBytes(r.name) << ": " << r.runs << (r.runs == 1 ? " run" : " runs") << ", ";
+  std::cout << visibleBytes(r.name) << ": " << counted(static_cast<uint64_t>(r.runs), "run", "runs")
+            << ", ";
   if (r.breaks.empty())
     std::cout << "no rule broken";
   else
@@ -145,6 +178,15 @@ int runCheckTool(int argc, char** argv) {
     if (!part.load) part.index = std::strtoul(o.workerPart.c_str(), nullptr, 10);
     return runWorkerPart(setup, part, o.workerPipe);
   }
+  // The report's file is checked before the long work.
+  if (o.saveDrawing == "-" && o.junit == "-") {
+    std::cerr << "orvel-host: check: --save-drawing and --junit cannot both go to standard output\n";
+    return kExitBadInput;
+  }
+  if (std::string error; !o.junit.empty() && !checkOutputPath(o.junit, &error)) {
+    std::cerr << "orvel-host: " << error << "\n";
+    return kExitBadInput;
+  }
   if (!o.saveDrawing.empty()) {
     std::string error;
     standin::Host start;
@@ -157,10 +199,11 @@ int runCheckTool(int argc, char** argv) {
       return kExitBadInput;
     }
   }
-  // The drawing on standard output: the report goes to standard error.
-  if (o.saveDrawing == "-") std::cout.rdbuf(std::cerr.rdbuf());
-  std::cout << "orvel-host check: " << path << ", seed " << o.seed << ", " << o.runs
-            << " runs of each command on "
+  // The drawing or the JUnit file on standard output: the report goes to
+  // standard error.
+  if (o.saveDrawing == "-" || o.junit == "-") std::cout.rdbuf(std::cerr.rdbuf());
+  std::cout << "orvel-host check: " << path << ", seed " << o.seed << ", "
+            << counted(static_cast<uint64_t>(o.runs), "run", "runs") << " of each command on "
             << (o.drawingPath.empty() ? "the generated drawing" : o.drawingPath) << std::endl;
 
   // Asked before loading: a loader may fail on a missing import without
@@ -218,9 +261,14 @@ int runCheckTool(int argc, char** argv) {
     printUnitLine(results.result(units.back()));
   }
 
-  bool broke = false;
+  // The replay of each break, and the report of it.
+  std::vector<UnitResult> all;
+  uint64_t runsDone = 0, rulesBroken = 0;
   for (const std::string& unit : units) {
-    UnitResult r = results.result(unit);
+    all.push_back(results.result(unit));
+    UnitResult& r = all.back();
+    runsDone += static_cast<uint64_t>(r.runs);
+    rulesBroken += r.breaks.size();
     // Notes first, each once: a convention of this host's modules that the
     // module does otherwise, which breaks nothing.
     for (const Break& b : r.notes)
@@ -229,8 +277,7 @@ int runCheckTool(int argc, char** argv) {
                 << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
                 << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail))
                 << " (a convention, not a break)\n";
-    for (const Break& b : r.breaks) {
-      broke = true;
+    for (Break& b : r.breaks) {
       std::cout << "\n"
                 << visibleBytes(r.name) << ", run " << b.run << " of seed " << o.seed << ": "
                 << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
@@ -239,14 +286,32 @@ int runCheckTool(int argc, char** argv) {
         std::cout << "  replay: load the module (it broke while loading or unloading)\n";
         continue;
       }
+      b.replay = "orvel-host --plugin " + path + " " +
+                 (o.drawingPath.empty() ? "DRAWING" : o.drawingPath) + " SCRIPT";
       std::cout << "  replay: orvel-host --plugin " << path << " "
                 << (o.drawingPath.empty() ? "DRAWING (--save-drawing writes it)" : o.drawingPath)
                 << " SCRIPT, where SCRIPT is:\n";
       for (const std::string& line : b.script) std::cout << "    " << line << "\n";
     }
   }
-  std::cout.flush();
-  return broke ? kExitHostRule : kExitOk;
+  const int code = rulesBroken > 0 ? kExitHostRule : kExitOk;
+  if (!o.junit.empty()) {
+    std::string error;
+    OutputFile out;
+    bool written = out.begin(o.junit, &error);
+    if (written) out.write(junitXml({path, o.seed, all}));
+    if (!written || !out.finishWriting(&error) || !out.commit(&error)) {
+      std::cerr << "orvel-host: " << error << "\n";
+      return kExitBadInput;
+    }
+  }
+  std::cout << "\norvel-host check: " << counted(results.names().size(), "command", "commands")
+            << ", " << counted(runsDone, "run", "runs") << ", "
+            << counted(rulesBroken, "rule broken", "rules broken") << ": exit " << code
+            << (code == kExitOk ? ", the module kept every host rule checked"
+                                : ", a host rule broke")
+            << std::endl;
+  return code;
 }
 
 }  // namespace orvel_cli
