@@ -4,10 +4,12 @@ for each rule the text report says broke; and the replay pairs that
 --replay-dir writes, each run by the tool as written.
 
   check_reports.py junit  TOOL WORK MODULE [EMULATOR...]
-  check_reports.py replay TOOL WORK MODULE RULE MOST_ENTITIES [EMULATOR...]
+  check_reports.py replay TOOL WORK MODULE ENTITIES,LAYERS,RUNS,ANSWERS [EMULATOR...]
 """
 import os
+import json
 import re
+import shlex
 import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -24,7 +26,7 @@ def fail(what):
 def run(emulator, tool, args):
     done = subprocess.run(emulator + [tool] + args, capture_output=True, text=True, errors="replace")
     print(done.stdout + done.stderr)
-    return done.returncode, done.stdout
+    return done.returncode, done.stdout, done.stderr
 
 
 def report_units(text):
@@ -42,7 +44,7 @@ def check_junit(tool, work, module, emulator):
     junit = os.path.join(work, "check.junit.xml")
     if os.path.exists(junit):
         os.remove(junit)
-    code, out = run(emulator, tool, ["check", "--seed", "3", "--runs", "2", "--plugin", module, "--junit", junit])
+    code, out, _ = run(emulator, tool, ["check", "--seed", "3", "--runs", "2", "--plugin", module, "--junit", junit])
     if code != 3:
         fail("exit code %d, expected 3" % code)
     units = report_units(out)
@@ -71,10 +73,55 @@ def check_junit(tool, work, module, emulator):
         fail("the summary line does not sum up the report")
 
 
+BREAK_LINE = re.compile(r"^(\S.*?), run \d+ of seed \d+: (\w+): (.*)$")
+
+
+def check_replays(tool, work, module, most, emulator):
+    """Every replay the report names, run by the tool as the report writes
+    it, breaks its rule again; each holds no more entities, layers, runs
+    and answers than `most` allows (entities,layers,runs,answers)."""
+    most_entities, most_layers, most_runs, most_answers = (int(n) for n in most.split(","))
+    folder = os.path.join(work, os.path.basename(module) + ".replays")
+    if os.path.isdir(folder):
+        for name in os.listdir(folder):
+            os.remove(os.path.join(folder, name))
+    code, out, _ = run(emulator, tool, ["check", "--seed", "5", "--runs", "6", "--plugin", module,
+                                     "--replay-dir", folder])
+    if code != 3:
+        fail("exit code %d, expected 3" % code)
+    lines = out.splitlines()
+    replays = 0
+    for k, line in enumerate(lines):
+        m = BREAK_LINE.match(line)
+        if not m or k + 1 >= len(lines) or not lines[k + 1].startswith("  replay: orvel-host "):
+            continue
+        command_word, message = m.group(1), m.group(3).split(": ")[0]
+        words = shlex.split(lines[k + 1][len("  replay: "):])
+        drawing_path, script_path = words[-2], words[-1]
+        replays += 1
+        again, out_again, err_again = run(emulator, tool, words[1:])
+        report = out_again + err_again
+        if again not in (3, -11, 139) or (again == 3 and message not in report):
+            fail("the replay %s did not break its rule again (exit %d)" % (script_path, again))
+        with open(drawing_path) as f:
+            drawing = json.load(f)
+        with open(script_path) as f:
+            script = [l for l in f.read().splitlines() if l and not l.startswith("#")]
+        runs = [shlex.split(l) for l in script if l.split()[0] == command_word]
+        answers = sum(len(r) - 1 for r in runs)
+        got = (len(drawing["entities"]), len(drawing["layers"]), len(runs), answers)
+        if any(g > m for g, m in zip(got, (most_entities, most_layers, most_runs, most_answers))):
+            fail("%s holds (entities, layers, runs, answers) %s, more than %s" % (script_path, got, most))
+    if replays == 0:
+        fail("the report names no replay pair")
+
+
 def main():
     mode, tool, work = sys.argv[1:4]
     if mode == "junit":
         check_junit(tool, work, sys.argv[4], sys.argv[5:])
+    elif mode == "replay":
+        check_replays(tool, work, sys.argv[4], sys.argv[5], sys.argv[6:])
     else:
         fail("unknown mode " + mode)
     print("passed")

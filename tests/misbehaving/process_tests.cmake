@@ -64,3 +64,36 @@ add_test(NAME misbehaving.reports.junit
   COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py junit
     $<TARGET_FILE:orvel-host> ${reports_work} ${module_dir}/two_requests${module_suffix}
     ${CMAKE_CROSSCOMPILING_EMULATOR})
+# Each break's replay pair, shrunk and written by --replay-dir, breaks its
+# rule again when the tool runs it as the report writes it, and holds no
+# more than the break needs (entities,layers,runs,answers at most).
+function(orvel_replay_test module most)
+  add_test(NAME misbehaving.reports.replay.${module}
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py replay
+      $<TARGET_FILE:orvel-host> ${reports_work} ${module_dir}/${module}${module_suffix} ${most}
+      ${CMAKE_CROSSCOMPILING_EMULATOR})
+endfunction()
+orvel_replay_test(two_requests 0,0,1,1)
+if(NOT WIN32)
+  orvel_replay_test(write_without_redraw 1,0,1,0)  # one entity to write
+  orvel_replay_test(select_erased 1,0,1,0)         # one entity to erase
+  orvel_replay_test(write_chosen_byte 1,0,1,1)     # the entity and the byte's answer
+  orvel_replay_test(crash_null_write 0,0,1,1)      # the crash needs nothing
+endif()
+
+# Seeds outside 0..2^64-1 are refused, not wrapped; one run is one run.
+function(orvel_check_case name code message)
+  set(defs -DTOOL=$<TARGET_FILE:orvel-host> -DPLUGIN=$<TARGET_FILE:orvel> -DCODE=${code})
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(APPEND defs "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}")
+  endif()
+  string(REPLACE ";" "|" args "check|${ARGN}")
+  add_test(NAME misbehaving.reports.${name}
+    COMMAND ${CMAKE_COMMAND} ${defs} "-DMESSAGE=${message}" "-DARGS=${args}" -P ${process_runner})
+endfunction()
+set(not_a_seed "orvel-host: check: --seed [^:]+: not a seed; a seed is a whole number from 0 to 18446744073709551615")
+orvel_check_case(seed_negative 2 "${not_a_seed}" --seed -1)
+orvel_check_case(seed_past_64_bits 2 "${not_a_seed}" --seed 18446744073709551616)
+orvel_check_case(one_run 3
+  ", seed 18446744073709551615, 1 run of each command on .*\nBREAK: 1 run, [0-9]+ rules? broken: OneExitCall \\(1 run\\)"
+  --seed 18446744073709551615 --runs 1 --plugin ${module_dir}/two_requests${module_suffix})

@@ -10,7 +10,11 @@
 #include "standin/cli/check/check_tool.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <set>
 #include <iostream>
 
 #include "standin/cli/change_report.h"
@@ -21,6 +25,8 @@
 #include "standin/cli/check/junit_report.h"
 #include "standin/cli/check/module_block.h"
 #include "standin/cli/check/module_imports.h"
+#include "standin/cli/check/replay_pair.h"
+#include "standin/cli/check/replay_shrink.h"
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/file_io.h"
 #include "standin/cli/script/script_runner.h"
@@ -42,6 +48,7 @@ struct CheckOptions {
   std::string drawingPath;
   std::string saveDrawing;
   std::string junit;
+  std::string replayDir;
   // A worker's own (Windows): the part it runs and the pipe it reports to.
   std::string workerPart;
   std::string workerPipe;
@@ -104,6 +111,11 @@ int parse(int argc, char** argv, CheckOptions& o) {
                  "also write the results as JUnit XML to FILE, for CI systems: a test case for "
                  "loading, the about entry and each command, a failure per rule broken")
       ->type_name("FILE");
+  app.add_option("--replay-dir", o.replayDir,
+                 "write each break's replay to DIR as a drawing and a script (NAME.json, "
+                 "NAME.orvel) that the tool runs as they are, shrunk to the fewest runs, "
+                 "entities, layers, variables and answers that still break the rule")
+      ->type_name("DIR");
   app.add_option("--worker-part", o.workerPart)->group("");
   app.add_option("--worker-pipe", o.workerPipe)->group("");
   app.allow_windows_style_options(false);
@@ -147,6 +159,82 @@ void printUnitLine(const UnitResult& r) {
   std::cout << std::endl;
 }
 
+std::string replayFile(const std::string& dir, const std::string& name) {
+  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// A path as a shell takes it: quoted where it holds more than plain words.
+std::string shellWord(const std::string& text) {
+  bool plain = !text.empty();
+  for (char c : text)
+    plain = plain && (std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+                      std::strchr("/._-+=:,@%", c) != nullptr);
+  if (plain) return text;
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+bool writeText(const std::string& path, const std::string& text, std::string* error) {
+  OutputFile out;
+  if (!out.begin(path, error)) return false;
+  out.write(text);
+  return out.finishWriting(error) && out.commit(error);
+}
+
+// "BREAK-OneExitCall": the command's name in letters, digits, - and _, then
+// the rule; a second use of a name gets "-2", and so on.
+std::string replayName(const std::string& unit, standin::Rule rule, std::set<std::string>& used) {
+  std::string base;
+  for (char c : unit)
+    base += std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' ? c : '_';
+  base += std::string("-") + standin::ruleName(rule);
+  std::string name = base;
+  for (int k = 2; !used.insert(name).second; ++k) name = base + "-" + std::to_string(k);
+  return name;
+}
+
+// Shrinks the break's replay, writes it as NAME.json and NAME.orvel, and
+// prints its command line and script.
+bool writeReplay(const CheckOptions& o, const std::string& module, const DrawingFile& drawing,
+                 const std::string& unit, Break& b, std::set<std::string>& used,
+                 std::string* error) {
+  ReplayPair start{drawing, b.script};
+  // A run past the time-out takes the time-out to try: it is written whole.
+  const int mostTrials = b.rule == standin::Rule::RunTimedOut ? 0 : 400;
+  ShrinkResult shrunk = shrinkReplay(
+      start, unit,
+      [&](const ReplayPair& p) { return replayBreaks(module, p, b.rule, o.timeout); },
+      mostTrials);
+  const std::string name = replayName(unit, b.rule, used);
+  const std::string json = replayFile(o.replayDir, name + ".json");
+  const std::string script = replayFile(o.replayDir, name + ".orvel");
+  std::string text = "# " + unit + ", run " + std::to_string(b.run) + " of seed " +
+                     std::to_string(o.seed) + ": " + standin::ruleName(b.rule) + "\n";
+  for (const std::string& line : shrunk.pair.script) text += line + "\n";
+  if (!writeText(json, drawingText(shrunk.pair.drawing), error) ||
+      !writeText(script, text, error))
+    return false;
+  b.replay = "orvel-host --plugin " + shellWord(module) + " " + shellWord(json) + " " +
+             shellWord(script);
+  const DrawingFile& d = shrunk.pair.drawing;
+  std::cout << "  replay: " << b.replay << "\n";
+  if (shrunk.reproduces)
+    std::cout << "    (shrunk in " << counted(static_cast<uint64_t>(shrunk.trials), "trial", "trials")
+              << " to " << counted(d.entities.size(), "entity", "entities") << ", "
+              << counted(d.layers.size(), "layer", "layers") << ", "
+              << counted(d.variables.size(), "variable", "variables") << ", "
+              << counted(shrunk.pair.script.size() - 1, "script line", "script lines")
+              << " after the clock)\n";
+  else if (mostTrials == 0 || endsTheProcess(b.rule))
+    std::cout << "    (written whole: a run that ends the process is not tried again here)\n";
+  else
+    std::cout << "    (written whole: the tool's own run of it does not break the rule, which "
+                 "the check alone sees)\n";
+  for (const std::string& line : shrunk.pair.script) std::cout << "    " << line << "\n";
+  return true;
+}
+
 }  // namespace
 
 int runCheckTool(int argc, char** argv) {
@@ -186,6 +274,14 @@ int runCheckTool(int argc, char** argv) {
   if (std::string error; !o.junit.empty() && !checkOutputPath(o.junit, &error)) {
     std::cerr << "orvel-host: " << error << "\n";
     return kExitBadInput;
+  }
+  if (!o.replayDir.empty()) {
+    std::error_code failed;
+    std::filesystem::create_directories(o.replayDir, failed);
+    if (std::string error; !checkOutputPath(replayFile(o.replayDir, "replay.orvel"), &error)) {
+      std::cerr << "orvel-host: --replay-dir " << visibleBytes(error) << "\n";
+      return kExitBadInput;
+    }
   }
   if (!o.saveDrawing.empty()) {
     std::string error;
@@ -264,6 +360,7 @@ int runCheckTool(int argc, char** argv) {
   // The replay of each break, and the report of it.
   std::vector<UnitResult> all;
   uint64_t runsDone = 0, rulesBroken = 0;
+  std::set<std::string> usedNames;
   for (const std::string& unit : units) {
     all.push_back(results.result(unit));
     UnitResult& r = all.back();
@@ -284,6 +381,14 @@ int runCheckTool(int argc, char** argv) {
                 << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail)) << "\n";
       if (b.script.empty()) {
         std::cout << "  replay: load the module (it broke while loading or unloading)\n";
+        continue;
+      }
+      if (!o.replayDir.empty()) {
+        std::string error;
+        if (!writeReplay(o, path, setup.drawing, r.name, b, usedNames, &error)) {
+          std::cerr << "orvel-host: " << error << "\n";
+          return kExitBadInput;
+        }
         continue;
       }
       b.replay = "orvel-host --plugin " + path + " " +
