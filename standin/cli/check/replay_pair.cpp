@@ -60,6 +60,20 @@ ReplayOutcome runReplay(const std::string& module, const ReplayPair& pair) {
   return outcome;
 }
 
+bool reportShowsRule(const std::string& report, standin::Rule rule) {
+  // Each broken rule is a line of its own, its message then ": " and the
+  // detail: a message that begins another's is not taken for it.
+  const std::string message = standin::ruleMessage(rule);
+  for (size_t at = report.find(message); at != std::string::npos;
+       at = report.find(message, at + 1)) {
+    size_t end = at + message.size();
+    bool lineStart = at == 0 || report[at - 1] == '\n';
+    bool lineEnd = end == report.size() || report[end] == '\n' || report[end] == ':';
+    if (lineStart && lineEnd) return true;
+  }
+  return false;
+}
+
 bool endsTheProcess(standin::Rule rule) {
   return rule == standin::Rule::ModuleCrashed || rule == standin::Rule::ModuleEndedProcess ||
          rule == standin::Rule::RunTimedOut;

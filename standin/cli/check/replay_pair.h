@@ -30,6 +30,9 @@ struct ReplayOutcome {
 // its text, the module loaded, each line in turn until one stops the script.
 ReplayOutcome runReplay(const std::string& module, const ReplayPair& pair);
 
+// Whether the tool's report of a run shows the rule broken.
+bool reportShowsRule(const std::string& report, standin::Rule rule);
+
 // Whether the rule is one that only a process's end shows (a crash, an end
 // of the process, a run past the time-out).
 bool endsTheProcess(standin::Rule rule);

@@ -85,7 +85,7 @@ bool replayBreaks(const std::string& module, const ReplayPair& pair, standin::Ru
   if (end == std::string::npos) return rule == standin::Rule::ModuleEndedProcess;
   if (endsTheProcess(rule)) return false;
   return got.compare(0, end, std::to_string(kExitHostRule)) == 0 &&
-         got.find(standin::ruleMessage(rule), end) != std::string::npos;
+         reportShowsRule(got.substr(end + 1), rule);
 }
 
 }  // namespace orvel_cli

@@ -10,8 +10,7 @@ bool replayBreaks(const std::string& module, const ReplayPair& pair, standin::Ru
                   double /*timeoutSeconds*/) {
   if (endsTheProcess(rule)) return false;
   ReplayOutcome outcome = runReplay(module, pair);
-  return outcome.code == kExitHostRule &&
-         outcome.report.find(standin::ruleMessage(rule)) != std::string::npos;
+  return outcome.code == kExitHostRule && reportShowsRule(outcome.report, rule);
 }
 
 }  // namespace orvel_cli
