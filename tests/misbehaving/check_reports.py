@@ -101,7 +101,9 @@ def check_replays(tool, work, module, most, emulator):
         replays += 1
         again, out_again, err_again = run(emulator, tool, words[1:])
         report = out_again + err_again
-        if again not in (3, -11, 139) or (again == 3 and message not in report):
+        # A crash ends the tool by its signal (or a sanitizer's report of it).
+        crashed = again < 0 or again >= 128 or "DEADLYSIGNAL" in report
+        if not (again == 3 and message in report) and not (m.group(2) == "ModuleCrashed" and crashed):
             fail("the replay %s did not break its rule again (exit %d)" % (script_path, again))
         with open(drawing_path) as f:
             drawing = json.load(f)

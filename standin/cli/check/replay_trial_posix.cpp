@@ -47,6 +47,9 @@ bool replayBreaks(const std::string& module, const ReplayPair& pair, standin::Ru
   }
   if (child == 0) {
     close(fds[0]);
+    // A fault ends the fork by its signal, whatever handler (a sanitizer's)
+    // the validator has.
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP}) signal(sig, SIG_DFL);
     ReplayOutcome outcome = runReplay(module, pair);
     sendAll(fds[1], std::to_string(outcome.code) + "\n" + outcome.report);
     _exit(0);
