@@ -72,6 +72,15 @@ TEST(ReplayShrink, KeepsExactlyWhatTheBreakNeeds) {
   }
 }
 
+TEST(ReplayShrink, CountsTheCommandsRunsAndAnswers) {
+  RunsAndAnswers n = countRuns(generated(), "CMD");
+  EXPECT_EQ(n.runs, 12u);
+  EXPECT_EQ(n.answers, 12u * 4);  // a number, a selection, a text, a pick
+  ReplayPair quoted{{}, {"clock 2005-03-06 22:30", "\"my cmd\" select none cancel", "undo"}};
+  EXPECT_EQ(countRuns(quoted, "\"my cmd\"").answers, 2u);
+  EXPECT_EQ(countRuns(quoted, "CMD").runs, 0u);
+}
+
 TEST(ReplayShrink, APairThatDoesNotBreakIsLeftWhole) {
   ReplayPair start = generated();
   ShrinkResult r = shrinkReplay(start, "CMD", [](const ReplayPair&) { return false; }, 1000);

@@ -219,13 +219,14 @@ bool writeReplay(const CheckOptions& o, const std::string& module, const Drawing
              shellWord(script);
   const DrawingFile& d = shrunk.pair.drawing;
   std::cout << "  replay: " << b.replay << "\n";
+  const RunsAndAnswers runs = countRuns(shrunk.pair, unit);
   if (shrunk.reproduces)
     std::cout << "    (shrunk in " << counted(static_cast<uint64_t>(shrunk.trials), "trial", "trials")
               << " to " << counted(d.entities.size(), "entity", "entities") << ", "
               << counted(d.layers.size(), "layer", "layers") << ", "
               << counted(d.variables.size(), "variable", "variables") << ", "
-              << counted(shrunk.pair.script.size() - 1, "script line", "script lines")
-              << " after the clock)\n";
+              << counted(runs.runs, "run", "runs") << " with "
+              << counted(runs.answers, "answer", "answers") << ")\n";
   else if (mostTrials == 0 || endsTheProcess(b.rule))
     std::cout << "    (written whole: a run that ends the process is not tried again here)\n";
   else

@@ -76,6 +76,17 @@ std::string joinLine(const CommandLine& c) {
 
 }  // namespace
 
+RunsAndAnswers countRuns(const ReplayPair& pair, const std::string& command) {
+  RunsAndAnswers n;
+  for (const std::string& line : pair.script) {
+    CommandLine c;
+    if (!splitCommandLine(line, command, &c)) continue;
+    ++n.runs;
+    n.answers += c.answers.size();
+  }
+  return n;
+}
+
 ShrinkResult shrinkReplay(const ReplayPair& start, const std::string& command,
                           const std::function<bool(const ReplayPair&)>& breaks, int mostTrials) {
   ShrinkResult result;

@@ -24,4 +24,11 @@ struct ShrinkResult {
 ShrinkResult shrinkReplay(const ReplayPair& start, const std::string& command,
                           const std::function<bool(const ReplayPair&)>& breaks, int mostTrials);
 
+// The runs of `command` in the pair's script, and the answers they give.
+struct RunsAndAnswers {
+  size_t runs = 0;
+  size_t answers = 0;
+};
+RunsAndAnswers countRuns(const ReplayPair& pair, const std::string& command);
+
 }  // namespace orvel_cli
