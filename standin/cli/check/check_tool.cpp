@@ -6,7 +6,10 @@
 // so the runs of one command, from the start, are the replay of any break.
 // Loading (with the about entry) and each command run in a worker process of
 // their own (check_isolation.h): a module that crashes, ends the process or
-// never returns breaks a rule there, and the validator goes on.
+// never returns breaks a rule there, and the validator goes on. With
+// --replay-dir each break's replay is shrunk and written as a pair of files
+// the tool runs (replay_shrink.h); --junit writes the results for a CI
+// system (junit_report.h).
 #include "standin/cli/check/check_tool.h"
 
 #include <CLI/CLI.hpp>
