@@ -17,7 +17,7 @@ function(orvel_process_test name module code message)
 endfunction()
 
 orvel_process_test(process.crash crash_null_write 3
-  "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleCrashed: the module must not crash the host's process: (SIGSEGV|exception 0xc0000005)[^\n]*crash_null_write${module_suffix}\\+0x[0-9a-f]+[^\n]*\n  replay: [^\n]*\n    clock 2005-03-06 22:30\n    BREAK [^\n]+\n$")
+  "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleCrashed: the module must not crash the host's process: (SIGSEGV|exception 0xc0000005)[^\n]*crash_null_write${module_suffix}\\+0x[0-9a-f]+[^\n]*\n  replay: [^\n]*\n    clock 2005-03-06 22:30\n    BREAK [^\n]+\n\norvel-host check: 2 commands, 6 runs, 1 rule broken: exit 3, a host rule broke\n$")
 orvel_process_test(process.exit exits_in_handler 3
   "BREAK: 1 run, 1 rule broken: ModuleEndedProcess \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleEndedProcess: [^\n]*: exit code 0\n")
 orvel_process_test(process.hang hangs_in_step 3
@@ -54,3 +54,46 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 add_test(NAME misbehaving.process.script_output_survives
   COMMAND ${CMAKE_COMMAND} ${survive_defs} -P ${CMAKE_CURRENT_SOURCE_DIR}/script_survives.cmake)
+
+# The JUnit file, read by a standard XML parser: a failing test case for
+# each rule the text report says broke, and a summing-up last line.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(reports_work ${CMAKE_CURRENT_BINARY_DIR}/reports)
+file(MAKE_DIRECTORY ${reports_work})
+add_test(NAME misbehaving.reports.junit
+  COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py junit
+    $<TARGET_FILE:orvel-host> ${reports_work} ${module_dir}/two_requests${module_suffix}
+    ${CMAKE_CROSSCOMPILING_EMULATOR})
+# Each break's replay pair, shrunk and written by --replay-dir, breaks its
+# rule again when the tool runs it as the report writes it, and holds no
+# more than the break needs (entities,layers,runs,answers at most).
+function(orvel_replay_test module most)
+  add_test(NAME misbehaving.reports.replay.${module}
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py replay
+      $<TARGET_FILE:orvel-host> ${reports_work} ${module_dir}/${module}${module_suffix} ${most}
+      ${CMAKE_CROSSCOMPILING_EMULATOR})
+endfunction()
+orvel_replay_test(two_requests 0,0,1,1)
+if(NOT WIN32)
+  orvel_replay_test(write_without_redraw 1,0,1,0)  # one entity to write
+  orvel_replay_test(select_erased 1,0,1,0)         # one entity to erase
+  orvel_replay_test(write_chosen_byte 1,0,1,1)     # the entity and the byte's answer
+  orvel_replay_test(crash_null_write 0,0,1,1)      # the crash needs nothing
+endif()
+
+# Seeds outside 0..2^64-1 are refused, not wrapped; one run is one run.
+function(orvel_check_case name code message)
+  set(defs -DTOOL=$<TARGET_FILE:orvel-host> -DPLUGIN=$<TARGET_FILE:orvel> -DCODE=${code})
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(APPEND defs "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}")
+  endif()
+  string(REPLACE ";" "|" args "check|${ARGN}")
+  add_test(NAME misbehaving.reports.${name}
+    COMMAND ${CMAKE_COMMAND} ${defs} "-DMESSAGE=${message}" "-DARGS=${args}" -P ${process_runner})
+endfunction()
+set(not_a_seed "orvel-host: check: --seed [^:]+: not a seed; a seed is a whole number from 0 to 18446744073709551615")
+orvel_check_case(seed_negative 2 "${not_a_seed}" --seed -1)
+orvel_check_case(seed_past_64_bits 2 "${not_a_seed}" --seed 18446744073709551616)
+orvel_check_case(one_run 3
+  ", seed 18446744073709551615, 1 run of each command on .*\nBREAK: 1 run, [0-9]+ rules? broken: OneExitCall \\(1 run\\)"
+  --seed 18446744073709551615 --runs 1 --plugin ${module_dir}/two_requests${module_suffix})

@@ -26,7 +26,7 @@ void ResultCollector::settle(Unit& u) {
     for (Break& b : list)
       if (b.rule == rule) known = &b;
     if (known == nullptr) {
-      list.push_back({rule, detail, u.result.runs, u.script, 0});
+      list.push_back({rule, detail, u.result.runs, u.script, 0, {}});
       known = &list.back();
     }
     ++known->runsBroken;

@@ -22,6 +22,7 @@ struct Break {
   int run = 0;
   std::vector<std::string> script;
   int runsBroken = 0;
+  std::string replay;  // the command line that replays it (empty: loading the module)
 };
 
 struct UnitResult {

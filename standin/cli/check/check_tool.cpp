@@ -6,11 +6,18 @@
 // so the runs of one command, from the start, are the replay of any break.
 // Loading (with the about entry) and each command run in a worker process of
 // their own (check_isolation.h): a module that crashes, ends the process or
-// never returns breaks a rule there, and the validator goes on.
+// never returns breaks a rule there, and the validator goes on. With
+// --replay-dir each break's replay is shrunk and written as a pair of files
+// the tool runs (replay_shrink.h); --junit writes the results for a CI
+// system (junit_report.h).
 #include "standin/cli/check/check_tool.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <set>
 #include <iostream>
 
 #include "standin/cli/change_report.h"
@@ -18,8 +25,11 @@
 #include "standin/cli/check/check_isolation.h"
 #include "standin/cli/check/check_results.h"
 #include "standin/cli/check/check_worker.h"
+#include "standin/cli/check/junit_report.h"
 #include "standin/cli/check/module_block.h"
 #include "standin/cli/check/module_imports.h"
+#include "standin/cli/check/replay_pair.h"
+#include "standin/cli/check/replay_shrink.h"
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/file_io.h"
 #include "standin/cli/script/script_runner.h"
@@ -31,6 +41,7 @@ namespace {
 
 struct CheckOptions {
   std::string plugin;
+  std::string seedText;
   uint64_t seed = 0;
   bool seedGiven = false;
   int runs = 40;
@@ -39,10 +50,26 @@ struct CheckOptions {
   bool inProcess = false;
   std::string drawingPath;
   std::string saveDrawing;
+  std::string junit;
+  std::string replayDir;
   // A worker's own (Windows): the part it runs and the pipe it reports to.
   std::string workerPart;
   std::string workerPipe;
 };
+
+// Digits alone, no sign, within 64 bits.
+bool parseSeed(const std::string& text, uint64_t* seed) {
+  if (text.empty() || text.size() > 20) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (v > (UINT64_MAX - digit) / 10) return false;
+    v = v * 10 + digit;
+  }
+  *seed = v;
+  return true;
+}
 
 int parse(int argc, char** argv, CheckOptions& o) {
   CLI::App app{
@@ -57,10 +84,12 @@ int parse(int argc, char** argv, CheckOptions& o) {
       "orvel-host check"};
   app.add_option("DRAWING", o.drawingPath, "the drawing file (JSON) to run on")->type_name("");
   app.add_option("--plugin", o.plugin,
-                 "the module to check (default: the plug-in beside this program, or "
-                 "$ORVEL_PLUGIN)")
+                 "the module to check: this one; else the one $ORVEL_PLUGIN names; else the "
+                 "plug-in beside this program")
       ->type_name("PATH");
-  app.add_option("--seed", o.seed, "the seed of the random answers (default: from the clock)")
+  app.add_option("--seed", o.seedText,
+                 "the seed of the random answers, 0 to 18446744073709551615 (default: from the "
+                 "clock)")
       ->type_name("N")
       ->each([&](const std::string&) { o.seedGiven = true; });
   app.add_option("--runs", o.runs, "runs of each command (default 40)")
@@ -81,6 +110,15 @@ int parse(int argc, char** argv, CheckOptions& o) {
   app.add_option("--save-drawing", o.saveDrawing,
                  "write the drawing the runs start from to FILE, for the replays")
       ->type_name("FILE");
+  app.add_option("--junit", o.junit,
+                 "also write the results as JUnit XML to FILE, for CI systems: a test case for "
+                 "loading, the about entry and each command, a failure per rule broken")
+      ->type_name("FILE");
+  app.add_option("--replay-dir", o.replayDir,
+                 "write each break's replay to DIR as a drawing and a script (NAME.json, "
+                 "NAME.orvel) that the tool runs as they are, shrunk to the fewest runs, "
+                 "entities, layers, variables and answers that still break the rule")
+      ->type_name("DIR");
   app.add_option("--worker-part", o.workerPart)->group("");
   app.add_option("--worker-pipe", o.workerPipe)->group("");
   app.allow_windows_style_options(false);
@@ -91,7 +129,16 @@ int parse(int argc, char** argv, CheckOptions& o) {
     std::cerr << "orvel-host: check: " << e.what() << " (orvel-host check --help lists them)\n";
     return kExitBadInput;
   }
+  if (o.seedGiven && !parseSeed(o.seedText, &o.seed)) {
+    std::cerr << "orvel-host: check: --seed " << visibleBytes(o.seedText)
+              << ": not a seed; a seed is a whole number from 0 to 18446744073709551615\n";
+    return kExitBadInput;
+  }
   return kExitOk;
+}
+
+std::string counted(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // "OneExitCall (20 runs), CallAfterCmdEnd (20 runs)"
@@ -99,12 +146,13 @@ std::string ruleCounts(const std::vector<Break>& list) {
   std::string out;
   for (size_t k = 0; k < list.size(); ++k)
     out += std::string(k ? ", " : "") + standin::ruleName(list[k].rule) + " (" +
-           std::to_string(list[k].runsBroken) + (list[k].runsBroken == 1 ? " run)" : " runs)");
+           counted(static_cast<uint64_t>(list[k].runsBroken), "run", "runs") + ")";
   return out;
 }
 
 void printUnitLine(const UnitResult& r) {
-  std::cout << visibleBytes(r.name) << ": " << r.runs << (r.runs == 1 ? " run" : " runs") << ", ";
+  std::cout << visibleBytes(r.name) << ": " << counted(static_cast<uint64_t>(r.runs), "run", "runs")
+            << ", ";
   if (r.breaks.empty())
     std::cout << "no rule broken";
   else
@@ -112,6 +160,83 @@ void printUnitLine(const UnitResult& r) {
               << " broken: " << ruleCounts(r.breaks);
   if (!r.notes.empty()) std::cout << "; noted: " << ruleCounts(r.notes);
   std::cout << std::endl;
+}
+
+std::string replayFile(const std::string& dir, const std::string& name) {
+  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// A path as a shell takes it: quoted where it holds more than plain words.
+std::string shellWord(const std::string& text) {
+  bool plain = !text.empty();
+  for (char c : text)
+    plain = plain && (std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+                      std::strchr("/._-+=:,@%", c) != nullptr);
+  if (plain) return text;
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+bool writeText(const std::string& path, const std::string& text, std::string* error) {
+  OutputFile out;
+  if (!out.begin(path, error)) return false;
+  out.write(text);
+  return out.finishWriting(error) && out.commit(error);
+}
+
+// "BREAK-OneExitCall": the command's name in letters, digits, - and _, then
+// the rule; a second use of a name gets "-2", and so on.
+std::string replayName(const std::string& unit, standin::Rule rule, std::set<std::string>& used) {
+  std::string base;
+  for (char c : unit)
+    base += std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' ? c : '_';
+  base += std::string("-") + standin::ruleName(rule);
+  std::string name = base;
+  for (int k = 2; !used.insert(name).second; ++k) name = base + "-" + std::to_string(k);
+  return name;
+}
+
+// Shrinks the break's replay, writes it as NAME.json and NAME.orvel, and
+// prints its command line and script.
+bool writeReplay(const CheckOptions& o, const std::string& module, const DrawingFile& drawing,
+                 const std::string& unit, Break& b, std::set<std::string>& used,
+                 std::string* error) {
+  ReplayPair start{drawing, b.script};
+  // A run past the time-out takes the time-out to try: it is written whole.
+  const int mostTrials = b.rule == standin::Rule::RunTimedOut ? 0 : 400;
+  ShrinkResult shrunk = shrinkReplay(
+      start, unit,
+      [&](const ReplayPair& p) { return replayBreaks(module, p, b.rule, o.timeout); },
+      mostTrials);
+  const std::string name = replayName(unit, b.rule, used);
+  const std::string json = replayFile(o.replayDir, name + ".json");
+  const std::string script = replayFile(o.replayDir, name + ".orvel");
+  std::string text = "# " + unit + ", run " + std::to_string(b.run) + " of seed " +
+                     std::to_string(o.seed) + ": " + standin::ruleName(b.rule) + "\n";
+  for (const std::string& line : shrunk.pair.script) text += line + "\n";
+  if (!writeText(json, drawingText(shrunk.pair.drawing), error) ||
+      !writeText(script, text, error))
+    return false;
+  b.replay = "orvel-host --plugin " + shellWord(module) + " " + shellWord(json) + " " +
+             shellWord(script);
+  const DrawingFile& d = shrunk.pair.drawing;
+  std::cout << "  replay: " << b.replay << "\n";
+  const RunsAndAnswers runs = countRuns(shrunk.pair, unit);
+  if (shrunk.reproduces)
+    std::cout << "    (shrunk in " << counted(static_cast<uint64_t>(shrunk.trials), "trial", "trials")
+              << " to " << counted(d.entities.size(), "entity", "entities") << ", "
+              << counted(d.layers.size(), "layer", "layers") << ", "
+              << counted(d.variables.size(), "variable", "variables") << ", "
+              << counted(runs.runs, "run", "runs") << " with "
+              << counted(runs.answers, "answer", "answers") << ")\n";
+  else if (mostTrials == 0 || endsTheProcess(b.rule))
+    std::cout << "    (written whole: a run that ends the process is not tried again here)\n";
+  else
+    std::cout << "    (written whole: the tool's own run of it does not break the rule, which "
+                 "the check alone sees)\n";
+  for (const std::string& line : shrunk.pair.script) std::cout << "    " << line << "\n";
+  return true;
 }
 
 }  // namespace
@@ -145,6 +270,23 @@ int runCheckTool(int argc, char** argv) {
     if (!part.load) part.index = std::strtoul(o.workerPart.c_str(), nullptr, 10);
     return runWorkerPart(setup, part, o.workerPipe);
   }
+  // The report's file is checked before the long work.
+  if (o.saveDrawing == "-" && o.junit == "-") {
+    std::cerr << "orvel-host: check: --save-drawing and --junit cannot both go to standard output\n";
+    return kExitBadInput;
+  }
+  if (std::string error; !o.junit.empty() && !checkOutputPath(o.junit, &error)) {
+    std::cerr << "orvel-host: " << error << "\n";
+    return kExitBadInput;
+  }
+  if (!o.replayDir.empty()) {
+    std::error_code failed;
+    std::filesystem::create_directories(o.replayDir, failed);
+    if (std::string error; !checkOutputPath(replayFile(o.replayDir, "replay.orvel"), &error)) {
+      std::cerr << "orvel-host: --replay-dir " << visibleBytes(error) << "\n";
+      return kExitBadInput;
+    }
+  }
   if (!o.saveDrawing.empty()) {
     std::string error;
     standin::Host start;
@@ -157,10 +299,11 @@ int runCheckTool(int argc, char** argv) {
       return kExitBadInput;
     }
   }
-  // The drawing on standard output: the report goes to standard error.
-  if (o.saveDrawing == "-") std::cout.rdbuf(std::cerr.rdbuf());
-  std::cout << "orvel-host check: " << path << ", seed " << o.seed << ", " << o.runs
-            << " runs of each command on "
+  // The drawing or the JUnit file on standard output: the report goes to
+  // standard error.
+  if (o.saveDrawing == "-" || o.junit == "-") std::cout.rdbuf(std::cerr.rdbuf());
+  std::cout << "orvel-host check: " << path << ", seed " << o.seed << ", "
+            << counted(static_cast<uint64_t>(o.runs), "run", "runs") << " of each command on "
             << (o.drawingPath.empty() ? "the generated drawing" : o.drawingPath) << std::endl;
 
   // Asked before loading: a loader may fail on a missing import without
@@ -218,9 +361,15 @@ int runCheckTool(int argc, char** argv) {
     printUnitLine(results.result(units.back()));
   }
 
-  bool broke = false;
+  // The replay of each break, and the report of it.
+  std::vector<UnitResult> all;
+  uint64_t runsDone = 0, rulesBroken = 0;
+  std::set<std::string> usedNames;
   for (const std::string& unit : units) {
-    UnitResult r = results.result(unit);
+    all.push_back(results.result(unit));
+    UnitResult& r = all.back();
+    runsDone += static_cast<uint64_t>(r.runs);
+    rulesBroken += r.breaks.size();
     // Notes first, each once: a convention of this host's modules that the
     // module does otherwise, which breaks nothing.
     for (const Break& b : r.notes)
@@ -229,8 +378,7 @@ int runCheckTool(int argc, char** argv) {
                 << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
                 << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail))
                 << " (a convention, not a break)\n";
-    for (const Break& b : r.breaks) {
-      broke = true;
+    for (Break& b : r.breaks) {
       std::cout << "\n"
                 << visibleBytes(r.name) << ", run " << b.run << " of seed " << o.seed << ": "
                 << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
@@ -239,14 +387,40 @@ int runCheckTool(int argc, char** argv) {
         std::cout << "  replay: load the module (it broke while loading or unloading)\n";
         continue;
       }
+      if (!o.replayDir.empty()) {
+        std::string error;
+        if (!writeReplay(o, path, setup.drawing, r.name, b, usedNames, &error)) {
+          std::cerr << "orvel-host: " << error << "\n";
+          return kExitBadInput;
+        }
+        continue;
+      }
+      b.replay = "orvel-host --plugin " + path + " " +
+                 (o.drawingPath.empty() ? "DRAWING" : o.drawingPath) + " SCRIPT";
       std::cout << "  replay: orvel-host --plugin " << path << " "
                 << (o.drawingPath.empty() ? "DRAWING (--save-drawing writes it)" : o.drawingPath)
                 << " SCRIPT, where SCRIPT is:\n";
       for (const std::string& line : b.script) std::cout << "    " << line << "\n";
     }
   }
-  std::cout.flush();
-  return broke ? kExitHostRule : kExitOk;
+  const int code = rulesBroken > 0 ? kExitHostRule : kExitOk;
+  if (!o.junit.empty()) {
+    std::string error;
+    OutputFile out;
+    bool written = out.begin(o.junit, &error);
+    if (written) out.write(junitXml({path, o.seed, all}));
+    if (!written || !out.finishWriting(&error) || !out.commit(&error)) {
+      std::cerr << "orvel-host: " << error << "\n";
+      return kExitBadInput;
+    }
+  }
+  std::cout << "\norvel-host check: " << counted(results.names().size(), "command", "commands")
+            << ", " << counted(runsDone, "run", "runs") << ", "
+            << counted(rulesBroken, "rule broken", "rules broken") << ": exit " << code
+            << (code == kExitOk ? ", the module kept every host rule checked"
+                                : ", a host rule broke")
+            << std::endl;
+  return code;
 }
 
 }  // namespace orvel_cli

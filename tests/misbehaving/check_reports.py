@@ -1,0 +1,132 @@
+"""What check leaves for a module writer, read as a CI system or a writer
+reads it: the JUnit file through a standard XML parser, a failing test case
+for each rule the text report says broke; and the replay pairs that
+--replay-dir writes, each run by the tool as written.
+
+  check_reports.py junit  TOOL WORK MODULE [EMULATOR...]
+  check_reports.py replay TOOL WORK MODULE ENTITIES,LAYERS,RUNS,ANSWERS [EMULATOR...]
+"""
+import os
+import json
+import re
+import shlex
+import subprocess
+import sys
+import xml.etree.ElementTree as ElementTree
+
+UNIT_LINE = re.compile(r"^(\S.*?): (\d+) runs?, (?:no rule broken|(\d+) rules? broken: (.*?))(?:; noted: .*)?$")
+SUMMARY = re.compile(r"^orvel-host check: (\d+) commands?, (\d+) runs?, (\d+) rules? broken: exit (\d+), ")
+
+
+def fail(what):
+    print("FAILED: " + what)
+    sys.exit(1)
+
+
+def run(emulator, tool, args):
+    done = subprocess.run(emulator + [tool] + args, capture_output=True, text=True, errors="replace")
+    print(done.stdout + done.stderr)
+    return done.returncode, done.stdout, done.stderr
+
+
+def report_units(text):
+    """Each unit's line of the text report: {name: set of rules broken}."""
+    units = {}
+    for line in text.splitlines():
+        m = UNIT_LINE.match(line)
+        if m:
+            rules = set(re.findall(r"(\w+) \(\d+ runs?\)", m.group(4) or ""))
+            units[m.group(1)] = rules
+    return units
+
+
+def check_junit(tool, work, module, emulator):
+    junit = os.path.join(work, "check.junit.xml")
+    if os.path.exists(junit):
+        os.remove(junit)
+    code, out, _ = run(emulator, tool, ["check", "--seed", "3", "--runs", "2", "--plugin", module, "--junit", junit])
+    if code != 3:
+        fail("exit code %d, expected 3" % code)
+    units = report_units(out)
+    if "load and unload" not in units or not any(units.values()):
+        fail("the report names no unit or no broken rule")
+    root = ElementTree.parse(junit).getroot()
+    suites = root.findall("testsuite")
+    if len(suites) != 1 or suites[0].get("name") != module:
+        fail("not one test suite named after the module")
+    cases = {case.get("name"): case for case in suites[0].iter("testcase")}
+    if set(cases) != set(units):
+        fail("test cases %s, the report's units %s" % (sorted(cases), sorted(units)))
+    broken = 0
+    for name, rules in units.items():
+        failures = cases[name].findall("failure")
+        if {f.get("type") for f in failures} != rules or len(failures) != len(rules):
+            fail("%s: failures %s, the report's rules %s" % (name, [f.get("type") for f in failures], rules))
+        for f in failures:
+            if "seed 3" not in f.text or "replay: " not in f.text or f.get("type") not in f.get("message"):
+                fail("%s: a failure without its message, seed or replay: %s" % (name, f.text))
+        broken += len(rules)
+    if int(suites[0].get("failures")) != sum(1 for r in units.values() if r):
+        fail("the suite's failure count")
+    summary = [SUMMARY.match(line) for line in out.splitlines() if SUMMARY.match(line)]
+    if len(summary) != 1 or int(summary[0].group(3)) != broken or summary[0].group(4) != "3":
+        fail("the summary line does not sum up the report")
+
+
+BREAK_LINE = re.compile(r"^(\S.*?), run \d+ of seed \d+: (\w+): (.*)$")
+
+
+def check_replays(tool, work, module, most, emulator):
+    """Every replay the report names, run by the tool as the report writes
+    it, breaks its rule again; each holds no more entities, layers, runs
+    and answers than `most` allows (entities,layers,runs,answers)."""
+    most_entities, most_layers, most_runs, most_answers = (int(n) for n in most.split(","))
+    folder = os.path.join(work, os.path.basename(module) + ".replays")
+    if os.path.isdir(folder):
+        for name in os.listdir(folder):
+            os.remove(os.path.join(folder, name))
+    code, out, _ = run(emulator, tool, ["check", "--seed", "5", "--runs", "6", "--plugin", module,
+                                     "--replay-dir", folder])
+    if code != 3:
+        fail("exit code %d, expected 3" % code)
+    lines = out.splitlines()
+    replays = 0
+    for k, line in enumerate(lines):
+        m = BREAK_LINE.match(line)
+        if not m or k + 1 >= len(lines) or not lines[k + 1].startswith("  replay: orvel-host "):
+            continue
+        command_word, message = m.group(1), m.group(3).split(": ")[0]
+        words = shlex.split(lines[k + 1][len("  replay: "):])
+        drawing_path, script_path = words[-2], words[-1]
+        replays += 1
+        again, out_again, err_again = run(emulator, tool, words[1:])
+        report = out_again + err_again
+        # A crash ends the tool by its signal (or a sanitizer's report of it).
+        crashed = again < 0 or again >= 128 or "DEADLYSIGNAL" in report
+        if not (again == 3 and message in report) and not (m.group(2) == "ModuleCrashed" and crashed):
+            fail("the replay %s did not break its rule again (exit %d)" % (script_path, again))
+        with open(drawing_path) as f:
+            drawing = json.load(f)
+        with open(script_path) as f:
+            script = [l for l in f.read().splitlines() if l and not l.startswith("#")]
+        runs = [shlex.split(l) for l in script if l.split()[0] == command_word]
+        answers = sum(len(r) - 1 for r in runs)
+        got = (len(drawing["entities"]), len(drawing["layers"]), len(runs), answers)
+        if any(g > m for g, m in zip(got, (most_entities, most_layers, most_runs, most_answers))):
+            fail("%s holds (entities, layers, runs, answers) %s, more than %s" % (script_path, got, most))
+    if replays == 0:
+        fail("the report names no replay pair")
+
+
+def main():
+    mode, tool, work = sys.argv[1:4]
+    if mode == "junit":
+        check_junit(tool, work, sys.argv[4], sys.argv[5:])
+    elif mode == "replay":
+        check_replays(tool, work, sys.argv[4], sys.argv[5], sys.argv[6:])
+    else:
+        fail("unknown mode " + mode)
+    print("passed")
+
+
+main()
