@@ -192,7 +192,9 @@ check stdout_closed test $? = 2
 # ---- stopped from outside: nothing written, nothing left, the signal's code ---------
 # Each case waits at a line read from a FIFO that is held open, after a
 # save, and is then stopped. (With job control, a background job keeps
-# SIGINT; without, the shell starts it with SIGINT ignored.)
+# SIGINT; without, the shell starts it with SIGINT ignored.) The wait for
+# the save's line is long (30 s) for a loaded machine, and ends as soon as
+# the line is there.
 set -m
 for sig in INT TERM HUP; do
   reset; mkfifo lines
@@ -200,7 +202,7 @@ for sig in INT TERM HUP; do
   pid=$!
   exec 9>lines
   printf 'C2LW 7 3\nsave "saved.json"\n' >&9
-  for _ in $(seq 50); do grep -q 'to be written' out.txt 2>/dev/null && break; sleep 0.02; done
+  for _ in $(seq 1500); do grep -q 'to be written' out.txt 2>/dev/null && break; sleep 0.02; done
   kill -s "$sig" "$pid"
   wait "$pid"
   got=$?
@@ -217,7 +219,7 @@ reset; mkfifo lines
 pid=$!
 exec 9>lines
 printf 'C2LW 7 3\nsave "saved.json"\n' >&9
-for _ in $(seq 50); do grep -q 'to be written' out.txt 2>/dev/null && break; sleep 0.02; done
+for _ in $(seq 1500); do grep -q 'to be written' out.txt 2>/dev/null && break; sleep 0.02; done
 kill -s KILL "$pid"
 wait "$pid" 2>/dev/null
 exec 9>&-
