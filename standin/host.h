@@ -49,14 +49,10 @@ using HeaderBytes = std::array<uint8_t, kHeaderSize>;
 // The fields of an entity record that the plug-in knows. Floats are kept as
 // their bits so that NaN payloads and -0 survive.
 struct EntityFields {
-  uint8_t type = 1;
-  uint8_t color = 0;
-  int16_t layer = 0;
-  int16_t lineStyle = 0;
-  int16_t fillStyle = 0;
-  uint32_t lineWidthBits = 0;
-  uint16_t font = 0;
-  uint32_t stretchBits = 0x3f800000;  // 1.0f
+#define STANDIN_ENTITY_MEMBER(Id, name, member, offset, Storage, kind, initial) \
+  Storage member = initial;
+  STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_MEMBER)
+#undef STANDIN_ENTITY_MEMBER
   bool operator==(const EntityFields&) const = default;
 };
 

@@ -20,7 +20,16 @@ namespace standin {
 
 class Screen {
  public:
-  using Image = std::array<uint8_t, 16>;
+  // The known fields but the layer, side by side.
+  static constexpr size_t kImageBytes = [] {
+    size_t n = 0;
+#define STANDIN_ENTITY_WIDTH(Id, name, member, offset, Storage, kind, initial) \
+  n += offset != xp::entity::kLayer ? sizeof(Storage) : 0;
+    STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_WIDTH)
+#undef STANDIN_ENTITY_WIDTH
+    return n;
+  }();
+  using Image = std::array<uint8_t, kImageBytes>;
   static Image imageOf(const uint8_t* record);
 
   void reserve(size_t slots) {
