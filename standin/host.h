@@ -14,7 +14,7 @@
 //     record stands, and no byte that belongs to the host has changed;
 //   - every scripted answer was asked for.
 // A broken rule becomes a Violation of the run: the rule (one entry of the
-// list in standin/operations/rules.h) and what broke it.
+// list in standin/interface/rules.h) and what broke it.
 //
 // The plug-in reaches this model through the host operations (host_ops.cpp),
 // which forward to the current Host. Front ends (tests, the command-line
@@ -33,7 +33,7 @@
 
 #include "standin/interface/records.h"
 #include "standin/interface/system.h"
-#include "standin/operations/rules.h"
+#include "standin/interface/rules.h"
 
 namespace standin {
 
@@ -80,7 +80,7 @@ enum class NextTiming {
 
 // One scripted reply: to an input request, or to GetColorNr. A Typed answer
 // is a number as a person types it; the host reads it as the request asks,
-// an integer or a real (standin/operations/typed_number.h).
+// an integer or a real (standin/typed_number.h).
 struct Answer {
   enum class Kind { Integer, Real, Text, RawBytes, Pick, Selection, Cancel, Color, Typed };
   Kind kind = Kind::Cancel;
@@ -148,7 +148,7 @@ struct ScanLayers {
 };
 
 struct Violation {
-  Rule rule;  // which rule broke (standin/operations/rules.h)
+  Rule rule;  // which rule broke (standin/interface/rules.h)
   std::string detail;
   const char* message() const { return ruleMessage(rule); }
 };

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "standin/operations/bits.h"
+#include "standin/float_bits.h"
 #include "standin/operations/host_impl.h"
 #include "standin/operations/stdcall_call.h"
-#include "standin/platform/host_module.h"
+#include "standin/operations/platform_port.h"
 
 namespace standin {
 

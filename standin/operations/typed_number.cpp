@@ -1,4 +1,4 @@
-#include "standin/operations/typed_number.h"
+#include "standin/typed_number.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "standin/interface/records.h"
-#include "standin/operations/bits.h"
+#include "standin/float_bits.h"
 
 namespace standin {
 

@@ -3,7 +3,7 @@
 // (see that file), which lies beside every stand-in executable.
 #include <windows.h>
 
-#include "standin/platform/host_module.h"
+#include "standin/operations/platform_port.h"
 
 namespace standin {
 

@@ -9,7 +9,7 @@
 #include "standin/cli/float_text.h"
 #include "standin/cli/script/script_line.h"
 #include "standin/interface/records.h"
-#include "standin/operations/typed_number.h"
+#include "standin/typed_number.h"
 
 namespace orvel_cli {
 

@@ -27,7 +27,7 @@ bool onThreadStack(const void* address);
 
 // The system calls a module makes, as the stand-in answers them: traced in
 // the current host, then carried out. Natively these are the definitions
-// the module links to (posix_platform.cpp); under Windows the loader points
+// the module links to (posix.cpp); under Windows the loader points
 // the module's imports at them (loader_win32.cpp).
 void DFX_STDCALL hostSystemTime(xp::SystemTime* now);
 

@@ -1,13 +1,13 @@
 // The system calls orvel.dll makes, as the Windows loader points its imports
 // at them (see loader_win32.cpp): each is traced in the current host like a
 // host operation; GetSystemTime answers from the host's clock, as natively
-// (host_clock.cpp), and the other three pass the call on to Windows.
+// (operations/clock_ops.cpp), and the other three pass the call on to Windows.
 #include <windows.h>
 
 #include <cstdarg>
 
 #include "standin/operations/host_impl.h"
-#include "standin/platform/host_module.h"
+#include "standin/operations/platform_port.h"
 
 namespace standin {
 
