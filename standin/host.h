@@ -32,45 +32,11 @@
 #include <vector>
 
 #include "standin/interface/records.h"
-#include "standin/interface/system.h"
 #include "standin/interface/rules.h"
+#include "standin/interface/system.h"
+#include "standin/model/entity.h"
 
 namespace standin {
-
-// The host's own record sizes. Bytes of a record that the plug-in does not
-// know are filled with a pattern so that a stray write shows.
-constexpr size_t kEntitySize = 64;
-constexpr size_t kHeaderSize = 96;
-
-using EntityId = uint32_t;
-using EntityBytes = std::array<uint8_t, kEntitySize>;
-using HeaderBytes = std::array<uint8_t, kHeaderSize>;
-
-// The fields of an entity record that the plug-in knows. Floats are kept as
-// their bits so that NaN payloads and -0 survive.
-struct EntityFields {
-#define STANDIN_ENTITY_MEMBER(Id, name, member, offset, Storage, kind, initial) \
-  Storage member = initial;
-  STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_MEMBER)
-#undef STANDIN_ENTITY_MEMBER
-  bool operator==(const EntityFields&) const = default;
-};
-
-// One record of the layer table.
-struct LayerSpec {
-  std::string name;
-  int16_t number = 0;
-  uint16_t flags = 0;
-  bool operator==(const LayerSpec&) const = default;
-};
-
-// The drawing itself, byte for byte: what undo must restore.
-struct DrawingState {
-  std::vector<std::pair<EntityId, EntityBytes>> entities;  // live, in drawing order
-  HeaderBytes header{};
-  std::vector<uint8_t> layerBlock;  // the whole block, end marker included
-  bool operator==(const DrawingState&) const = default;
-};
 
 // When the host calls a request's next step.
 enum class NextTiming {
@@ -179,8 +145,8 @@ struct HostOptions {
   // Lean runs only: DLScan calls this procedure in place of the one it is
   // given (the benchmark's hand-written limits, run in a command's place).
   xp::ScanProc scanInstead = nullptr;
-  bool describeCalls = false;      // the trace says what each address points at (TraceCall)
-  int32_t regResult = 1;           // what XPRegCmd and XPUnregCmd return (given a block)
+  bool describeCalls = false;  // the trace says what each address points at (TraceCall)
+  int32_t regResult = 1;       // what XPRegCmd and XPUnregCmd return (given a block)
   // The most handler and step calls one run may make: a run that goes on
   // past them is cut off (Rule::RunEnds). Far more than any real chain of
   // requests; a run that never ends is stopped here.

@@ -3,9 +3,9 @@
 #include <map>
 #include <set>
 
+#include "standin/byte_text.h"
 #include "standin/cli/entity_fields.h"
 #include "standin/cli/float_text.h"
-#include "standin/operations/format.h"
 
 namespace orvel_cli {
 

@@ -86,18 +86,16 @@ enum EntityKey {
   STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_KEY)
 #undef STANDIN_ENTITY_KEY
 };
-constexpr std::string_view kEntityKeys[] = {
-    "id",
+constexpr std::string_view kEntityKeys[] = {"id",
 #define STANDIN_ENTITY_KEY_TEXT(Id, name, member, offset, Storage, kind, initial) #name,
-    STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_KEY_TEXT)
+                                            STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_KEY_TEXT)
 #undef STANDIN_ENTITY_KEY_TEXT
 };
 
 // As messages name them.
-constexpr std::string_view kQuotedEntityKeys[] = {
-    "\"id\"",
+constexpr std::string_view kQuotedEntityKeys[] = {"\"id\"",
 #define STANDIN_ENTITY_KEY_QUOTED(Id, name, member, offset, Storage, kind, initial) "\"" #name "\"",
-    STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_KEY_QUOTED)
+                                                  STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_KEY_QUOTED)
 #undef STANDIN_ENTITY_KEY_QUOTED
 };
 
@@ -400,9 +398,9 @@ class DrawingReader {
         return true;
       }
 #define STANDIN_ENTITY_READ(Id, name, member, offset, Storage, kind, initial) \
-  case k##Id##Key:                                                         \
+  case k##Id##Key:                                                            \
     return field<standin::xp::FieldKind::kind>(v, what, &fields_.member);
-      STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_READ)
+        STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_READ)
 #undef STANDIN_ENTITY_READ
     }
     return false;

@@ -139,7 +139,7 @@ void writeDrawing(const standin::Host& host, TextSink& sink) {
   host.forEachEntity([&](standin::EntityId id, const standin::EntityFields& f) {
     o << (written++ ? ",\n    " : "\n    ") << "{\"id\": " << int64_t{id};
 #define STANDIN_ENTITY_WRITE(Id, name, member, offset, Storage, kind, initial) \
-  o << ", \"" #name "\": ";                                                 \
+  o << ", \"" #name "\": ";                                                    \
   o.field<standin::xp::FieldKind::kind>(f.member);
     STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_WRITE)
 #undef STANDIN_ENTITY_WRITE

@@ -7,7 +7,7 @@ namespace orvel_cli {
 const char* fieldName(Field field) {
   switch (field) {
 #define STANDIN_ENTITY_NAME(Id, name, member, offset, Storage, kind, initial) \
-  case Field::Id:                                                          \
+  case Field::Id:                                                             \
     return #name;
     STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_NAME)
 #undef STANDIN_ENTITY_NAME
@@ -24,7 +24,7 @@ std::optional<Field> fieldByName(const std::string& name) {
 bool isFloatField(Field field) {
   switch (field) {
 #define STANDIN_ENTITY_KIND(Id, name, member, offset, Storage, kind, initial) \
-  case Field::Id:                                                          \
+  case Field::Id:                                                             \
     return standin::xp::FieldKind::kind == standin::xp::FieldKind::Float;
     STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_KIND)
 #undef STANDIN_ENTITY_KIND
@@ -35,7 +35,7 @@ bool isFloatField(Field field) {
 int64_t fieldValue(const standin::EntityFields& f, Field field) {
   switch (field) {
 #define STANDIN_ENTITY_VALUE(Id, name, member, offset, Storage, kind, initial) \
-  case Field::Id:                                                           \
+  case Field::Id:                                                              \
     return f.member;
     STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_VALUE)
 #undef STANDIN_ENTITY_VALUE

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "standin/host.h"
 #include "standin/interface/records.h"
+#include "standin/model/entity.h"
 
 namespace standin {
 

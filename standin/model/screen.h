@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "standin/host.h"
+#include "standin/model/entity.h"
 
 namespace standin {
 
@@ -57,8 +57,8 @@ class Screen {
   void grow(uint32_t slot);
   static constexpr size_t kFilledAhead = 4096;  // slots filled at a time, within the room
 
-  std::vector<Image> first_;    // by slot: its first image, unless it shows none
-  std::vector<uint8_t> shows_;  // by slot: kNone, kOne or kMore
+  std::vector<Image> first_;                       // by slot: its first image, unless it shows none
+  std::vector<uint8_t> shows_;                     // by slot: kNone, kOne or kMore
   std::unordered_multimap<uint32_t, Image> more_;  // the images beyond each slot's first
 };
 

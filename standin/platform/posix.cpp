@@ -1,5 +1,6 @@
-// The four operating-system calls of the plug-in, for hosts that are not
-// Windows programs, and the host's module handle. GetProcAddress knows one
+// The platform seam (operations/platform_port.h) natively: the four
+// operating-system calls of the plug-in, for hosts that are not Windows
+// programs, and the host's module handle. GetProcAddress knows one
 // module, the host's, and in it one name, SetPickA's; a host played without
 // SetPickA hands out another module handle, in which nothing is found.
 // Each call is traced in the current host like a host operation.
