@@ -35,6 +35,7 @@
 #include "standin/interface/rules.h"
 #include "standin/interface/system.h"
 #include "standin/model/entity.h"
+#include "standin/operations/request_kinds.h"
 
 namespace standin {
 
@@ -116,6 +117,13 @@ struct ScanLayers {
 struct Violation {
   Rule rule;  // which rule broke (standin/interface/rules.h)
   std::string detail;
+  // An answer that did not suit, or was missing: its index among the
+  // answers in the order the run took them; the request it was for (its
+  // index in RunReport::requests), none for GetColorNr or a lean run; and
+  // for a typed number of the right kind, why the host could not read it.
+  std::optional<size_t> answer;
+  std::optional<size_t> request;
+  std::string why;
   const char* message() const { return ruleMessage(rule); }
 };
 

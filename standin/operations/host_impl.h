@@ -22,6 +22,9 @@
 
 namespace standin {
 
+// An answer's request that is none: GetColorNr's, or one of a lean run.
+constexpr size_t kNoRequest = ~size_t{0};
+
 // A procedure the host called: a handler, a step or the about entry. Each
 // must make exactly one exit call (ReqData or CmdEnd; FormSt(…, 3) for the
 // about entry) as its last host call, and return its result.
@@ -106,13 +109,16 @@ struct Host::Impl {
   Trace trace;
   std::vector<Violation> outsideRuns;
 
-
   // False in a lean run (HostOptions::lean, for benchmarks): no trace, no
   // screen, no rule checked. Every part of the host decides by this alone.
   bool checked() const { return !options.lean; }
 
   // ---- protocol (protocol.cpp) -------------------------------------------
   void violate(Rule rule, std::string detail = {});
+  // A violation by an answer (TooFewAnswers, AnswerUnsuited), which carries
+  // the answer's index, and the request's unless it is kNoRequest.
+  void violateByAnswer(Rule rule, std::string detail, size_t answer, size_t request,
+                       std::string why = {});
   size_t beginCall(const char* op, std::initializer_list<uint32_t> args);
   size_t traceSystemCall(const char* op, std::initializer_list<uint32_t> args);
   void noteExit(uint32_t result);

@@ -7,8 +7,8 @@
 #include "standin/model/record_layout.h"
 #include "standin/operations/format.h"
 #include "standin/operations/host_impl.h"
-#include "standin/typed_number.h"
 #include "standin/operations/platform_port.h"
+#include "standin/typed_number.h"
 
 namespace standin {
 
@@ -43,7 +43,7 @@ size_t textLimit(uint32_t flags) {
   return (flags & xp::kFlagLayerName) ? xp::kLayerNameText : xp::kOtherText;
 }
 
-constexpr size_t kNotNoted = ~size_t{0};  // PendingRequest::seen of a lean run
+constexpr size_t kNotNoted = kNoRequest;  // PendingRequest::seen of a lean run
 constexpr size_t kFormStOutput = 64;      // bytes, the NUL included
 constexpr size_t kVariableName = 128;
 constexpr size_t kVariableValue = 64 + 1;
@@ -53,19 +53,21 @@ constexpr size_t kMessage = 4096;
 
 bool Answer::suits(int32_t requestKind) const {
   if (kind == Kind::Cancel) return true;
-  if (kind == Kind::Typed) return requestTakesNumber(requestKind);
-  if (requestTakesInteger(requestKind)) return kind == Kind::Integer;
-  if (requestTakesReal(requestKind)) return kind == Kind::Real;
-  switch (requestKind) {
-    case xp::kAskText:
+  switch (requestTakes(requestKind)) {
+    case RequestTakes::Integer:
+      return kind == Kind::Integer || kind == Kind::Typed;
+    case RequestTakes::Real:
+      return kind == Kind::Real || kind == Kind::Typed;
+    case RequestTakes::Text:
       return kind == Kind::Text || kind == Kind::RawBytes;
-    case xp::kAskSelection:
+    case RequestTakes::Selection:
       return kind == Kind::Selection;
-    case xp::kAskPick:
+    case RequestTakes::Pick:
       return kind == Kind::Pick;
-    default:
+    case RequestTakes::Unknown:
       return false;
   }
+  return false;
 }
 
 const Answer* Host::Impl::takeAnswer(int32_t requestKind) {
@@ -136,8 +138,8 @@ void Host::Impl::checkInModuleData(const xp::ReqDesc* r, size_t number, const xp
   // 0: fine; else whether it lies on a stack.
   auto place = [&](const void* p, const std::string& what) {
     if (onThreadStack(p)) {
-      violate(Rule::RequestOnStack, which + (what.empty() ? "" : ": its " + what) +
-                                        " lies on the stack");
+      violate(Rule::RequestOnStack,
+              which + (what.empty() ? "" : ": its " + what) + " lies on the stack");
       return true;
     }
     if (moduleImageOf(p) != image)
@@ -195,13 +197,15 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
 int32_t Host::Impl::storeAnswer(const xp::ReqDesc& req, size_t seen) {
   int32_t flag = 0;
   const Answer* a = takeAnswer(req.kind);
+  const size_t index = run.nextAnswer - (a != nullptr ? 1 : 0);
   if (a == nullptr) {
-    violate(Rule::TooFewAnswers, "request " + std::to_string(seen + 1));
+    violateByAnswer(Rule::TooFewAnswers, "request " + std::to_string(seen + 1), index, seen);
     flag = 1;
   } else if (!a->suits(req.kind)) {
-    violate(Rule::AnswerUnsuited, std::string(kindName(a->kind)) +
-                                      " answer for a request of kind " + std::to_string(req.kind) +
-                                      "; taken as a cancel");
+    violateByAnswer(Rule::AnswerUnsuited,
+                    std::string(kindName(a->kind)) + " answer for a request of kind " +
+                        std::to_string(req.kind) + "; taken as a cancel",
+                    index, seen);
     flag = 1;
   } else if (a->kind == Answer::Kind::Cancel) {
     flag = a->integer != 0 ? a->integer : 1;
@@ -219,9 +223,10 @@ int32_t Host::Impl::storeAnswer(const xp::ReqDesc& req, size_t seen) {
       std::string request = !checked() ? std::string("a request")
                                        : "request " + std::to_string(seen + 1) + " (\"" +
                                              run.requests[seen].shown + "\")";
-      violate(Rule::AnswerUnsuited, "typed answer \"" + a->text + "\" for " + request +
-                                        " of kind " + std::to_string(req.kind) + ": " + why +
-                                        "; taken as a cancel");
+      violateByAnswer(Rule::AnswerUnsuited,
+                      "typed answer \"" + a->text + "\" for " + request + " of kind " +
+                          std::to_string(req.kind) + ": " + why + "; taken as a cancel",
+                      index, seen, why);
       flag = 1;
     }
     switch (a->kind) {
@@ -340,14 +345,16 @@ int32_t Host::Impl::formSt(const xp::PromptList* list, char* out) {
 int32_t Host::Impl::getColorNr() {
   HostCall call(*this, "GetColorNr", {});
   const Answer* a = takeAnswer(Host::kColorDialog);
+  const size_t index = run.nextAnswer - (a != nullptr ? 1 : 0);
   if (a == nullptr) {
-    violate(Rule::TooFewAnswers, "GetColorNr found none");
+    violateByAnswer(Rule::TooFewAnswers, "GetColorNr found none", index, kNoRequest);
     return call.ret(-1);
   }
   if (a->kind == Answer::Kind::Cancel) return call.ret(-1);  // the dialog was closed: no colour
   if (a->kind != Answer::Kind::Color) {
-    violate(Rule::AnswerUnsuited,
-            std::string(kindName(a->kind)) + " answer for GetColorNr; taken as no colour");
+    violateByAnswer(Rule::AnswerUnsuited,
+                    std::string(kindName(a->kind)) + " answer for GetColorNr; taken as no colour",
+                    index, kNoRequest);
     return call.ret(-1);
   }
   if (a->curColorAfter)
