@@ -1,7 +1,7 @@
 #include "standin/cli/check/check_answers.h"
 
-#include "standin/cli/change_report.h"
 #include "standin/cli/float_text.h"
+#include "standin/cli/shown_text.h"
 #include "standin/interface/records.h"
 
 namespace orvel_cli {

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <iostream>
 
-#include "standin/cli/change_report.h"
 #include "standin/cli/check/check_drawing.h"
 #include "standin/cli/check/check_isolation.h"
 #include "standin/cli/check/check_results.h"
@@ -21,8 +20,9 @@
 #include "standin/cli/check/module_block.h"
 #include "standin/cli/check/module_imports.h"
 #include "standin/cli/drawing_file.h"
+#include "standin/cli/exit_code.h"
 #include "standin/cli/file_io.h"
-#include "standin/cli/script/script_runner.h"
+#include "standin/cli/shown_text.h"
 #include "standin/loader.h"
 
 namespace orvel_cli {

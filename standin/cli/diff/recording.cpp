@@ -10,6 +10,7 @@
 #include "standin/cli/check/seeded_runs.h"
 #include "standin/cli/entity_fields.h"
 #include "standin/cli/float_text.h"
+#include "standin/cli/shown_text.h"
 
 namespace orvel_cli {
 

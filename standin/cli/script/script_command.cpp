@@ -8,6 +8,7 @@
 #include "standin/cli/change_report.h"
 #include "standin/cli/float_text.h"
 #include "standin/cli/script/script_line.h"
+#include "standin/cli/shown_text.h"
 #include "standin/interface/records.h"
 
 namespace orvel_cli {
