@@ -190,6 +190,12 @@ struct Host::Impl {
   // Writes the next scripted answer where the request says; the flag its
   // next step is called with (0 answered, else cancelled).
   int32_t storeAnswer(const xp::ReqDesc& req, size_t seen);
+  // A typed number, read as the request's kind asks; one the host cannot
+  // read is taken as a cancel.
+  int32_t storeTyped(const xp::ReqDesc& req, const Answer& a, size_t seen, size_t index);
+  // An answer of any other kind that is stored, written at dest as the host
+  // writes it.
+  void writeAnswer(uint8_t* dest, const Answer& a, uint32_t flags);
   // Whether the module's requests and their prompt lists still hold what
   // they held when the host took them.
   void checkRequestsUnchanged();

@@ -195,77 +195,84 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
 }
 
 int32_t Host::Impl::storeAnswer(const xp::ReqDesc& req, size_t seen) {
-  int32_t flag = 0;
   const Answer* a = takeAnswer(req.kind);
   const size_t index = run.nextAnswer - (a != nullptr ? 1 : 0);
   if (a == nullptr) {
     violateByAnswer(Rule::TooFewAnswers, "request " + std::to_string(seen + 1), index, seen);
-    flag = 1;
-  } else if (!a->suits(req.kind)) {
+    return 1;
+  }
+  if (!a->suits(req.kind)) {
     violateByAnswer(Rule::AnswerUnsuited,
                     std::string(kindName(a->kind)) + " answer for a request of kind " +
                         std::to_string(req.kind) + "; taken as a cancel",
                     index, seen);
-    flag = 1;
-  } else if (a->kind == Answer::Kind::Cancel) {
-    flag = a->integer != 0 ? a->integer : 1;
-  } else if (a->kind == Answer::Kind::Selection) {
+    return 1;
+  }
+  if (a->kind == Answer::Kind::Cancel) return a->integer != 0 ? a->integer : 1;
+  if (a->kind == Answer::Kind::Selection) {
     if (req.dest != nullptr) violate(Rule::SelectionDestZero, "nothing was stored there");
     drawing.selection.set(a->selection);
-  } else if (req.dest == nullptr) {
-    violate(Rule::RequestWithoutDest, std::string(kindName(a->kind)) + " answer not stored");
-  } else {
-    uint8_t* dest = static_cast<uint8_t*>(req.dest);
-    std::string why;
-    std::optional<uint32_t> typed =
-        a->kind == Answer::Kind::Typed ? readTypedFor(req.kind, a->text, &why) : std::nullopt;
-    if (a->kind == Answer::Kind::Typed && !typed) {
-      std::string request = !checked() ? std::string("a request")
-                                       : "request " + std::to_string(seen + 1) + " (\"" +
-                                             run.requests[seen].shown + "\")";
-      violateByAnswer(Rule::AnswerUnsuited,
-                      "typed answer \"" + a->text + "\" for " + request + " of kind " +
-                          std::to_string(req.kind) + ": " + why + "; taken as a cancel",
-                      index, seen, why);
-      flag = 1;
-    }
-    switch (a->kind) {
-      case Answer::Kind::Typed:
-        if (typed) std::memcpy(dest, &*typed, 4);
-        break;
-      case Answer::Kind::Integer:
-        std::memcpy(dest, &a->integer, 4);
-        break;
-      case Answer::Kind::Real:
-        std::memcpy(dest, &a->realBits, 4);
-        break;
-      case Answer::Kind::Text: {
-        size_t n = std::min(a->text.size(), textLimit(req.flags));
-        std::memcpy(dest, a->text.data(), n);
-        dest[n] = 0;
-        break;
-      }
-      case Answer::Kind::RawBytes: {
-        // As is, without NUL, but no further than the buffer the host
-        // writes a text into: the longest text and its NUL.
-        size_t n = std::min(a->text.size(), textLimit(req.flags) + 1);
-        std::memcpy(dest, a->text.data(), n);
-        break;
-      }
-      case Answer::Kind::Pick: {
-        void* rec = nullptr;
-        if (a->pick) {
-          std::optional<uint32_t> slot = drawing.slotOf(*a->pick);
-          if (slot && drawing.slots[*slot].live) rec = drawing.slots[*slot].record;
-        }
-        std::memcpy(dest, &rec, sizeof rec);
-        break;
-      }
-      default:
-        break;
-    }
+    return 0;
   }
-  return flag;
+  if (req.dest == nullptr) {
+    violate(Rule::RequestWithoutDest, std::string(kindName(a->kind)) + " answer not stored");
+    return 0;
+  }
+  if (a->kind == Answer::Kind::Typed) return storeTyped(req, *a, seen, index);
+  writeAnswer(static_cast<uint8_t*>(req.dest), *a, req.flags);
+  return 0;
+}
+
+int32_t Host::Impl::storeTyped(const xp::ReqDesc& req, const Answer& a, size_t seen, size_t index) {
+  std::string why;
+  std::optional<uint32_t> typed = readTypedFor(req.kind, a.text, &why);
+  if (!typed) {
+    std::string request = !checked() ? std::string("a request")
+                                     : "request " + std::to_string(seen + 1) + " (\"" +
+                                           run.requests[seen].shown + "\")";
+    violateByAnswer(Rule::AnswerUnsuited,
+                    "typed answer \"" + a.text + "\" for " + request + " of kind " +
+                        std::to_string(req.kind) + ": " + why + "; taken as a cancel",
+                    index, seen, why);
+    return 1;
+  }
+  std::memcpy(req.dest, &*typed, 4);
+  return 0;
+}
+
+void Host::Impl::writeAnswer(uint8_t* dest, const Answer& a, uint32_t flags) {
+  switch (a.kind) {
+    case Answer::Kind::Integer:
+      std::memcpy(dest, &a.integer, 4);
+      break;
+    case Answer::Kind::Real:
+      std::memcpy(dest, &a.realBits, 4);
+      break;
+    case Answer::Kind::Text: {
+      size_t n = std::min(a.text.size(), textLimit(flags));
+      std::memcpy(dest, a.text.data(), n);
+      dest[n] = 0;
+      break;
+    }
+    case Answer::Kind::RawBytes: {
+      // As is, without NUL, but no further than the buffer the host
+      // writes a text into: the longest text and its NUL.
+      size_t n = std::min(a.text.size(), textLimit(flags) + 1);
+      std::memcpy(dest, a.text.data(), n);
+      break;
+    }
+    case Answer::Kind::Pick: {
+      void* rec = nullptr;
+      if (a.pick) {
+        std::optional<uint32_t> slot = drawing.slotOf(*a.pick);
+        if (slot && drawing.slots[*slot].live) rec = drawing.slots[*slot].record;
+      }
+      std::memcpy(dest, &rec, sizeof rec);
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void Host::Impl::checkRequestsUnchanged() {
