@@ -3,8 +3,8 @@
 // FSN2FSN, of the same one), in place and without an undo step.
 //
 // Each chain is: handler -> first request -> middle step -> second request ->
-// final step, which scans every entity once (DLScan with 0x2000) and ends the
-// command. MPOLY2L asks one question only, so its request leads straight to
+// final step, which scans every entity once (DLScan with SCAN_ALL) and ends
+// the command. MPOLY2L asks one question only, so its request leads straight to
 // the final step. A cancel at any request ends the run with CmdEnd at the next
 // step. FS2FS and FSN2FSN ask differently but answer into the same two
 // variables and share one final step and one scan procedure.

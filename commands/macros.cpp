@@ -33,6 +33,8 @@ static void* gcoleEntity;         // GCOLE: the picked EntityRec, 0 for none
 static const PromptList variableBlankPrompt = {"Variable: "};
 static const PromptList variablePrompt = {"Variable:"};
 static const PromptList decimalsPrompt = {"Decimals:"};
+// Spelt so on purpose: the host shows this text and users' macros answer it
+// by it; the tests pin it.
 static const PromptList valuePrompt = {"Vaule:"};
 static const PromptList entityPrompt = {"Entity:"};
 

@@ -33,6 +33,8 @@ static const char aboutLines[] =
     "\tC2LS - Change line style for all entities with a certain color\n"
     "\tFS2L - Change layer for all entities with a certain fill style\n"
     "\tADDLAYER - Add a new (empty) layer\n"
+    // "Rearange" spelt so on purpose: the host shows the text as it stands,
+    // and the tests pin it.
     "\tFIXLAYER - Rearange all layernumbers\n"
     "\tMPOLY2L - Move all multipolys to one layer\n"
     "\tFONTARIAL - Set all texts to the Arial font\n"

@@ -14,7 +14,7 @@
 //     record stands, and no byte that belongs to the host has changed;
 //   - every scripted answer was asked for.
 // A broken rule becomes a Violation of the run: the rule (one entry of the
-// list in standin/operations/rules.h) and what broke it.
+// list in standin/interface/rules.h) and what broke it.
 //
 // The plug-in reaches this model through the host operations (host_ops.cpp),
 // which forward to the current Host. Front ends (tests, the command-line
@@ -32,49 +32,12 @@
 #include <vector>
 
 #include "standin/interface/records.h"
+#include "standin/interface/rules.h"
 #include "standin/interface/system.h"
-#include "standin/operations/rules.h"
+#include "standin/model/entity.h"
+#include "standin/operations/request_kinds.h"
 
 namespace standin {
-
-// The host's own record sizes. Bytes of a record that the plug-in does not
-// know are filled with a pattern so that a stray write shows.
-constexpr size_t kEntitySize = 64;
-constexpr size_t kHeaderSize = 96;
-
-using EntityId = uint32_t;
-using EntityBytes = std::array<uint8_t, kEntitySize>;
-using HeaderBytes = std::array<uint8_t, kHeaderSize>;
-
-// The fields of an entity record that the plug-in knows. Floats are kept as
-// their bits so that NaN payloads and -0 survive.
-struct EntityFields {
-  uint8_t type = 1;
-  uint8_t color = 0;
-  int16_t layer = 0;
-  int16_t lineStyle = 0;
-  int16_t fillStyle = 0;
-  uint32_t lineWidthBits = 0;
-  uint16_t font = 0;
-  uint32_t stretchBits = 0x3f800000;  // 1.0f
-  bool operator==(const EntityFields&) const = default;
-};
-
-// One record of the layer table.
-struct LayerSpec {
-  std::string name;
-  int16_t number = 0;
-  uint16_t flags = 0;
-  bool operator==(const LayerSpec&) const = default;
-};
-
-// The drawing itself, byte for byte: what undo must restore.
-struct DrawingState {
-  std::vector<std::pair<EntityId, EntityBytes>> entities;  // live, in drawing order
-  HeaderBytes header{};
-  std::vector<uint8_t> layerBlock;  // the whole block, end marker included
-  bool operator==(const DrawingState&) const = default;
-};
 
 // When the host calls a request's next step.
 enum class NextTiming {
@@ -84,7 +47,7 @@ enum class NextTiming {
 
 // One scripted reply: to an input request, or to GetColorNr. A Typed answer
 // is a number as a person types it; the host reads it as the request asks,
-// an integer or a real (standin/operations/typed_number.h).
+// an integer or a real (standin/typed_number.h).
 struct Answer {
   enum class Kind { Integer, Real, Text, RawBytes, Pick, Selection, Cancel, Color, Typed };
   Kind kind = Kind::Cancel;
@@ -152,8 +115,15 @@ struct ScanLayers {
 };
 
 struct Violation {
-  Rule rule;  // which rule broke (standin/operations/rules.h)
+  Rule rule;  // which rule broke (standin/interface/rules.h)
   std::string detail;
+  // An answer that did not suit, or was missing: its index among the
+  // answers in the order the run took them; the request it was for (its
+  // index in RunReport::requests), none for GetColorNr or a lean run; and
+  // for a typed number of the right kind, why the host could not read it.
+  std::optional<size_t> answer;
+  std::optional<size_t> request;
+  std::string why;
   const char* message() const { return ruleMessage(rule); }
 };
 
@@ -183,8 +153,8 @@ struct HostOptions {
   // Lean runs only: DLScan calls this procedure in place of the one it is
   // given (the benchmark's hand-written limits, run in a command's place).
   xp::ScanProc scanInstead = nullptr;
-  bool describeCalls = false;      // the trace says what each address points at (TraceCall)
-  int32_t regResult = 1;           // what XPRegCmd and XPUnregCmd return (given a block)
+  bool describeCalls = false;  // the trace says what each address points at (TraceCall)
+  int32_t regResult = 1;       // what XPRegCmd and XPUnregCmd return (given a block)
   // The most handler and step calls one run may make: a run that goes on
   // past them is cut off (Rule::RunEnds). Far more than any real chain of
   // requests; a run that never ends is stopped here.

@@ -5,15 +5,9 @@
 
 #include "standin/cli/entity_fields.h"
 #include "standin/cli/float_text.h"
-#include "standin/operations/format.h"
+#include "standin/cli/shown_text.h"
 
 namespace orvel_cli {
-
-std::string showText(const std::string& bytes) {
-  return "\"" + standin::escapeBytes(bytes, true) + "\"";
-}
-
-std::string visibleBytes(const std::string& text) { return standin::escapeBytes(text, false); }
 
 HostState captureState(const standin::Host& host, bool withEntities) {
   HostState s;

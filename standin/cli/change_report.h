@@ -28,11 +28,4 @@ HostState captureState(const standin::Host& host, bool withEntities = true);
 // differs.
 std::vector<std::string> describeChanges(const HostState& before, const standin::Host& host);
 
-// A text as the tool shows it: in double quotes, with \" \\ \n \t \0 and \xHH,
-// as a script writes it.
-std::string showText(const std::string& bytes);
-// A message with its invisible bytes written as \n \t \0 and \xHH (a
-// byte-order mark shows as \xEF\xBB\xBF); everything else as it is.
-std::string visibleBytes(const std::string& text);
-
 }  // namespace orvel_cli

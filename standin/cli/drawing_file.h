@@ -17,14 +17,20 @@
 
 namespace orvel_cli {
 
+// The tag a drawing file opens with; a file without it is refused.
+constexpr std::string_view kDrawingFormat = "orvel-drawing/1";
+// What a file that leaves the key out gets.
+constexpr uint32_t kDefaultInchesPerUnitBits = 0x3f800000;  // 1.0
+constexpr int16_t kDefaultNextLayerNr = 256;
+
 // A drawing's contents as the file holds them, copied out of a host (the
 // change report compares two of them). Every member starts at what a file
 // that leaves the key out gets.
 struct DrawingFile {
   int16_t curColor = 0;
   int16_t curLayer = 0;
-  uint32_t inchesPerUnitBits = 0x3f800000;  // 1.0
-  int16_t nextLayerNr = 256;
+  uint32_t inchesPerUnitBits = kDefaultInchesPerUnitBits;
+  int16_t nextLayerNr = kDefaultNextLayerNr;
   std::vector<standin::LayerSpec> layers;
   std::vector<std::pair<standin::EntityId, standin::EntityFields>> entities;  // drawing order
   std::map<std::string, std::string> variables;

@@ -7,6 +7,7 @@
 #include <rapidjson/reader.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 #include <unordered_set>
@@ -21,12 +22,11 @@ namespace orvel_cli {
 
 namespace {
 
-constexpr std::string_view kFormat = "orvel-drawing/1";
+constexpr std::string_view kFormat = kDrawingFormat;
 
 struct IntRange {
   int64_t min, max;
 };
-constexpr IntRange kU8{0, 255};
 constexpr IntRange kI16{-32768, 32767};
 constexpr IntRange kU16{0, 65535};
 constexpr IntRange kId{1, 4294967295LL};
@@ -79,24 +79,31 @@ enum HeaderKey { kCurColorKey, kCurLayerKey, kInchesPerUnitKey };
 constexpr std::string_view kHeaderKeys[] = {"curColor", "curLayer", "inchesPerUnit"};
 enum LayerKey { kNameKey, kNumberKey, kFlagsKey };
 constexpr std::string_view kLayerKeys[] = {"name", "number", "flags"};
+// An entity's keys: its id, then its fields (standin/interface/records.h).
 enum EntityKey {
   kIdKey,
-  kTypeKey,
-  kColorKey,
-  kLayerKey,
-  kLineStyleKey,
-  kFillStyleKey,
-  kLineWidthKey,
-  kFontKey,
-  kStretchKey
+#define STANDIN_ENTITY_KEY(Id, name, member, offset, Storage, kind, initial) k##Id##Key,
+  STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_KEY)
+#undef STANDIN_ENTITY_KEY
 };
-constexpr std::string_view kEntityKeys[] = {
-    "id", "type", "color", "layer", "lineStyle", "fillStyle", "lineWidth", "font", "stretch"};
+constexpr std::string_view kEntityKeys[] = {"id",
+#define STANDIN_ENTITY_KEY_TEXT(Id, name, member, offset, Storage, kind, initial) #name,
+                                            STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_KEY_TEXT)
+#undef STANDIN_ENTITY_KEY_TEXT
+};
 
 // As messages name them.
-constexpr std::string_view kQuotedEntityKeys[] = {"\"id\"",        "\"type\"",      "\"color\"",
-                                                  "\"layer\"",     "\"lineStyle\"", "\"fillStyle\"",
-                                                  "\"lineWidth\"", "\"font\"",      "\"stretch\""};
+constexpr std::string_view kQuotedEntityKeys[] = {"\"id\"",
+#define STANDIN_ENTITY_KEY_QUOTED(Id, name, member, offset, Storage, kind, initial) "\"" #name "\"",
+                                                  STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_KEY_QUOTED)
+#undef STANDIN_ENTITY_KEY_QUOTED
+};
+
+// An integer field's range is its type's.
+template <typename T>
+constexpr IntRange rangeOf() {
+  return {std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
+}
 
 template <size_t N>
 int keyIndex(const std::string_view (&keys)[N], std::string_view key) {
@@ -390,23 +397,21 @@ class DrawingReader {
           return fail(here(), "entity id " + std::string(v.text) + " given twice");
         return true;
       }
-      case kTypeKey:
-        return integer(v, what, kU8, &fields_.type);
-      case kColorKey:
-        return integer(v, what, kU8, &fields_.color);
-      case kLayerKey:
-        return integer(v, what, kI16, &fields_.layer);
-      case kLineStyleKey:
-        return integer(v, what, kI16, &fields_.lineStyle);
-      case kFillStyleKey:
-        return integer(v, what, kI16, &fields_.fillStyle);
-      case kLineWidthKey:
-        return floatValue(v, what, &fields_.lineWidthBits);
-      case kFontKey:
-        return integer(v, what, kU16, &fields_.font);
-      default:
-        return floatValue(v, what, &fields_.stretchBits);
+#define STANDIN_ENTITY_READ(Id, name, member, offset, Storage, kind, initial) \
+  case k##Id##Key:                                                            \
+    return field<standin::xp::FieldKind::kind>(v, what, &fields_.member);
+        STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_READ)
+#undef STANDIN_ENTITY_READ
     }
+    return false;
+  }
+
+  template <standin::xp::FieldKind kind, typename T>
+  bool field(const Value& v, std::string_view what, T* out) {
+    if constexpr (kind == standin::xp::FieldKind::Float)
+      return floatValue(v, what, out);
+    else
+      return integer(v, what, rangeOf<T>(), out);
   }
 
   bool mustBe(const Value& v, Kind kind, std::string_view what) {
@@ -518,8 +523,8 @@ class DrawingReader {
 
   int16_t curColor_ = 0;
   int16_t curLayer_ = 0;
-  uint32_t inchesPerUnitBits_ = 0x3f800000;  // 1.0
-  int16_t nextLayerNr_ = 256;
+  uint32_t inchesPerUnitBits_ = kDefaultInchesPerUnitBits;
+  int16_t nextLayerNr_ = kDefaultNextLayerNr;
   std::vector<standin::LayerSpec> layers_;
   standin::LayerSpec layer_;
   standin::EntityId entityId_ = 0;

@@ -102,6 +102,14 @@ class Writer {
     }
   }
 
+  template <standin::xp::FieldKind kind, typename T>
+  void field(T value) {
+    if constexpr (kind == standin::xp::FieldKind::Float)
+      floatValue(value);
+    else
+      *this << int64_t{value};
+  }
+
  private:
   TextSink& sink_;
   std::string text_;
@@ -111,7 +119,7 @@ class Writer {
 
 void writeDrawing(const standin::Host& host, TextSink& sink) {
   Writer o(sink);
-  o << "{\n  \"format\": \"orvel-drawing/1\",\n";
+  o << "{\n  \"format\": \"" << kDrawingFormat << "\",\n";
   o << "  \"header\": {\"curColor\": " << int64_t{host.curColor()}
     << ", \"curLayer\": " << int64_t{host.curLayer()} << ", \"inchesPerUnit\": ";
   o.floatValue(host.inchesPerUnitBits());
@@ -129,13 +137,12 @@ void writeDrawing(const standin::Host& host, TextSink& sink) {
   o << "  \"entities\": [";
   size_t written = 0;
   host.forEachEntity([&](standin::EntityId id, const standin::EntityFields& f) {
-    o << (written++ ? ",\n    " : "\n    ") << "{\"id\": " << int64_t{id}
-      << ", \"type\": " << int64_t{f.type} << ", \"color\": " << int64_t{f.color}
-      << ", \"layer\": " << int64_t{f.layer} << ", \"lineStyle\": " << int64_t{f.lineStyle}
-      << ", \"fillStyle\": " << int64_t{f.fillStyle} << ", \"lineWidth\": ";
-    o.floatValue(f.lineWidthBits);
-    o << ", \"font\": " << int64_t{f.font} << ", \"stretch\": ";
-    o.floatValue(f.stretchBits);
+    o << (written++ ? ",\n    " : "\n    ") << "{\"id\": " << int64_t{id};
+#define STANDIN_ENTITY_WRITE(Id, name, member, offset, Storage, kind, initial) \
+  o << ", \"" #name "\": ";                                                    \
+  o.field<standin::xp::FieldKind::kind>(f.member);
+    STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_WRITE)
+#undef STANDIN_ENTITY_WRITE
     o.endLine("}");
   });
   o << (written == 0 ? "],\n" : "\n  ],\n");

@@ -6,22 +6,11 @@ namespace orvel_cli {
 
 const char* fieldName(Field field) {
   switch (field) {
-    case Field::Type:
-      return "type";
-    case Field::Color:
-      return "color";
-    case Field::Layer:
-      return "layer";
-    case Field::LineStyle:
-      return "lineStyle";
-    case Field::FillStyle:
-      return "fillStyle";
-    case Field::LineWidth:
-      return "lineWidth";
-    case Field::Font:
-      return "font";
-    case Field::Stretch:
-      return "stretch";
+#define STANDIN_ENTITY_NAME(Id, name, member, offset, Storage, kind, initial) \
+  case Field::Id:                                                             \
+    return #name;
+    STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_NAME)
+#undef STANDIN_ENTITY_NAME
   }
   return "?";
 }
@@ -32,26 +21,24 @@ std::optional<Field> fieldByName(const std::string& name) {
   return std::nullopt;
 }
 
-bool isFloatField(Field field) { return field == Field::LineWidth || field == Field::Stretch; }
+bool isFloatField(Field field) {
+  switch (field) {
+#define STANDIN_ENTITY_KIND(Id, name, member, offset, Storage, kind, initial) \
+  case Field::Id:                                                             \
+    return standin::xp::FieldKind::kind == standin::xp::FieldKind::Float;
+    STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_KIND)
+#undef STANDIN_ENTITY_KIND
+  }
+  return false;
+}
 
 int64_t fieldValue(const standin::EntityFields& f, Field field) {
   switch (field) {
-    case Field::Type:
-      return f.type;
-    case Field::Color:
-      return f.color;
-    case Field::Layer:
-      return f.layer;
-    case Field::LineStyle:
-      return f.lineStyle;
-    case Field::FillStyle:
-      return f.fillStyle;
-    case Field::LineWidth:
-      return f.lineWidthBits;
-    case Field::Font:
-      return f.font;
-    case Field::Stretch:
-      return f.stretchBits;
+#define STANDIN_ENTITY_VALUE(Id, name, member, offset, Storage, kind, initial) \
+  case Field::Id:                                                              \
+    return f.member;
+    STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_VALUE)
+#undef STANDIN_ENTITY_VALUE
   }
   return 0;
 }
@@ -83,8 +70,12 @@ bool parseFilter(const std::string& text, EntityFilter* out, std::string* error)
     std::string name = term.substr(0, eq), value = term.substr(eq + 1);
     std::optional<Field> field = fieldByName(name);
     if (!field) {
-      *error = "unknown field \"" + name +
-               "\" (type, color, layer, lineStyle, fillStyle, lineWidth, font, stretch)";
+      std::string names;
+      for (Field f : kAllFields) {
+        if (!names.empty()) names += ", ";
+        names += fieldName(f);
+      }
+      *error = "unknown field \"" + name + "\" (" + names + ")";
       return false;
     }
     FieldTest test{*field, 0, value};

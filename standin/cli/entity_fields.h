@@ -11,9 +11,17 @@
 
 namespace orvel_cli {
 
-enum class Field { Type, Color, Layer, LineStyle, FillStyle, LineWidth, Font, Stretch };
-constexpr Field kAllFields[] = {Field::Type,      Field::Color,     Field::Layer, Field::LineStyle,
-                                Field::FillStyle, Field::LineWidth, Field::Font,  Field::Stretch};
+// The fields as standin/interface/records.h lists them, in record order.
+enum class Field {
+#define STANDIN_ENTITY_ENUM(Id, name, member, offset, Storage, kind, initial) Id,
+  STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_ENUM)
+#undef STANDIN_ENTITY_ENUM
+};
+constexpr Field kAllFields[] = {
+#define STANDIN_ENTITY_ALL(Id, name, member, offset, Storage, kind, initial) Field::Id,
+    STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_ALL)
+#undef STANDIN_ENTITY_ALL
+};
 
 const char* fieldName(Field field);
 std::optional<Field> fieldByName(const std::string& name);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "standin/operations/typed_number.h"
+#include "standin/typed_number.h"
 
 namespace orvel_cli {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "standin/operations/bits.h"
+#include "standin/float_bits.h"
 
 namespace orvel_cli {
 

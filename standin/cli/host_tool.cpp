@@ -5,7 +5,6 @@
 #include <iostream>
 #include <optional>
 
-#include "standin/cli/change_report.h"
 #include "standin/cli/check/check_tool.h"
 #include "standin/cli/diff/diff_tool.h"
 #include "standin/cli/drawing_file.h"
@@ -14,6 +13,7 @@
 #include "standin/cli/output_plan.h"
 #include "standin/cli/script/script_file.h"
 #include "standin/cli/script/script_runner.h"
+#include "standin/cli/shown_text.h"
 #include "standin/cli/standard_streams.h"
 #include "standin/host.h"
 #include "standin/loader.h"

@@ -141,18 +141,54 @@ constexpr size_t kOtherText = 127;
 
 // ---- Entity records --------------------------------------------------------
 
-// The fields of an entity record a module may touch. The record is the
-// host's, and longer; every other byte is the host's own.
+// The fields of an entity record a module may touch, one line each; the
+// record is the host's, and longer, and every other byte is the host's own.
+// Everything the stand-in knows of a field comes from this list: the record
+// layout, EntityFields, the drawing file's keys, its reader and writer, the
+// change report, the scripts' filters and their messages.
+//
+//   X(Id, name, member, offset, Storage, kind, initial)
+//
+// Id names it in code (xp::entity::kId, Field::Id); name is how files,
+// scripts and reports write it; member is EntityFields' member; offset is
+// bytes from the record's start; Storage is what lies there; kind is
+// Integer (widened as the plug-in widens it: 8-bit without sign, 16-bit as
+// its type says) or Float (a 32-bit float, held as its bits); initial is
+// what a new entity, or a file that leaves the key out, holds.
+//
+// Adding a field: a line here, in record order (Storage must be an integer
+// type of at most 32 bits: the reader takes the range from it); the key in
+// docs/drawing-format.md; the field in the independent model (tests/model)
+// and, when the plug-in touches it, in the plug-in's own host/records.h.
+// Bytes 0..3 hold the host's slot index and never take a field.
+#define STANDIN_ENTITY_FIELDS(X)                                 \
+  X(Type, type, type, 4, uint8_t, Integer, 1)                    \
+  X(Color, color, color, 7, uint8_t, Integer, 0)                 \
+  X(Layer, layer, layer, 12, int16_t, Integer, 0)                \
+  X(LineStyle, lineStyle, lineStyle, 14, int16_t, Integer, 0)    \
+  X(FillStyle, fillStyle, fillStyle, 18, int16_t, Integer, 0)    \
+  X(LineWidth, lineWidth, lineWidthBits, 20, uint32_t, Float, 0) \
+  X(Font, font, font, 28, uint16_t, Integer, 0)                  \
+  X(Stretch, stretch, stretchBits, 42, uint32_t, Float, 0x3f800000) /* 1.0, not 4-aligned */
+
+// How a field's value reads: an integer, or a float's bits.
+enum class FieldKind { Integer, Float };
+
 namespace entity {
-constexpr size_t kType = 4;        // 8-bit unsigned
-constexpr size_t kColor = 7;       // 8-bit unsigned
-constexpr size_t kLayer = 12;      // 16-bit signed
-constexpr size_t kLineStyle = 14;  // 16-bit signed
-constexpr size_t kFillStyle = 18;  // 16-bit signed
-constexpr size_t kLineWidth = 20;  // 32-bit float
-constexpr size_t kFont = 28;       // 16-bit
-constexpr size_t kStretch = 42;    // 32-bit float, not 4-aligned
-constexpr size_t kKnownEnd = 46;   // the byte after the last known field
+#define STANDIN_ENTITY_OFFSET(Id, name, member, offset, Storage, kind, initial) \
+  constexpr size_t k##Id = offset;
+STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_OFFSET)
+#undef STANDIN_ENTITY_OFFSET
+
+// The byte after the last known field.
+constexpr size_t kKnownEnd = [] {
+  size_t end = 0;
+#define STANDIN_ENTITY_END(Id, name, member, offset, Storage, kind, initial) \
+  end = end > (offset) + sizeof(Storage) ? end : (offset) + sizeof(Storage);
+  STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_END)
+#undef STANDIN_ENTITY_END
+  return end;
+}();
 }  // namespace entity
 
 enum EntityType : uint8_t {

@@ -82,7 +82,8 @@ uint32_t Drawing::add(EntityId id, const EntityFields& f) {
 
 void Drawing::reserve(size_t entities, EntityId highestId) {
   slots.reserve(slots.size() + entities);
-  if (highestId < kDense && highestId >= denseSlot_.size()) denseSlot_.resize(highestId + 1, kNoSlot);
+  if (highestId < kDense && highestId >= denseSlot_.size())
+    denseSlot_.resize(highestId + 1, kNoSlot);
 }
 
 std::optional<uint32_t> Drawing::slotOfSparse(EntityId id) const {

@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "standin/host.h"
+#include "standin/model/entity.h"
 #include "standin/model/layer_table.h"
 
 namespace standin {

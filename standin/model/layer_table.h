@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "standin/host.h"
+#include "standin/model/entity.h"
 
 namespace standin {
 

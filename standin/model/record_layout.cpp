@@ -31,26 +31,18 @@ uint8_t layerBlockPattern(size_t offset) {
 }
 
 void writeFields(uint8_t* r, const EntityFields& f) {
-  storeAt(r, xp::entity::kType, f.type);
-  storeAt(r, xp::entity::kColor, f.color);
-  storeAt(r, xp::entity::kLayer, f.layer);
-  storeAt(r, xp::entity::kLineStyle, f.lineStyle);
-  storeAt(r, xp::entity::kFillStyle, f.fillStyle);
-  storeAt(r, xp::entity::kLineWidth, f.lineWidthBits);
-  storeAt(r, xp::entity::kFont, f.font);
-  storeAt(r, xp::entity::kStretch, f.stretchBits);
+#define STANDIN_ENTITY_STORE(Id, name, member, offset, Storage, kind, initial) \
+  storeAt<Storage>(r, offset, f.member);
+  STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_STORE)
+#undef STANDIN_ENTITY_STORE
 }
 
 EntityFields readFields(const uint8_t* r) {
   EntityFields f;
-  f.type = loadAt<uint8_t>(r, xp::entity::kType);
-  f.color = loadAt<uint8_t>(r, xp::entity::kColor);
-  f.layer = loadAt<int16_t>(r, xp::entity::kLayer);
-  f.lineStyle = loadAt<int16_t>(r, xp::entity::kLineStyle);
-  f.fillStyle = loadAt<int16_t>(r, xp::entity::kFillStyle);
-  f.lineWidthBits = loadAt<uint32_t>(r, xp::entity::kLineWidth);
-  f.font = loadAt<uint16_t>(r, xp::entity::kFont);
-  f.stretchBits = loadAt<uint32_t>(r, xp::entity::kStretch);
+#define STANDIN_ENTITY_LOAD(Id, name, member, offset, Storage, kind, initial) \
+  f.member = loadAt<Storage>(r, offset);
+  STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_LOAD)
+#undef STANDIN_ENTITY_LOAD
   return f;
 }
 

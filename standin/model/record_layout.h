@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "standin/host.h"
 #include "standin/interface/records.h"
+#include "standin/model/entity.h"
 
 namespace standin {
 
@@ -27,10 +27,12 @@ constexpr size_t kEntityWords = kEntitySize / 4;
 
 constexpr bool isKnownEntityByte(size_t off) {
   auto in = [off](size_t at, size_t width) { return off >= at && off < at + width; };
-  return off < kSlotIndexBytes || in(xp::entity::kType, 1) || in(xp::entity::kColor, 1) ||
-         in(xp::entity::kLayer, 2) || in(xp::entity::kLineStyle, 2) ||
-         in(xp::entity::kFillStyle, 2) || in(xp::entity::kLineWidth, 4) ||
-         in(xp::entity::kFont, 2) || in(xp::entity::kStretch, 4);
+  bool known = off < kSlotIndexBytes;
+#define STANDIN_ENTITY_BYTES(Id, name, member, offset, Storage, kind, initial) \
+  known = known || in(offset, sizeof(Storage));
+  STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_BYTES)
+#undef STANDIN_ENTITY_BYTES
+  return known;
 }
 
 // Per word, 0xff in each byte that belongs to the host (in memory order, as

@@ -14,13 +14,11 @@ Screen::Image Screen::imageOf(const uint8_t* r) {
     std::memcpy(at, r + offset, width);
     at += width;
   };
-  put(xp::entity::kType, 1);
-  put(xp::entity::kColor, 1);
-  put(xp::entity::kLineStyle, 2);
-  put(xp::entity::kFillStyle, 2);
-  put(xp::entity::kLineWidth, 4);
-  put(xp::entity::kFont, 2);
-  put(xp::entity::kStretch, 4);
+  // Every known field but the layer.
+#define STANDIN_ENTITY_IMAGE(Id, name, member, offset, Storage, kind, initial) \
+  if (offset != xp::entity::kLayer) put(offset, sizeof(Storage));
+  STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_IMAGE)
+#undef STANDIN_ENTITY_IMAGE
   return b;
 }
 

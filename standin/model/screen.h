@@ -14,13 +14,22 @@
 #include <unordered_map>
 #include <vector>
 
-#include "standin/host.h"
+#include "standin/model/entity.h"
 
 namespace standin {
 
 class Screen {
  public:
-  using Image = std::array<uint8_t, 16>;
+  // The known fields but the layer, side by side.
+  static constexpr size_t kImageBytes = [] {
+    size_t n = 0;
+#define STANDIN_ENTITY_WIDTH(Id, name, member, offset, Storage, kind, initial) \
+  n += offset != xp::entity::kLayer ? sizeof(Storage) : 0;
+    STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_WIDTH)
+#undef STANDIN_ENTITY_WIDTH
+    return n;
+  }();
+  using Image = std::array<uint8_t, kImageBytes>;
   static Image imageOf(const uint8_t* record);
 
   void reserve(size_t slots) {
@@ -48,8 +57,8 @@ class Screen {
   void grow(uint32_t slot);
   static constexpr size_t kFilledAhead = 4096;  // slots filled at a time, within the room
 
-  std::vector<Image> first_;    // by slot: its first image, unless it shows none
-  std::vector<uint8_t> shows_;  // by slot: kNone, kOne or kMore
+  std::vector<Image> first_;                       // by slot: its first image, unless it shows none
+  std::vector<uint8_t> shows_;                     // by slot: kNone, kOne or kMore
   std::unordered_multimap<uint32_t, Image> more_;  // the images beyond each slot's first
 };
 

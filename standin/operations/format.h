@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "standin/byte_text.h"
 #include "standin/interface/records.h"
 
 namespace standin {
@@ -16,12 +17,6 @@ constexpr size_t kLongestText = 64 * 1024;
 // A NUL-terminated text read at most `limit` bytes far; `terminated` tells
 // whether the NUL came within them.
 std::string readText(const char* p, size_t limit, bool* terminated = nullptr);
-
-// Bytes as the stand-in shows them in its texts (traces, the tool's
-// messages): printable ASCII as it is, the others as \n \t \0 and \xHH
-// (upper-case digits, so a byte-order mark reads \xEF\xBB\xBF); with
-// `quoteMarks`, " and \ get a backslash too, as in a script's "text".
-std::string escapeBytes(const std::string& bytes, bool quoteMarks);
 
 // A 32-bit float: decimals 0xFF gives the shortest plain form ("1", "2.5"),
 // any other number that many decimals.

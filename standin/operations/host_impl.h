@@ -22,6 +22,9 @@
 
 namespace standin {
 
+// An answer's request that is none: GetColorNr's, or one of a lean run.
+constexpr size_t kNoRequest = ~size_t{0};
+
 // A procedure the host called: a handler, a step or the about entry. Each
 // must make exactly one exit call (ReqData or CmdEnd; FormSt(…, 3) for the
 // about entry) as its last host call, and return its result.
@@ -106,13 +109,16 @@ struct Host::Impl {
   Trace trace;
   std::vector<Violation> outsideRuns;
 
-
   // False in a lean run (HostOptions::lean, for benchmarks): no trace, no
   // screen, no rule checked. Every part of the host decides by this alone.
   bool checked() const { return !options.lean; }
 
   // ---- protocol (protocol.cpp) -------------------------------------------
   void violate(Rule rule, std::string detail = {});
+  // A violation by an answer (TooFewAnswers, AnswerUnsuited), which carries
+  // the answer's index, and the request's unless it is kNoRequest.
+  void violateByAnswer(Rule rule, std::string detail, size_t answer, size_t request,
+                       std::string why = {});
   size_t beginCall(const char* op, std::initializer_list<uint32_t> args);
   size_t traceSystemCall(const char* op, std::initializer_list<uint32_t> args);
   void noteExit(uint32_t result);
@@ -184,6 +190,12 @@ struct Host::Impl {
   // Writes the next scripted answer where the request says; the flag its
   // next step is called with (0 answered, else cancelled).
   int32_t storeAnswer(const xp::ReqDesc& req, size_t seen);
+  // A typed number, read as the request's kind asks; one the host cannot
+  // read is taken as a cancel.
+  int32_t storeTyped(const xp::ReqDesc& req, const Answer& a, size_t seen, size_t index);
+  // An answer of any other kind that is stored, written at dest as the host
+  // writes it.
+  void writeAnswer(uint8_t* dest, const Answer& a, uint32_t flags);
   // Whether the module's requests and their prompt lists still hold what
   // they held when the host took them.
   void checkRequestsUnchanged();

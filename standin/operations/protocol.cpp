@@ -8,10 +8,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "standin/operations/bits.h"
+#include "standin/float_bits.h"
 #include "standin/operations/host_impl.h"
+#include "standin/operations/platform_port.h"
 #include "standin/operations/stdcall_call.h"
-#include "standin/platform/host_module.h"
 
 namespace standin {
 
@@ -56,6 +56,14 @@ void Host::Impl::violate(Rule rule, std::string detail) {
     run.violations.push_back({rule, std::move(detail)});
   else
     outsideRuns.push_back({rule, std::move(detail)});
+}
+
+void Host::Impl::violateByAnswer(Rule rule, std::string detail, size_t answer, size_t request,
+                                 std::string why) {
+  std::vector<Violation>& list = run.active ? run.violations : outsideRuns;
+  list.push_back({rule, std::move(detail), answer,
+                  request == kNoRequest ? std::nullopt : std::optional<size_t>(request),
+                  std::move(why)});
 }
 
 size_t Host::Impl::beginCall(const char* op, std::initializer_list<uint32_t> args) {
@@ -163,8 +171,8 @@ void Host::Impl::drivePending() {
   while (run.pending && run.cmdEnds == 0 && !run.stopped) {
     if (run.framesCalled >= options.maxCalls) {
       run.stopped = true;
-      violate(Rule::RunEnds,
-              "it was cut off after " + std::to_string(options.maxCalls) + " handler and step calls");
+      violate(Rule::RunEnds, "it was cut off after " + std::to_string(options.maxCalls) +
+                                 " handler and step calls");
       break;
     }
     PendingRequest p = *run.pending;

@@ -7,8 +7,8 @@
 #include "standin/model/record_layout.h"
 #include "standin/operations/format.h"
 #include "standin/operations/host_impl.h"
-#include "standin/operations/typed_number.h"
-#include "standin/platform/host_module.h"
+#include "standin/operations/platform_port.h"
+#include "standin/typed_number.h"
 
 namespace standin {
 
@@ -43,7 +43,7 @@ size_t textLimit(uint32_t flags) {
   return (flags & xp::kFlagLayerName) ? xp::kLayerNameText : xp::kOtherText;
 }
 
-constexpr size_t kNotNoted = ~size_t{0};  // PendingRequest::seen of a lean run
+constexpr size_t kNotNoted = kNoRequest;  // PendingRequest::seen of a lean run
 constexpr size_t kFormStOutput = 64;      // bytes, the NUL included
 constexpr size_t kVariableName = 128;
 constexpr size_t kVariableValue = 64 + 1;
@@ -53,19 +53,21 @@ constexpr size_t kMessage = 4096;
 
 bool Answer::suits(int32_t requestKind) const {
   if (kind == Kind::Cancel) return true;
-  if (kind == Kind::Typed) return requestTakesNumber(requestKind);
-  if (requestTakesInteger(requestKind)) return kind == Kind::Integer;
-  if (requestTakesReal(requestKind)) return kind == Kind::Real;
-  switch (requestKind) {
-    case xp::kAskText:
+  switch (requestTakes(requestKind)) {
+    case RequestTakes::Integer:
+      return kind == Kind::Integer || kind == Kind::Typed;
+    case RequestTakes::Real:
+      return kind == Kind::Real || kind == Kind::Typed;
+    case RequestTakes::Text:
       return kind == Kind::Text || kind == Kind::RawBytes;
-    case xp::kAskSelection:
+    case RequestTakes::Selection:
       return kind == Kind::Selection;
-    case xp::kAskPick:
+    case RequestTakes::Pick:
       return kind == Kind::Pick;
-    default:
+    case RequestTakes::Unknown:
       return false;
   }
+  return false;
 }
 
 const Answer* Host::Impl::takeAnswer(int32_t requestKind) {
@@ -136,8 +138,8 @@ void Host::Impl::checkInModuleData(const xp::ReqDesc* r, size_t number, const xp
   // 0: fine; else whether it lies on a stack.
   auto place = [&](const void* p, const std::string& what) {
     if (onThreadStack(p)) {
-      violate(Rule::RequestOnStack, which + (what.empty() ? "" : ": its " + what) +
-                                        " lies on the stack");
+      violate(Rule::RequestOnStack,
+              which + (what.empty() ? "" : ": its " + what) + " lies on the stack");
       return true;
     }
     if (moduleImageOf(p) != image)
@@ -193,74 +195,84 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
 }
 
 int32_t Host::Impl::storeAnswer(const xp::ReqDesc& req, size_t seen) {
-  int32_t flag = 0;
   const Answer* a = takeAnswer(req.kind);
+  const size_t index = run.nextAnswer - (a != nullptr ? 1 : 0);
   if (a == nullptr) {
-    violate(Rule::TooFewAnswers, "request " + std::to_string(seen + 1));
-    flag = 1;
-  } else if (!a->suits(req.kind)) {
-    violate(Rule::AnswerUnsuited, std::string(kindName(a->kind)) +
-                                      " answer for a request of kind " + std::to_string(req.kind) +
-                                      "; taken as a cancel");
-    flag = 1;
-  } else if (a->kind == Answer::Kind::Cancel) {
-    flag = a->integer != 0 ? a->integer : 1;
-  } else if (a->kind == Answer::Kind::Selection) {
+    violateByAnswer(Rule::TooFewAnswers, "request " + std::to_string(seen + 1), index, seen);
+    return 1;
+  }
+  if (!a->suits(req.kind)) {
+    violateByAnswer(Rule::AnswerUnsuited,
+                    std::string(kindName(a->kind)) + " answer for a request of kind " +
+                        std::to_string(req.kind) + "; taken as a cancel",
+                    index, seen);
+    return 1;
+  }
+  if (a->kind == Answer::Kind::Cancel) return a->integer != 0 ? a->integer : 1;
+  if (a->kind == Answer::Kind::Selection) {
     if (req.dest != nullptr) violate(Rule::SelectionDestZero, "nothing was stored there");
     drawing.selection.set(a->selection);
-  } else if (req.dest == nullptr) {
-    violate(Rule::RequestWithoutDest, std::string(kindName(a->kind)) + " answer not stored");
-  } else {
-    uint8_t* dest = static_cast<uint8_t*>(req.dest);
-    std::string why;
-    std::optional<uint32_t> typed =
-        a->kind == Answer::Kind::Typed ? readTypedFor(req.kind, a->text, &why) : std::nullopt;
-    if (a->kind == Answer::Kind::Typed && !typed) {
-      std::string request = !checked() ? std::string("a request")
-                                       : "request " + std::to_string(seen + 1) + " (\"" +
-                                             run.requests[seen].shown + "\")";
-      violate(Rule::AnswerUnsuited, "typed answer \"" + a->text + "\" for " + request +
-                                        " of kind " + std::to_string(req.kind) + ": " + why +
-                                        "; taken as a cancel");
-      flag = 1;
-    }
-    switch (a->kind) {
-      case Answer::Kind::Typed:
-        if (typed) std::memcpy(dest, &*typed, 4);
-        break;
-      case Answer::Kind::Integer:
-        std::memcpy(dest, &a->integer, 4);
-        break;
-      case Answer::Kind::Real:
-        std::memcpy(dest, &a->realBits, 4);
-        break;
-      case Answer::Kind::Text: {
-        size_t n = std::min(a->text.size(), textLimit(req.flags));
-        std::memcpy(dest, a->text.data(), n);
-        dest[n] = 0;
-        break;
-      }
-      case Answer::Kind::RawBytes: {
-        // As is, without NUL, but no further than the buffer the host
-        // writes a text into: the longest text and its NUL.
-        size_t n = std::min(a->text.size(), textLimit(req.flags) + 1);
-        std::memcpy(dest, a->text.data(), n);
-        break;
-      }
-      case Answer::Kind::Pick: {
-        void* rec = nullptr;
-        if (a->pick) {
-          std::optional<uint32_t> slot = drawing.slotOf(*a->pick);
-          if (slot && drawing.slots[*slot].live) rec = drawing.slots[*slot].record;
-        }
-        std::memcpy(dest, &rec, sizeof rec);
-        break;
-      }
-      default:
-        break;
-    }
+    return 0;
   }
-  return flag;
+  if (req.dest == nullptr) {
+    violate(Rule::RequestWithoutDest, std::string(kindName(a->kind)) + " answer not stored");
+    return 0;
+  }
+  if (a->kind == Answer::Kind::Typed) return storeTyped(req, *a, seen, index);
+  writeAnswer(static_cast<uint8_t*>(req.dest), *a, req.flags);
+  return 0;
+}
+
+int32_t Host::Impl::storeTyped(const xp::ReqDesc& req, const Answer& a, size_t seen, size_t index) {
+  std::string why;
+  std::optional<uint32_t> typed = readTypedFor(req.kind, a.text, &why);
+  if (!typed) {
+    std::string request = !checked() ? std::string("a request")
+                                     : "request " + std::to_string(seen + 1) + " (\"" +
+                                           run.requests[seen].shown + "\")";
+    violateByAnswer(Rule::AnswerUnsuited,
+                    "typed answer \"" + a.text + "\" for " + request + " of kind " +
+                        std::to_string(req.kind) + ": " + why + "; taken as a cancel",
+                    index, seen, why);
+    return 1;
+  }
+  std::memcpy(req.dest, &*typed, 4);
+  return 0;
+}
+
+void Host::Impl::writeAnswer(uint8_t* dest, const Answer& a, uint32_t flags) {
+  switch (a.kind) {
+    case Answer::Kind::Integer:
+      std::memcpy(dest, &a.integer, 4);
+      break;
+    case Answer::Kind::Real:
+      std::memcpy(dest, &a.realBits, 4);
+      break;
+    case Answer::Kind::Text: {
+      size_t n = std::min(a.text.size(), textLimit(flags));
+      std::memcpy(dest, a.text.data(), n);
+      dest[n] = 0;
+      break;
+    }
+    case Answer::Kind::RawBytes: {
+      // As is, without NUL, but no further than the buffer the host
+      // writes a text into: the longest text and its NUL.
+      size_t n = std::min(a.text.size(), textLimit(flags) + 1);
+      std::memcpy(dest, a.text.data(), n);
+      break;
+    }
+    case Answer::Kind::Pick: {
+      void* rec = nullptr;
+      if (a.pick) {
+        std::optional<uint32_t> slot = drawing.slotOf(*a.pick);
+        if (slot && drawing.slots[*slot].live) rec = drawing.slots[*slot].record;
+      }
+      std::memcpy(dest, &rec, sizeof rec);
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void Host::Impl::checkRequestsUnchanged() {
@@ -340,14 +352,16 @@ int32_t Host::Impl::formSt(const xp::PromptList* list, char* out) {
 int32_t Host::Impl::getColorNr() {
   HostCall call(*this, "GetColorNr", {});
   const Answer* a = takeAnswer(Host::kColorDialog);
+  const size_t index = run.nextAnswer - (a != nullptr ? 1 : 0);
   if (a == nullptr) {
-    violate(Rule::TooFewAnswers, "GetColorNr found none");
+    violateByAnswer(Rule::TooFewAnswers, "GetColorNr found none", index, kNoRequest);
     return call.ret(-1);
   }
   if (a->kind == Answer::Kind::Cancel) return call.ret(-1);  // the dialog was closed: no colour
   if (a->kind != Answer::Kind::Color) {
-    violate(Rule::AnswerUnsuited,
-            std::string(kindName(a->kind)) + " answer for GetColorNr; taken as no colour");
+    violateByAnswer(Rule::AnswerUnsuited,
+                    std::string(kindName(a->kind)) + " answer for GetColorNr; taken as no colour",
+                    index, kNoRequest);
     return call.ret(-1);
   }
   if (a->curColorAfter)

@@ -7,7 +7,7 @@
 #include "standin/model/record_layout.h"
 #include "standin/operations/format.h"
 #include "standin/operations/host_impl.h"
-#include "standin/platform/host_module.h"
+#include "standin/operations/platform_port.h"
 
 namespace standin {
 

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "standin/interface/host_operations.h"
-#include "standin/operations/bits.h"
+#include "standin/float_bits.h"
 #include "standin/operations/format.h"
 #include "standin/operations/host_impl.h"
-#include "standin/platform/host_module.h"
+#include "standin/operations/platform_port.h"
 
 extern "C" {
 DFX_HOST_OPERATIONS(DFX_DECLARE_OPERATION)

@@ -1,4 +1,4 @@
-#include "standin/operations/typed_number.h"
+#include "standin/typed_number.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,8 +7,9 @@
 #include <string>
 #include <system_error>
 
+#include "standin/float_bits.h"
 #include "standin/interface/records.h"
-#include "standin/operations/bits.h"
+#include "standin/operations/request_kinds.h"
 
 namespace standin {
 
@@ -87,20 +88,11 @@ std::optional<uint32_t> readTypedReal(std::string_view text, std::string* why) {
 }
 
 bool requestTakesInteger(int32_t requestKind) {
-  switch (requestKind) {
-    case xp::kAskInteger:
-    case xp::kAskColor:
-    case xp::kAskLayer:
-    case xp::kAskLineStyle:
-    case xp::kAskFillStyle:
-      return true;
-    default:
-      return false;
-  }
+  return requestTakes(requestKind) == RequestTakes::Integer;
 }
 
 bool requestTakesReal(int32_t requestKind) {
-  return requestKind == xp::kAskReal || requestKind == xp::kAskDistance;
+  return requestTakes(requestKind) == RequestTakes::Real;
 }
 
 bool requestTakesNumber(int32_t requestKind) {

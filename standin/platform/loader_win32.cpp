@@ -4,7 +4,7 @@
 // registers; FreeLibrary calls it with process detach, where it withdraws.
 //
 // The four system calls are redirected after the load to the stand-in's
-// versions (system_calls_win32.cpp), which trace each call like a host
+// versions (win32.cpp), which trace each call like a host
 // operation: GetSystemTime answers from the stand-in's clock (tests set the
 // date), the other three pass the call on to Windows itself.
 #include <windows.h>
@@ -17,7 +17,7 @@
 #include "standin/interface/entry.h"
 #include "standin/interface/system.h"
 #include "standin/loader.h"
-#include "standin/platform/host_module.h"
+#include "standin/operations/platform_port.h"
 #include "standin/platform/windows_path.h"
 
 namespace standin {

@@ -42,8 +42,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${host_operations
 
 target_sources(standin PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/loader_win32.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/host_module_win32.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/system_calls_win32.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/win32.cpp)
 target_sources(standin INTERFACE ${host_def})
 
 # The older host's module.

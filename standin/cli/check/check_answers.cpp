@@ -1,14 +1,12 @@
 #include "standin/cli/check/check_answers.h"
 
-#include "standin/cli/change_report.h"
 #include "standin/cli/float_text.h"
+#include "standin/cli/shown_text.h"
 #include "standin/interface/records.h"
 
 namespace orvel_cli {
 
 namespace {
-
-namespace xp = standin::xp;
 
 MadeAnswer integerAnswer(CheckRandom& rng, const standin::Host& host) {
   // Values the drawing holds, so that commands find matches, and the edges
@@ -92,25 +90,21 @@ MadeAnswer cancelAnswer() { return {standin::Answer::cancel(), "cancel"}; }
 
 MadeAnswer randomAnswer(CheckRandom& rng, int32_t kind, const standin::Host& host) {
   if (kind == standin::Host::kColorDialog) return colorAnswer(rng);
-  switch (kind) {
-    case xp::kAskInteger:
-    case xp::kAskColor:
-    case xp::kAskLayer:
-    case xp::kAskLineStyle:
-    case xp::kAskFillStyle:
+  switch (standin::requestTakes(kind)) {
+    case standin::RequestTakes::Integer:
       return integerAnswer(rng, host);
-    case xp::kAskReal:
-    case xp::kAskDistance:
+    case standin::RequestTakes::Real:
       return realAnswer(rng);
-    case xp::kAskText:
+    case standin::RequestTakes::Text:
       return textAnswer(rng);
-    case xp::kAskSelection:
+    case standin::RequestTakes::Selection:
       return selectionAnswer(rng, host);
-    case xp::kAskPick:
+    case standin::RequestTakes::Pick:
       return pickAnswer(rng, host);
-    default:
-      return cancelAnswer();
+    case standin::RequestTakes::Unknown:
+      break;
   }
+  return cancelAnswer();
 }
 
 }  // namespace orvel_cli

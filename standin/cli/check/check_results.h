@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "standin/cli/check/check_events.h"
-#include "standin/operations/rules.h"
+#include "standin/interface/rules.h"
 
 namespace orvel_cli {
 

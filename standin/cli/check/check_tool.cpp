@@ -20,7 +20,6 @@
 #include <set>
 #include <iostream>
 
-#include "standin/cli/change_report.h"
 #include "standin/cli/check/check_drawing.h"
 #include "standin/cli/check/check_isolation.h"
 #include "standin/cli/check/check_results.h"
@@ -31,8 +30,9 @@
 #include "standin/cli/check/replay_pair.h"
 #include "standin/cli/check/replay_shrink.h"
 #include "standin/cli/drawing_file.h"
+#include "standin/cli/exit_code.h"
 #include "standin/cli/file_io.h"
-#include "standin/cli/script/script_runner.h"
+#include "standin/cli/shown_text.h"
 #include "standin/loader.h"
 
 namespace orvel_cli {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "standin/cli/change_report.h"
+#include "standin/cli/shown_text.h"
 #include "standin/interface/records.h"
 
 namespace orvel_cli {

@@ -15,8 +15,8 @@
 
 #include "standin/cli/check/check_drawing.h"
 #include "standin/cli/diff/recording.h"
+#include "standin/cli/exit_code.h"
 #include "standin/cli/file_io.h"
-#include "standin/cli/script/script_runner.h"
 
 namespace orvel_cli {
 

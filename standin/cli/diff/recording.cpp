@@ -3,13 +3,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "standin/byte_text.h"
 #include "standin/cli/change_report.h"
 #include "standin/cli/check/module_block.h"
 #include "standin/cli/check/module_imports.h"
 #include "standin/cli/check/seeded_runs.h"
 #include "standin/cli/entity_fields.h"
 #include "standin/cli/float_text.h"
-#include "standin/operations/format.h"
+#include "standin/cli/shown_text.h"
 
 namespace orvel_cli {
 
@@ -211,16 +212,17 @@ bool readRecording(const std::string& path, Recording* out, std::string* error) 
     char c;
     while (in.get(c) && c != '\n') {
       if (line.size() == kLongestLine)
-        return failAt(path, number + 1, 1, "a line longer than " + std::to_string(kLongestLine) +
-                                               " bytes", error);
+        return failAt(path, number + 1, 1,
+                      "a line longer than " + std::to_string(kLongestLine) + " bytes", error);
       line += c;
     }
     if (line.empty() && !in) break;
     ++number;
     if (number == 1) {
       if (line != kFirstLine)
-        return failAt(path, 1, 1, std::string("not a recording: the first line is not \"") +
-                                      kFirstLine + "\"", error);
+        return failAt(path, 1, 1,
+                      std::string("not a recording: the first line is not \"") + kFirstLine + "\"",
+                      error);
       continue;
     }
     size_t tab = line.find('\t');
@@ -231,8 +233,10 @@ bool readRecording(const std::string& path, Recording* out, std::string* error) 
       std::optional<int64_t> v = parseIntegerText(value);
       if (!v || *v < 0 || (key == "runs" && *v > 100000))
         return failAt(path, number, tab + 2, "\"" + value + "\" is no " + key + " count", error);
-      if (key == "seed") r.seed = static_cast<uint64_t>(*v), sawSeed = true;
-      else r.runs = static_cast<int>(*v), sawRuns = true;
+      if (key == "seed")
+        r.seed = static_cast<uint64_t>(*v), sawSeed = true;
+      else
+        r.runs = static_cast<int>(*v), sawRuns = true;
     } else if (key == "drawing") {
       r.drawing = value;
       sawDrawing = true;

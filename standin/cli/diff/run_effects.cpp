@@ -5,6 +5,7 @@
 
 #include "standin/cli/entity_fields.h"
 #include "standin/cli/float_text.h"
+#include "standin/cli/shown_text.h"
 #include "standin/interface/records.h"
 
 namespace orvel_cli {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "standin/cli/change_report.h"
+#include "standin/cli/shown_text.h"
 
 namespace orvel_cli {
 

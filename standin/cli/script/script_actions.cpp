@@ -6,6 +6,7 @@
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/float_text.h"
 #include "standin/cli/script/script_line.h"
+#include "standin/cli/shown_text.h"
 
 namespace orvel_cli {
 
@@ -185,8 +186,7 @@ void runAction(LineContext& c, const std::vector<Token>& tokens) {
       c.out << "  nothing to undo\n";
       return;
     }
-    for (const std::string& line : describeChanges(before, c.host))
-      c.out << line << "\n";
+    for (const std::string& line : describeChanges(before, c.host)) c.out << line << "\n";
     return;
   }
   if (word == "save") {

@@ -8,8 +8,8 @@
 #include "standin/cli/change_report.h"
 #include "standin/cli/float_text.h"
 #include "standin/cli/script/script_line.h"
+#include "standin/cli/shown_text.h"
 #include "standin/interface/records.h"
-#include "standin/operations/typed_number.h"
 
 namespace orvel_cli {
 
@@ -103,70 +103,32 @@ int32_t requestKind(const standin::RequestSeen& request) {
   return kind;
 }
 
-const char* kindWords(int32_t kind) {
-  switch (kind) {
-    case standin::xp::kAskReal:
-    case standin::xp::kAskDistance:
-      return "a real number";
-    case standin::xp::kAskText:
-      return "a \"text\"";
-    case standin::xp::kAskSelection:
-      return "a selection: select IDS|FILTER|all|none";
-    case standin::xp::kAskPick:
-      return "a pick: pick ID|none";
-    case standin::xp::kAskInteger:
-      return "an integer";
-    case standin::xp::kAskColor:
-      return "a colour number";
-    case standin::xp::kAskLayer:
-      return "a layer number";
-    case standin::xp::kAskLineStyle:
-      return "a line style number";
-    case standin::xp::kAskFillStyle:
-      return "a fill style number";
-    default:
-      return "an answer of its own kind";
-  }
-}
-
-// Whether the answer suits a request of this kind, as the host judges it;
-// *why says what the host found wrong with a typed number of the right kind.
-bool suits(int32_t kind, const standin::Answer& answer, std::string* why) {
-  if (!answer.suits(kind)) return false;
-  return answer.kind != standin::Answer::Kind::Typed ||
-         standin::readTypedFor(kind, answer.text, why).has_value();
-}
-
 std::string answerCount(size_t n) { return counted(n, "answer", "answers"); }
 
-// Says which answer of the line did not suit, or how many answers were
-// missing or left over. The host took the answers in order, one for each
-// ReqData and each GetColorNr call.
+// Says which answer of the line did not suit (the host names it in its
+// violation), or how many answers were missing or left over. The host took
+// the answers in order, one for each ReqData and each GetColorNr call.
 BadLine describeScriptFault(const std::string& name, const std::vector<ScriptedAnswer>& given,
                             const standin::RunReport& report) {
   using K = standin::Answer::Kind;
-  size_t taken = 0, request = 0;
-  for (const standin::TraceCall& call : report.trace) {
-    bool isRequest = call.op == "ReqData";
-    if (!isRequest && call.op != "GetColorNr") continue;
-    if (taken >= given.size()) break;
-    const ScriptedAnswer& a = given[taken++];
-    std::string at = "answer " + std::to_string(taken) + " (" + a.shown + ") does not suit ";
-    if (!isRequest) {
-      if (a.answer.kind != K::Color && a.answer.kind != K::Cancel)
-        return {at + "GetColorNr, the colour dialog, which takes color N [curColor=N] or cancel",
-                a.column};
-      continue;
-    }
-    if (request >= report.requests.size()) continue;
-    const standin::RequestSeen& seen = report.requests[request++];
-    int32_t kind = requestKind(seen);
-    std::string why;
-    if (a.answer.kind != K::Cancel && !suits(kind, a.answer, &why))
-      return {at + "the request " + showText(seen.shown) + ", which asks for " + kindWords(kind) +
-                  (why.empty() ? "" : " (" + a.shown + ": " + why + ")"),
+  for (const standin::Violation& v : report.violations) {
+    if (v.rule != standin::Rule::AnswerUnsuited || !v.answer || *v.answer >= given.size()) continue;
+    const ScriptedAnswer& a = given[*v.answer];
+    std::string at =
+        "answer " + std::to_string(*v.answer + 1) + " (" + a.shown + ") does not suit ";
+    if (!v.request)
+      return {at + "GetColorNr, the colour dialog, which takes color N [curColor=N] or cancel",
               a.column};
+    if (*v.request >= report.requests.size()) continue;
+    const standin::RequestSeen& seen = report.requests[*v.request];
+    return {at + "the request " + showText(seen.shown) + ", which asks for " +
+                standin::requestWords(requestKind(seen)) +
+                (v.why.empty() ? "" : " (" + a.shown + ": " + v.why + ")"),
+            a.column};
   }
+  size_t taken = 0;
+  for (const standin::TraceCall& call : report.trace)
+    if (taken < given.size() && (call.op == "ReqData" || call.op == "GetColorNr")) ++taken;
   for (const standin::Violation& v : report.violations)
     if (v.rule == standin::Rule::TooFewAnswers)
       return {name + " asked for more than the " + answerCount(given.size()) + " of the line"};

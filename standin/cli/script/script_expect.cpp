@@ -6,9 +6,9 @@
 //   expect selection IDS|none            expect undo N
 //   expect message "text"                expect messages N
 //   expect pickaperture N
-#include "standin/cli/change_report.h"
 #include "standin/cli/float_text.h"
 #include "standin/cli/script/script_line.h"
+#include "standin/cli/shown_text.h"
 
 namespace orvel_cli {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "standin/cli/change_report.h"
 #include "standin/cli/script/command_word.h"
 #include "standin/cli/script/script_file.h"
 #include "standin/cli/script/script_line.h"
+#include "standin/cli/shown_text.h"
 
 namespace orvel_cli {
 

@@ -10,18 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "standin/cli/exit_code.h"
 #include "standin/cli/output_plan.h"
 #include "standin/host.h"
 
 namespace orvel_cli {
-
-// Exit codes of the tool.
-enum ExitCode : int {
-  kExitOk = 0,
-  kExitExpectFailed = 1,  // the script ran to its end, but an expect did not hold
-  kExitBadInput = 2,      // a bad option, drawing file or script line; nothing was written
-  kExitHostRule = 3,      // a run broke a rule of the host protocol; nothing was written
-};
 
 class ScriptRunner {
  public:
@@ -44,8 +37,6 @@ class ScriptRunner {
   // Prints the count of expects; returns the exit code so far.
   int finish();
   int exitCode() const;
-
-  struct Impl;
 
  private:
   standin::Host& host_;

@@ -1,13 +1,19 @@
+// The platform seam (operations/platform_port.h) under Windows.
+//
 // The system calls orvel.dll makes, as the Windows loader points its imports
 // at them (see loader_win32.cpp): each is traced in the current host like a
 // host operation; GetSystemTime answers from the host's clock, as natively
-// (host_clock.cpp), and the other three pass the call on to Windows.
+// (operations/clock_ops.cpp), and the other three pass the call on to Windows.
+//
+// The host's module is this program itself, dfx32.exe, which exports
+// SetPickA; a host without it is played by host_without_setpicka.dll (see
+// that file), which lies beside every stand-in executable.
 #include <windows.h>
 
 #include <cstdarg>
 
 #include "standin/operations/host_impl.h"
-#include "standin/platform/host_module.h"
+#include "standin/operations/platform_port.h"
 
 namespace standin {
 
@@ -51,6 +57,25 @@ const void* moduleImageOf(const void* address) {
                                                 static_cast<LPCSTR>(address), &module))
     return nullptr;
   return module;
+}
+
+void* hostModuleHandle(bool hasSetPickA) {
+  if (hasSetPickA) return GetModuleHandleA(nullptr);
+  // Loaded once and kept for the life of the process, like the host itself.
+  static HMODULE olderHost = LoadLibraryA("host_without_setpicka.dll");
+  return olderHost;
+}
+
+bool onThreadStack(const void* address) {
+  // The stack's whole reservation: from its allocation base (below the pages
+  // committed so far) to the top the thread's information block names.
+  MEMORY_BASIC_INFORMATION here{};
+  int local = 0;
+  if (VirtualQuery(&local, &here, sizeof here) == 0) return false;
+  auto low = reinterpret_cast<uintptr_t>(here.AllocationBase);
+  auto high = reinterpret_cast<uintptr_t>(reinterpret_cast<NT_TIB*>(NtCurrentTeb())->StackBase);
+  auto a = reinterpret_cast<uintptr_t>(address);
+  return a >= low && a < high;
 }
 
 }  // namespace standin

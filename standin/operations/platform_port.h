@@ -1,4 +1,7 @@
-// What the stand-in host's model and its platform parts hand each other.
+// The seam between the host's operations and the platform they run on:
+// what operations need of the system, declared here and implemented by
+// standin/platform (posix.cpp natively, win32.cpp under Windows), so that
+// nothing in operations reaches up into a platform's files.
 #pragma once
 
 #include <vector>
@@ -12,8 +15,7 @@ namespace standin {
 // hostModule (at XPRegCmd, and again whenever HostOptions::hasSetPickA
 // changes while the plug-in is registered): the module in which the plug-in
 // looks up the optional SetPickA. The host's own module when it has
-// SetPickA; otherwise a module that lacks it. Each platform supplies its own
-// (host_module_win32.cpp under Windows).
+// SetPickA; otherwise a module that lacks it.
 void* hostModuleHandle(bool hasSetPickA);
 
 // The loaded image (shared object or DLL) that holds an address, as an
@@ -27,8 +29,9 @@ bool onThreadStack(const void* address);
 
 // The system calls a module makes, as the stand-in answers them: traced in
 // the current host, then carried out. Natively these are the definitions
-// the module links to (posix_platform.cpp); under Windows the loader points
-// the module's imports at them (loader_win32.cpp).
+// the module links to (platform/posix.cpp); under Windows the loader points
+// the module's imports at them (platform/loader_win32.cpp). The answer
+// itself is an operation of the host (operations/clock_ops.cpp).
 void DFX_STDCALL hostSystemTime(xp::SystemTime* now);
 
 #if defined(_WIN32)

@@ -1,10 +1,10 @@
 // The clock the plug-in's GetSystemTime reads: the current host's, traced
 // like a host operation, in every build. Natively the stand-in's own
-// GetSystemTime (posix_platform.cpp) answers with it; under Windows the
+// GetSystemTime (platform/posix.cpp) answers with it; under Windows the
 // loader points orvel.dll's import of GetSystemTime here (see
-// system_calls_win32.cpp).
+// platform/win32.cpp).
 #include "standin/operations/host_impl.h"
-#include "standin/platform/host_module.h"
+#include "standin/operations/platform_port.h"
 
 namespace standin {
 

@@ -1,5 +1,6 @@
-// The four operating-system calls of the plug-in, for hosts that are not
-// Windows programs, and the host's module handle. GetProcAddress knows one
+// The platform seam (operations/platform_port.h) natively: the four
+// operating-system calls of the plug-in, for hosts that are not Windows
+// programs, and the host's module handle. GetProcAddress knows one
 // module, the host's, and in it one name, SetPickA's; a host played without
 // SetPickA hands out another module handle, in which nothing is found.
 // Each call is traced in the current host like a host operation.
@@ -13,7 +14,7 @@
 
 #include "standin/interface/host_operations.h"
 #include "standin/operations/host_impl.h"
-#include "standin/platform/host_module.h"
+#include "standin/operations/platform_port.h"
 
 extern "C" {
 DFX_HOST_OPERATIONS(DFX_DECLARE_OPERATION)

@@ -1,0 +1,13 @@
+#include "standin/cli/shown_text.h"
+
+#include "standin/byte_text.h"
+
+namespace orvel_cli {
+
+std::string showText(const std::string& bytes) {
+  return "\"" + standin::escapeBytes(bytes, true) + "\"";
+}
+
+std::string visibleBytes(const std::string& text) { return standin::escapeBytes(text, false); }
+
+}  // namespace orvel_cli
