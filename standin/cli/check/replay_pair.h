@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "standin/cli/drawing_file.h"
-#include "standin/operations/rules.h"
+#include "standin/interface/rules.h"
 
 namespace orvel_cli {
 
