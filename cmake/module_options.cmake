@@ -74,3 +74,15 @@ function(orvel_module_options target)
     target_compile_options(${target} PRIVATE -fno-plt)
   endif()
 endfunction()
+
+# orvel_windows_module_link(<target> <libraries...>): links a DLL of this
+# host as the host loads it, without C run-time: its entry point OrvelEntry
+# itself, nothing exported (GNU ld would export every symbol when nothing is
+# marked), the host operations imported from dfx32.exe through the import
+# library among <libraries>, and libgcc (static code: 64-bit division, stack
+# probes) last.
+function(orvel_windows_module_link target)
+  target_link_options(${target} PRIVATE -nostdlib -nostartfiles
+    LINKER:-e,_OrvelEntry@12 LINKER:--exclude-all-symbols)
+  target_link_libraries(${target} PRIVATE ${ARGN} gcc)
+endfunction()
