@@ -7,9 +7,11 @@ classes count with the function around them. The sources are read as
 text (comments and literals blanked out first), without compiling them:
 a body is a brace block opened after a closing parenthesis (and any
 const, noexcept, override, a trailing return type or a constructor's
-member initialisers) at namespace or class scope.
+member initialisers) at namespace or class scope. Braces inside
+parentheses (a default argument "= {}") or after a member's name in a
+constructor's initialisers belong to the head, not to a body.
 
-usage: scripts/long_functions.py [--max LINES] [FOLDER...]
+usage: scripts/long_functions.py [--max LINES] [FOLDER or FILE...]
        (default: 80 lines; host/ plugin/ commands/ standin/)
 Exits 1 when a function is longer, listing each as file:line: name (N lines).
 """
@@ -65,7 +67,9 @@ def function_head(before):
     """The function's name if the text before a '{' ends a function's head."""
     head = before.strip()
     # A constructor's member initialisers: name(args) : a_(x), b_{y}
-    head = re.sub(r"\)\s*:\s*[\w:<>,\s(){}.*&\[\]-]*$", ")", head) if re.search(r"\)\s*:[^:]", head) else head
+    initialisers = re.search(r"\)\s*:(?!:)", head)
+    if initialisers:
+        head = head[:initialisers.start() + 1]
     head = re.sub(r"(\s*(const|noexcept|override|final|mutable|&|&&|->\s*[\w:<>,\s*&]+))*$", "", head)
     if not head.endswith(")"):
         return None
@@ -87,17 +91,30 @@ def function_head(before):
     return name
 
 
+def in_initialisers(before):
+    """Whether a '{' here opens a member's initialiser: name(...) : a_(x), b_{"""
+    return re.search(r"\)\s*:(?!:)", before) is not None and re.search(r"\w\s*$", before) is not None
+
+
 def functions(path):
     text = blank(path.read_text(encoding="utf-8", errors="replace"))
     stack = []  # per open brace: None (a scope) or (name, start line)
     last = 0    # where the text of the present statement begins
     found = []
+    parens = 0  # open parentheses of the present statement
     for i, c in enumerate(text):
-        if c == "{":
-            inside_function = any(s is not None for s in stack)
+        if c == "(":
+            parens += 1
+        elif c == ")":
+            parens = max(0, parens - 1)
+        elif c == "{" and (parens > 0 or in_initialisers(text[last:i])):
+            stack.append("head")  # part of the head or an expression: `last` stays
+        elif c == "}" and stack and stack[-1] == "head":
+            stack.pop()
+        elif c == "{":
+            inside_function = any(s is not None and s != "head" for s in stack)
             name = None if inside_function else function_head(text[last:i])
             if name:
-                start = text.count("\n", 0, last + len(text[last:i]) - len(text[last:i].lstrip()))
                 found_at = text.rfind(name.split("::")[-1], last, i)
                 start = text.count("\n", 0, found_at if found_at >= 0 else i) + 1
                 stack.append((name, start))
@@ -107,12 +124,14 @@ def functions(path):
         elif c == "}":
             if stack:
                 top = stack.pop()
-                if top is not None:
+                if top is not None and top != "head":
                     end = text.count("\n", 0, i) + 1
                     found.append((top[0], top[1], end - top[1] + 1))
             last = i + 1
+            parens = 0
         elif c == ";":
             last = i + 1
+            parens = 0
     return found
 
 
@@ -124,7 +143,8 @@ def main():
     root = pathlib.Path(__file__).resolve().parent.parent
     long_ones = []
     for folder in args.folders:
-        for path in sorted((root / folder).rglob("*")):
+        given = root / folder
+        for path in [given] if given.is_file() else sorted(given.rglob("*")):
             if path.suffix in SUFFIXES and path.is_file():
                 for name, line, length in functions(path):
                     if length > args.max:
