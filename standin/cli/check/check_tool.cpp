@@ -114,6 +114,90 @@ void printUnitLine(const UnitResult& r) {
   std::cout << std::endl;
 }
 
+// The drawing every run starts from: the file's, or one made from the seed;
+// false, with the message out, when the file cannot be read.
+bool loadStartDrawing(const CheckOptions& o, CheckSetup& setup) {
+  if (o.drawingPath.empty()) {
+    setup.drawing = generatedDrawing(o.seed);
+    return true;
+  }
+  std::string error;
+  standin::Host read;
+  if (!loadDrawingFile(o.drawingPath, read, &error)) {
+    std::cerr << error << "\n";
+    return false;
+  }
+  setup.drawing = captureDrawing(read);
+  return true;
+}
+
+// --save-drawing: the drawing the runs start from, written all or nothing.
+bool saveStartDrawing(const CheckOptions& o, const CheckSetup& setup) {
+  std::string error;
+  standin::Host start;
+  applyDrawing(setup.drawing, start);
+  OutputFile out;
+  bool written = out.begin(o.saveDrawing, &error);
+  if (written) writeDrawing(start, out);
+  if (!written || !out.finishWriting(&error) || !out.commit(&error)) {
+    std::cerr << "orvel-host: " << error << "\n";
+    return false;
+  }
+  return true;
+}
+
+// What loading showed of the module: its commands, a fault of its
+// registration block, its about entry.
+void printRegistration(const ResultCollector& results) {
+  if (results.blockSeen()) {
+    std::cout << "commands (" << results.names().size() << "):";
+    for (const std::string& name : results.names()) std::cout << " " << visibleBytes(name);
+    std::cout << "\n";
+    if (!results.blockProblem().empty())
+      std::cout << "registration block: " << results.blockProblem() << "\n";
+    std::cout << "about entry: "
+              << (results.hasAbout() ? "\"" + visibleBytes(results.aboutShown()) + "\""
+                                     : std::string("none"))
+              << "\n";
+  } else {
+    std::cout << "commands: unknown, the module's process ended while loading\n";
+  }
+}
+
+// Each unit's notes and breaks, a break with the script that replays it;
+// whether anything broke.
+bool printFindings(const CheckOptions& o, const std::string& path,
+                   const std::vector<std::string>& units, const ResultCollector& results) {
+  bool broke = false;
+  for (const std::string& unit : units) {
+    UnitResult r = results.result(unit);
+    // Notes first, each once: a convention of this host's modules that the
+    // module does otherwise, which breaks nothing.
+    for (const Break& b : r.notes)
+      std::cout << "\n"
+                << visibleBytes(r.name) << ", run " << b.run << " of seed " << o.seed << ": note, "
+                << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
+                << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail))
+                << " (a convention, not a break)\n";
+    for (const Break& b : r.breaks) {
+      broke = true;
+      std::cout << "\n"
+                << visibleBytes(r.name) << ", run " << b.run << " of seed " << o.seed << ": "
+                << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
+                << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail)) << "\n";
+      if (b.script.empty()) {
+        std::cout << "  replay: load the module (it broke while loading or unloading)\n";
+        continue;
+      }
+      std::cout << "  replay: orvel-host --plugin " << path << " "
+                << (o.drawingPath.empty() ? "DRAWING (--save-drawing writes it)" : o.drawingPath)
+                << " SCRIPT, where SCRIPT is:\n";
+      for (const std::string& line : b.script) std::cout << "    " << line << "\n";
+    }
+  }
+  return broke;
+}
+
 }  // namespace
 
 int runCheckTool(int argc, char** argv) {
@@ -127,17 +211,7 @@ int runCheckTool(int argc, char** argv) {
   setup.seed = o.seed;
   setup.runs = o.runs;
   setup.maxCalls = o.maxCalls;
-  if (o.drawingPath.empty()) {
-    setup.drawing = generatedDrawing(o.seed);
-  } else {
-    std::string error;
-    standin::Host read;
-    if (!loadDrawingFile(o.drawingPath, read, &error)) {
-      std::cerr << error << "\n";
-      return kExitBadInput;
-    }
-    setup.drawing = captureDrawing(read);
-  }
+  if (!loadStartDrawing(o, setup)) return kExitBadInput;
   const std::string& path = setup.path = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
   if (!o.workerPart.empty()) {
     PartChoice part;
@@ -145,18 +219,7 @@ int runCheckTool(int argc, char** argv) {
     if (!part.load) part.index = std::strtoul(o.workerPart.c_str(), nullptr, 10);
     return runWorkerPart(setup, part, o.workerPipe);
   }
-  if (!o.saveDrawing.empty()) {
-    std::string error;
-    standin::Host start;
-    applyDrawing(setup.drawing, start);
-    OutputFile out;
-    bool written = out.begin(o.saveDrawing, &error);
-    if (written) writeDrawing(start, out);
-    if (!written || !out.finishWriting(&error) || !out.commit(&error)) {
-      std::cerr << "orvel-host: " << error << "\n";
-      return kExitBadInput;
-    }
-  }
+  if (!o.saveDrawing.empty() && !saveStartDrawing(o, setup)) return kExitBadInput;
   // The drawing on standard output: the report goes to standard error.
   if (o.saveDrawing == "-") std::cout.rdbuf(std::cerr.rdbuf());
   std::cout << "orvel-host check: " << path << ", seed " << o.seed << ", " << o.runs
@@ -195,19 +258,7 @@ int runCheckTool(int argc, char** argv) {
               << " commands, more than the " << kMostCommands << " this check takes\n";
     return kExitBadInput;
   }
-  if (results.blockSeen()) {
-    std::cout << "commands (" << results.names().size() << "):";
-    for (const std::string& name : results.names()) std::cout << " " << visibleBytes(name);
-    std::cout << "\n";
-    if (!results.blockProblem().empty())
-      std::cout << "registration block: " << results.blockProblem() << "\n";
-    std::cout << "about entry: "
-              << (results.hasAbout() ? "\"" + visibleBytes(results.aboutShown()) + "\""
-                                     : std::string("none"))
-              << "\n";
-  } else {
-    std::cout << "commands: unknown, the module's process ended while loading\n";
-  }
+  printRegistration(results);
   std::vector<std::string> units = {kLoadUnit};
   if (results.hasAbout() || results.result(kAboutUnit).runs > 0) units.push_back(kAboutUnit);
   for (const std::string& unit : units) printUnitLine(results.result(unit));
@@ -218,33 +269,7 @@ int runCheckTool(int argc, char** argv) {
     printUnitLine(results.result(units.back()));
   }
 
-  bool broke = false;
-  for (const std::string& unit : units) {
-    UnitResult r = results.result(unit);
-    // Notes first, each once: a convention of this host's modules that the
-    // module does otherwise, which breaks nothing.
-    for (const Break& b : r.notes)
-      std::cout << "\n"
-                << visibleBytes(r.name) << ", run " << b.run << " of seed " << o.seed << ": note, "
-                << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
-                << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail))
-                << " (a convention, not a break)\n";
-    for (const Break& b : r.breaks) {
-      broke = true;
-      std::cout << "\n"
-                << visibleBytes(r.name) << ", run " << b.run << " of seed " << o.seed << ": "
-                << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
-                << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail)) << "\n";
-      if (b.script.empty()) {
-        std::cout << "  replay: load the module (it broke while loading or unloading)\n";
-        continue;
-      }
-      std::cout << "  replay: orvel-host --plugin " << path << " "
-                << (o.drawingPath.empty() ? "DRAWING (--save-drawing writes it)" : o.drawingPath)
-                << " SCRIPT, where SCRIPT is:\n";
-      for (const std::string& line : b.script) std::cout << "    " << line << "\n";
-    }
-  }
+  bool broke = printFindings(o, path, units, results);
   std::cout.flush();
   return broke ? kExitHostRule : kExitOk;
 }
