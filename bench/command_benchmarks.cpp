@@ -82,17 +82,4 @@ benchmark::internal::Benchmark* registerCommandOn(const std::string& name,
   return b;
 }
 
-void registerCommandBenchmarks(const std::vector<size_t>& sizes) {
-  for (size_t n : sizes) {
-    DrawingKind kind{n, kCommandDrawingLayers, true};
-    // The host loop alone: C2LW's run with a procedure that returns at once.
-    registerCommandOn("empty/" + std::to_string(n), "C2LW", Runner::Empty, kind);
-    for (const CommandCase& c : commandCases()) {
-      std::string suffix = std::string(c.command) + "/" + std::to_string(n);
-      for (Runner r : {Runner::Command, Runner::Limit, Runner::Floor})
-        registerCommandOn(std::string(runnerName(r)) + "/" + suffix, c.command, r, kind);
-    }
-  }
-}
-
 }  // namespace bench

@@ -1,6 +1,7 @@
 // The performance suite's program: a stand-in host that loads the real
 // plug-in and times its scan commands against plain loops (see
-// command_benchmarks.cpp), then FIXLAYER on growing layer tables.
+// command_benchmarks.cpp), then FIXLAYER on growing layer tables: the
+// benchmark plan (plan.h), under Google Benchmark.
 //
 // The plug-in is the one beside this program, or the one ORVEL_PLUGIN names.
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "plan.h"
 #include "stage.h"
 #include "suites.h"
 
@@ -18,8 +20,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-  bench::registerCommandBenchmarks({1000, 10000, 100000, 1000000});
-  bench::registerGrowthBenchmarks(1000000, {10, 100, 1000, 10000});
+  for (const bench::PlannedGroup& group : bench::benchmarkPlan())
+    for (const bench::PlannedRun& run : group.members)
+      bench::registerCommandOn(run.name, run.command, run.runner, group.kind);
 
   try {
     benchmark::RunSpecifiedBenchmarks();

@@ -1,4 +1,5 @@
-// The benchmark families, registered by main in the order they run.
+// The benchmarks under Google Benchmark, registered by main from the plan
+// (plan.h).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -12,19 +13,9 @@
 
 namespace bench {
 
-// Every scan command, its limit and its floor, and the empty scan, on drawings of each of `sizes`
-// entities.
-void registerCommandBenchmarks(const std::vector<size_t>& sizes);
-// FIXLAYER on growing layer tables, each against one C2LW run on the same drawing.
-void registerGrowthBenchmarks(size_t entities, const std::vector<int>& layerCounts);
-
 // One benchmark of a command (or of its limit, or its floor) on one drawing, under `name`.
 benchmark::internal::Benchmark* registerCommandOn(const std::string& name,
                                                   const std::string& command, Runner runner,
                                                   const DrawingKind& kind);
-
-// The layers of the drawings of the command benchmarks, besides "MERGE"
-// and "STANDARD".
-constexpr int kCommandDrawingLayers = 32;
 
 }  // namespace bench

@@ -6,7 +6,9 @@ entity, the ratio to its hand-written limit and the ratio to its floor;
 once natively (the non-PIC build of the plug-in) and once under Wine (the
 real orvel.dll) when given, from orvel_timing's or Google Benchmark's JSON; the instructions per visited entity from callgrind when given;
 FIXLAYER's growth against one C2LW run; then whether each goal is met.
-Reads the median of repeated runs when there are repetitions.
+Reads the median of repeated runs when there are repetitions. The commands
+and sizes are those of the results, in the order the plan ran them
+(bench/plan.h names the benchmarks "scan/<command>/<size>").
 
 usage: table.py native.json [--wine wine.json] [--instructions instructions.json]
 """
@@ -14,9 +16,6 @@ import argparse
 import json
 import sys
 
-SIZES = [1000, 10000, 100000, 1000000]
-COMMANDS = ["FS2FS", "FSN2FSN", "C2LW", "C2LS", "FS2L", "MPOLY2L", "LS2LW", "L2LW",
-            "FIXLAYER", "FONTARIAL", "STRFACT", "DELNOTES"]
 LIMIT_GOAL = 1.10         # natively, each command against its limit, at 10^4 and 10^6 entities
 WINE_LIMIT_GOAL = 1.05    # the same for orvel.dll under Wine
 LIMIT_GOAL_SIZES = [10000, 1000000]
@@ -45,6 +44,19 @@ def load(path):
     return data.get("context", {}), runs, errors
 
 
+def plan_of(runs):
+    """The commands and the sizes of the scan benchmarks, in the order run."""
+    commands, sizes = [], []
+    for name in runs:
+        parts = name.split("/")
+        if len(parts) == 3 and parts[0] == "scan":
+            if parts[1] not in commands:
+                commands.append(parts[1])
+            if int(parts[2]) not in sizes:
+                sizes.append(int(parts[2]))
+    return commands, sorted(sizes)
+
+
 def per_entity(runs, name):
     b = runs.get(name)
     return None if b is None else b["ns_per_entity"]
@@ -67,14 +79,15 @@ def ratio(a, b):
 
 
 def scan_table(title, runs, goals, where, limit_goal):
+    commands, sizes = plan_of(runs)
     print(f"{title}: ns per visited entity (command / its limit, command / its floor)\n")
-    print("| Command | " + " | ".join(f"{n:,}" for n in SIZES) + " |")
-    print("|---" * (len(SIZES) + 1) + "|")
+    print("| Command | " + " | ".join(f"{n:,}" for n in sizes) + " |")
+    print("|---" * (len(sizes) + 1) + "|")
     print("| host loop, empty scan | " +
-          " | ".join(fmt(per_entity(runs, f"empty/{n}"), ".2f") for n in SIZES) + " |")
-    for c in COMMANDS:
+          " | ".join(fmt(per_entity(runs, f"empty/{n}"), ".2f") for n in sizes) + " |")
+    for c in commands:
         cells = []
-        for n in SIZES:
+        for n in sizes:
             s = per_entity(runs, f"scan/{c}/{n}")
             l, f = per_entity(runs, f"limit/{c}/{n}"), per_entity(runs, f"floor/{c}/{n}")
             rl, rf = ratio(s, l), ratio(s, f)
@@ -106,11 +119,12 @@ def growth_table(title, runs, goals, where):
 
 
 def instruction_table(figures, goals):
+    commands, _ = plan_of(figures)
     print("Instructions per visited entity (callgrind, 10,000 entities, one run inside Host::run)\n")
     print("| Command | command | limit | command - limit | floor |")
     print("|---|---|---|---|---|")
     print(f"| host loop, empty scan | {fmt(figures.get('empty/10000'), '.2f')} | | | |")
-    for c in COMMANDS:
+    for c in commands:
         s, l, f = (figures.get(f"{k}/{c}/10000") for k in ("scan", "limit", "floor"))
         gap = None if s is None or l is None else s - l
         print(f"| {c} | {fmt(s, '.2f')} | {fmt(l, '.2f')} | {fmt(gap, '+.2f')} | {fmt(f, '.2f')} |")

@@ -1,5 +1,5 @@
-// The portable timing harness: the same cases as the Google Benchmark
-// suite (cases.h), timed with the standard clock, so that the suite runs
+// The portable timing harness: the same plan as the Google Benchmark
+// suite (plan.h), timed with the standard clock, so that the suite runs
 // where Google Benchmark does not (the Windows build under Wine, against
 // the real orvel.dll). Writes its results as Google Benchmark's JSON, with
 // the fields bench/table.py reads.
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "cases.h"
+#include "plan.h"
 #include "stage.h"
 
 namespace {
@@ -44,18 +45,9 @@ struct Options {
   bool count = false;
 };
 
-// Benchmarks measured together: their runs take turns on one stage, so
-// that a change in the machine's load falls on all of them alike and their
-// ratios hold. A command, its limit and its floor make one group.
-struct Member {
-  std::string name;
-  const char* command;
-  Runner runner;
-};
-struct Entry {
-  std::vector<Member> members;
-  DrawingKind kind;
-};
+// The members of a group of the plan (PlannedGroup) are measured together:
+// their runs take turns on one stage, so that a change in the machine's load
+// falls on all of them alike and their ratios hold.
 
 struct Result {
   std::string name;
@@ -71,7 +63,7 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // answers each undo what the other did (FS2FS: 3 -> 1000, then 1000 -> 3);
 // the floor keeps its own records and its own parity.
 struct Turn {
-  const Member* member;
+  const PlannedRun* member;
   const CommandCase* c;
   std::unique_ptr<CaseRunner> runner;
   int* parity;
@@ -116,13 +108,13 @@ std::vector<double> timeTurns(std::vector<Turn>& turns, double minTime) {
 namespace {
 
 // The members of a group that the filter names, measured together.
-std::vector<Result> measure(const Entry& e, const std::vector<const Member*>& chosen,
+std::vector<Result> measure(const PlannedGroup& e, const std::vector<const PlannedRun*>& chosen,
                             const Options& o) {
   std::vector<Result> results;
   Stage& stage = stageFor(e.kind);
   int hostParity = 0, floorParity = 0;
   std::vector<Turn> turns;
-  for (const Member* m : chosen) {
+  for (const PlannedRun* m : chosen) {
     results.push_back(Result{m->name, 0, e.kind.entities, {}});
     const CommandCase& c = caseOf(m->command);
     auto runner = std::make_unique<CaseRunner>(stage, c, m->runner);
@@ -171,29 +163,6 @@ bool selected(const std::string& name, std::string filter) {
   filter.pop_back();
   return name.size() >= filter.size() &&
          name.compare(name.size() - filter.size(), filter.size(), filter) == 0;
-}
-
-std::vector<Entry> entries() {
-  std::vector<Entry> out;
-  for (size_t n : {1000u, 10000u, 100000u, 1000000u}) {
-    DrawingKind kind{n, 32, true};
-    out.push_back({{{"empty/" + std::to_string(n), "C2LW", Runner::Empty}}, kind});
-    for (const CommandCase& c : commandCases()) {
-      Entry group{{}, kind};
-      for (Runner r : {Runner::Command, Runner::Limit, Runner::Floor})
-        group.members.push_back(
-            {std::string(runnerName(r)) + "/" + c.command + "/" + std::to_string(n), c.command, r});
-      out.push_back(group);
-    }
-  }
-  for (int layers : {10, 100, 1000, 10000}) {
-    DrawingKind kind{1000000, layers, false};
-    std::string suffix = "/layers:" + std::to_string(layers) + "/1000000";
-    out.push_back({{{"growth/FIXLAYER" + suffix, "FIXLAYER", Runner::Command},
-                    {"growth/C2LW" + suffix, "C2LW", Runner::Command}},
-                   kind});
-  }
-  return out;
 }
 
 void write(std::FILE* f, const std::vector<Result>& results) {
@@ -248,9 +217,9 @@ int main(int argc, char** argv) {
   bench::pluginPath = standin::defaultPluginPath();
   std::vector<Result> results;
   try {
-    for (const Entry& e : entries()) {
-      std::vector<const Member*> chosen;
-      for (const Member& m : e.members)
+    for (const PlannedGroup& e : benchmarkPlan()) {
+      std::vector<const PlannedRun*> chosen;
+      for (const PlannedRun& m : e.members)
         if (selected(m.name, o.filter)) chosen.push_back(&m);
       if (chosen.empty()) continue;
       for (const Result& r : measure(e, chosen, o)) {

@@ -58,7 +58,12 @@ static int32_t XPCALL aboutEntry() { return FormSt(&AboutText, FORMST_SHOW); }
 #define PROC_ENTRY(name, handler) handler,
 static const CmdProc CmdProcTable[] = {aboutEntry, ORVEL_COMMANDS(PROC_ENTRY) 0};
 #undef PROC_ENTRY
-static_assert(sizeof(CmdProcTable) == 21 * 4, "about entry, 19 handlers, null entry");
+#define COUNT_ENTRY(name, handler) +1
+constexpr int kCommandCount = 0 ORVEL_COMMANDS(COUNT_ENTRY);
+#undef COUNT_ENTRY
+// The host reads the table as 4-byte words up to the null entry.
+static_assert(sizeof(CmdProcTable) == (kCommandCount + 2) * 4,
+              "about entry, a handler per command, null entry");
 
 XPRegBlock orvelRegBlock = {
     /* word0      */ 0,

@@ -207,46 +207,47 @@ bool looksLikeDrawing(ScriptInput& script) {
   return c == '{';
 }
 
-// The tool's own run, after the options; the caller checks standard output
-// and standard error.
-int runTool(ToolOptions& o) {
+// The files of a run, from the command line: the drawing (none with
+// --empty) and the script ("-" for standard input).
+struct RunFiles {
+  std::string drawingPath;
+  std::string scriptPath = "-";
+  std::string scriptName() const { return scriptPath == "-" ? "<stdin>" : scriptPath; }
+};
+
+// Which file is which; -1 to go on, else the exit code.
+int chooseFiles(const ToolOptions& o, RunFiles& files) {
   if (o.files.size() > 2) {
     std::cerr << "orvel-host: " << visibleBytes(o.files[2])
               << ": one file too many: give DRAWING [SCRIPT], or --empty [SCRIPT]\n";
     return kExitBadInput;
   }
-  std::string drawingPath, scriptPath = "-";
   if (o.empty) {
     if (o.files.size() > 1) {
       std::cerr << "orvel-host: with --empty, give only the script\n";
       return kExitBadInput;
     }
-    if (!o.files.empty()) scriptPath = o.files[0];
+    if (!o.files.empty()) files.scriptPath = o.files[0];
   } else {
     if (o.files.empty()) {
       std::cerr << "orvel-host: give a drawing file, or --empty (orvel-host --help shows how)\n";
       return kExitBadInput;
     }
-    drawingPath = o.files[0];
-    if (o.files.size() > 1) scriptPath = o.files[1];
+    files.drawingPath = o.files[0];
+    if (o.files.size() > 1) files.scriptPath = o.files[1];
   }
+  return -1;
+}
 
-  standin::Host host;
-  host.options.describeCalls = o.trace;
-  host.options.timing = o.timing == "inside" ? standin::NextTiming::FromInsideReqData
-                                             : standin::NextTiming::AfterReturn;
-  if (!drawingPath.empty()) {
-    std::string error;
-    if (!loadDrawingFile(drawingPath, host, &error)) {
-      std::cerr << visibleBytes(error) << "\n";
-      return kExitBadInput;
-    }
-  }
-  std::string scriptName = scriptPath == "-" ? "<stdin>" : scriptPath;
-  ScriptInput script;
+// Opens the script and checks, before any line runs, every file the run is
+// to write; -1 to go on, else the exit code. `savesToStandardOutput`: the
+// script's saves to "-", where the script can be read ahead.
+int openScript(const ToolOptions& o, const RunFiles& files, ScriptInput& script,
+               size_t& savesToStandardOutput) {
+  std::string scriptName = files.scriptName();
   // The script is opened once: a pipe's path read twice would give its
   // lines to the first reading only.
-  if (std::string error; !script.open(scriptPath, &error)) {
+  if (std::string error; !script.open(files.scriptPath, &error)) {
     std::cerr << visibleBytes(error) << "\n";
     return kExitBadInput;
   }
@@ -256,12 +257,12 @@ int runTool(ToolOptions& o) {
   if (script.kind() == ScriptKind::File && looksLikeDrawing(script)) {
     std::cerr << visibleBytes(scriptName)
               << ":1:1: a drawing, not a script: did you mean: orvel-host "
-              << visibleBytes(scriptPath) << (o.empty ? "" : " [SCRIPT]") << "\n";
+              << visibleBytes(files.scriptPath) << (o.empty ? "" : " [SCRIPT]") << "\n";
     return kExitBadInput;
   }
   // Every file the run is to write is checked before any line runs, where
   // the script can be read ahead; a stream's saves are checked as they come.
-  size_t savesToStandardOutput = 0;
+  savesToStandardOutput = 0;
   if (script.kind() == ScriptKind::File) {
     std::string error;
     if (!OutputPlan::checkScriptSaves(script.stream(), scriptName, &savesToStandardOutput,
@@ -280,38 +281,17 @@ int runTool(ToolOptions& o) {
     std::cerr << "orvel-host: standard output takes one drawing: give - to one save or to --out\n";
     return kExitBadInput;
   }
-  std::string pluginPath = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
-  std::string loadError;
-  standin::LoadedPlugin plugin = standin::loadPlugin(pluginPath, &loadError);
-  if (!plugin.ok()) {
-    std::cerr << "orvel-host: cannot load the plug-in " << pluginPath << ": " << loadError << "\n";
-    return kExitBadInput;
-  }
-  host.clearTrace();
+  return -1;
+}
 
-  // With the drawing on standard output, the report goes to standard error.
-  bool drawingOnStandardOutput = outToStandardOutput || savesToStandardOutput > 0;
-  std::ostream& report = drawingOnStandardOutput ? std::cerr : std::cout;
-  NullStream nothing;
-  OutputPlan outputs;
-  // Read ahead, a script's saves to standard output are known, and the
-  // report is on standard error; read as it comes, the report is already
-  // where such a save would go.
-  outputs.setStandardOutputFree(script.kind() == ScriptKind::File);
-  if (o.out) addPendingOutput(*o.out);
-  ScriptRunner runner(host, scriptName, o.quiet ? static_cast<std::ostream&>(nothing) : report,
-                      std::cerr, o.trace, outputs);
-  runner.setSummaryStream(report);
-  bool terminal = script.kind() == ScriptKind::Terminal;
-  if (terminal) runner.useTerminal(std::cerr, script.stream());
-  int code = runScript(script, runner, o.keepGoing || terminal);
+// After the script: the files only when everything held (a failed script
+// writes nothing), else what was not written. Returns the run's exit code.
+int finishOutputs(int code, const ToolOptions& o, OutputPlan& outputs, standin::Host& host) {
   // A report lost on the way is a failed run: nothing is written.
   if (std::string error = standardStreamsError(); !error.empty() && code == kExitOk) {
     std::cerr << "orvel-host: " << error << "\n";
     code = kExitBadInput;
   }
-
-  // Files only when everything held: a failed script writes nothing.
   if (code == kExitOk) {
     std::string error;
     outputs.setStandardOutputFree(true);  // the report went to standard error
@@ -329,6 +309,55 @@ int runTool(ToolOptions& o) {
       std::cerr << "\n";
     }
   }
+  return code;
+}
+
+// The tool's own run, after the options; the caller checks standard output
+// and standard error.
+int runTool(ToolOptions& o) {
+  RunFiles files;
+  if (int code = chooseFiles(o, files); code >= 0) return code;
+
+  standin::Host host;
+  host.options.describeCalls = o.trace;
+  host.options.timing = o.timing == "inside" ? standin::NextTiming::FromInsideReqData
+                                             : standin::NextTiming::AfterReturn;
+  if (!files.drawingPath.empty()) {
+    std::string error;
+    if (!loadDrawingFile(files.drawingPath, host, &error)) {
+      std::cerr << visibleBytes(error) << "\n";
+      return kExitBadInput;
+    }
+  }
+  ScriptInput script;
+  size_t savesToStandardOutput = 0;
+  if (int code = openScript(o, files, script, savesToStandardOutput); code >= 0) return code;
+  std::string pluginPath = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
+  std::string loadError;
+  standin::LoadedPlugin plugin = standin::loadPlugin(pluginPath, &loadError);
+  if (!plugin.ok()) {
+    std::cerr << "orvel-host: cannot load the plug-in " << pluginPath << ": " << loadError << "\n";
+    return kExitBadInput;
+  }
+  host.clearTrace();
+
+  // With the drawing on standard output, the report goes to standard error.
+  bool drawingOnStandardOutput = (o.out && *o.out == "-") || savesToStandardOutput > 0;
+  std::ostream& report = drawingOnStandardOutput ? std::cerr : std::cout;
+  NullStream nothing;
+  OutputPlan outputs;
+  // Read ahead, a script's saves to standard output are known, and the
+  // report is on standard error; read as it comes, the report is already
+  // where such a save would go.
+  outputs.setStandardOutputFree(script.kind() == ScriptKind::File);
+  if (o.out) addPendingOutput(*o.out);
+  ScriptRunner runner(host, files.scriptName(),
+                      o.quiet ? static_cast<std::ostream&>(nothing) : report, std::cerr, o.trace,
+                      outputs);
+  runner.setSummaryStream(report);
+  bool terminal = script.kind() == ScriptKind::Terminal;
+  if (terminal) runner.useTerminal(std::cerr, script.stream());
+  int code = finishOutputs(runScript(script, runner, o.keepGoing || terminal), o, outputs, host);
   clearPendingOutputs();
   standin::unloadPlugin(plugin);
   return code;

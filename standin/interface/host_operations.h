@@ -10,8 +10,8 @@
 // All are stdcall, except IBlkSVC: exported as "_IBlkSVC@0", it reads three
 // values from the stack and pops none of them, as a caller-cleans call.
 // SetPickA is optional: an older host does not export it, and a module looks
-// it up at run time. Keep it the last entry (win32.cmake leaves it out of the
-// older host's table by name).
+// it up at run time. Its place in the list is free: win32.cmake leaves it out
+// of the older host's table by its name.
 //
 // One entry per line: win32.cmake reads the export names from these lines.
 #pragma once

@@ -8,7 +8,10 @@
 // Adding a rule: 1. add its line here, in the group where it is checked;
 // 2. report it with Host::Impl::violate(Rule::Name, detail); 3. for a
 // plug-in's rule, add a module that breaks it and only it under
-// tests/misbehaving/ and its row to the table in misbehaving_test.cpp.
+// tests/misbehaving/, its name to ORVEL_MISBEHAVING_MODULES in
+// tests/misbehaving/CMakeLists.txt and its row to the table in
+// misbehaving_test.cpp; 4. its row in docs/modules.md ("Adding a rule of the
+// host" in README.md).
 #pragma once
 
 #include <cstddef>

@@ -25,11 +25,8 @@ foreach(name two_requests imports_unknown_operation refuses_attach ${process_mod
   target_include_directories(misbehaving_${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(misbehaving_${name} PRIVATE -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -Wall -Wextra -Wno-unused-parameter)
-  target_link_options(misbehaving_${name} PRIVATE -nostdlib -nostartfiles
-    LINKER:-e,_OrvelEntry@12 LINKER:--exclude-all-symbols)
-  target_link_libraries(misbehaving_${name} PRIVATE ${PROJECT_BINARY_DIR}/plugin/libdfx32_host.a
-    ${unknown_lib} kernel32 gcc)
-  add_dependencies(misbehaving_${name} orvel_host_imports misbehaving_unknown_import)
+  orvel_windows_module_link(misbehaving_${name} dfx32_host ${unknown_lib} kernel32)
+  add_dependencies(misbehaving_${name} misbehaving_unknown_import)
   set_target_properties(misbehaving_${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
     LIBRARY_OUTPUT_DIRECTORY ${module_dir})
   list(APPEND module_targets misbehaving_${name})

@@ -37,11 +37,13 @@ TEST_P(RegistrationTest, NameListIs19NamesIn133BytesEndedByTwoNuls) {
 TEST_P(RegistrationTest, HandlerTableHas20EntriesAndANullWord) {
   const standin::xp::RegBlock* block = host().block();
   ASSERT_NE(block, nullptr);
-  std::vector<uint32_t> words(21);
-  std::memcpy(words.data(), block->cmdProcs, 21 * 4);
-  EXPECT_EQ(words[20], 0u);
-  for (int i = 0; i < 20; ++i) EXPECT_NE(words[i], 0u) << "entry " << i;
-  std::vector<uint32_t> sorted(words.begin(), words.begin() + 20);
+  // The about entry, a handler per name, the null word.
+  const size_t handlers = kNames.size() + 1;
+  std::vector<uint32_t> words(handlers + 1);
+  std::memcpy(words.data(), block->cmdProcs, words.size() * 4);
+  EXPECT_EQ(words[handlers], 0u);
+  for (size_t i = 0; i < handlers; ++i) EXPECT_NE(words[i], 0u) << "entry " << i;
+  std::vector<uint32_t> sorted(words.begin(), words.begin() + handlers);
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
       << "every entry its own handler";

@@ -17,8 +17,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <iostream>
+#include <set>
 
 #include "standin/cli/check/check_drawing.h"
 #include "standin/cli/check/check_isolation.h"
@@ -206,8 +206,7 @@ bool writeReplay(const CheckOptions& o, const std::string& module, const Drawing
   // A run past the time-out takes the time-out to try: it is written whole.
   const int mostTrials = b.rule == standin::Rule::RunTimedOut ? 0 : 400;
   ShrinkResult shrunk = shrinkReplay(
-      start, unit,
-      [&](const ReplayPair& p) { return replayBreaks(module, p, b.rule, o.timeout); },
+      start, unit, [&](const ReplayPair& p) { return replayBreaks(module, p, b.rule, o.timeout); },
       mostTrials);
   const std::string name = replayName(unit, b.rule, used);
   const std::string json = replayFile(o.replayDir, name + ".json");
@@ -215,17 +214,17 @@ bool writeReplay(const CheckOptions& o, const std::string& module, const Drawing
   std::string text = "# " + unit + ", run " + std::to_string(b.run) + " of seed " +
                      std::to_string(o.seed) + ": " + standin::ruleName(b.rule) + "\n";
   for (const std::string& line : shrunk.pair.script) text += line + "\n";
-  if (!writeText(json, drawingText(shrunk.pair.drawing), error) ||
-      !writeText(script, text, error))
+  if (!writeText(json, drawingText(shrunk.pair.drawing), error) || !writeText(script, text, error))
     return false;
-  b.replay = "orvel-host --plugin " + shellWord(module) + " " + shellWord(json) + " " +
-             shellWord(script);
+  b.replay =
+      "orvel-host --plugin " + shellWord(module) + " " + shellWord(json) + " " + shellWord(script);
   const DrawingFile& d = shrunk.pair.drawing;
   std::cout << "  replay: " << b.replay << "\n";
   const RunsAndAnswers runs = countRuns(shrunk.pair, unit);
   if (shrunk.reproduces)
-    std::cout << "    (shrunk in " << counted(static_cast<uint64_t>(shrunk.trials), "trial", "trials")
-              << " to " << counted(d.entities.size(), "entity", "entities") << ", "
+    std::cout << "    (shrunk in "
+              << counted(static_cast<uint64_t>(shrunk.trials), "trial", "trials") << " to "
+              << counted(d.entities.size(), "entity", "entities") << ", "
               << counted(d.layers.size(), "layer", "layers") << ", "
               << counted(d.variables.size(), "variable", "variables") << ", "
               << counted(runs.runs, "run", "runs") << " with "
@@ -236,6 +235,146 @@ bool writeReplay(const CheckOptions& o, const std::string& module, const Drawing
     std::cout << "    (written whole: the tool's own run of it does not break the rule, which "
                  "the check alone sees)\n";
   for (const std::string& line : shrunk.pair.script) std::cout << "    " << line << "\n";
+  return true;
+}
+
+// The drawing every run starts from: the file's, or one made from the seed;
+// false, with the message out, when the file cannot be read.
+bool loadStartDrawing(const CheckOptions& o, CheckSetup& setup) {
+  if (o.drawingPath.empty()) {
+    setup.drawing = generatedDrawing(o.seed);
+    return true;
+  }
+  std::string error;
+  standin::Host read;
+  if (!loadDrawingFile(o.drawingPath, read, &error)) {
+    std::cerr << error << "\n";
+    return false;
+  }
+  setup.drawing = captureDrawing(read);
+  return true;
+}
+
+// --save-drawing: the drawing the runs start from, written all or nothing.
+bool saveStartDrawing(const CheckOptions& o, const CheckSetup& setup) {
+  std::string error;
+  standin::Host start;
+  applyDrawing(setup.drawing, start);
+  OutputFile out;
+  bool written = out.begin(o.saveDrawing, &error);
+  if (written) writeDrawing(start, out);
+  if (!written || !out.finishWriting(&error) || !out.commit(&error)) {
+    std::cerr << "orvel-host: " << error << "\n";
+    return false;
+  }
+  return true;
+}
+
+// What loading showed of the module: its commands, a fault of its
+// registration block, its about entry.
+void printRegistration(const ResultCollector& results) {
+  if (results.blockSeen()) {
+    std::cout << "commands (" << results.names().size() << "):";
+    for (const std::string& name : results.names()) std::cout << " " << visibleBytes(name);
+    std::cout << "\n";
+    if (!results.blockProblem().empty())
+      std::cout << "registration block: " << results.blockProblem() << "\n";
+    std::cout << "about entry: "
+              << (results.hasAbout() ? "\"" + visibleBytes(results.aboutShown()) + "\""
+                                     : std::string("none"))
+              << "\n";
+  } else {
+    std::cout << "commands: unknown, the module's process ended while loading\n";
+  }
+}
+
+// The report's files, checked before the long work; false, with the
+// message out, when one cannot be written.
+bool outputsUsable(const CheckOptions& o) {
+  if (o.saveDrawing == "-" && o.junit == "-") {
+    std::cerr
+        << "orvel-host: check: --save-drawing and --junit cannot both go to standard output\n";
+    return false;
+  }
+  if (std::string error; !o.junit.empty() && !checkOutputPath(o.junit, &error)) {
+    std::cerr << "orvel-host: " << error << "\n";
+    return false;
+  }
+  if (!o.replayDir.empty()) {
+    std::error_code failed;
+    std::filesystem::create_directories(o.replayDir, failed);
+    if (std::string error; !checkOutputPath(replayFile(o.replayDir, "replay.orvel"), &error)) {
+      std::cerr << "orvel-host: --replay-dir " << visibleBytes(error) << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// What the units found, as the JUnit file and the closing line take it.
+struct Findings {
+  std::vector<UnitResult> units;
+  uint64_t runs = 0, rulesBroken = 0;
+};
+
+// Each unit's notes and breaks, a break with its replay (shrunk and written
+// with --replay-dir); false, with the message out, when a replay cannot be
+// written.
+bool reportFindings(const CheckOptions& o, const std::string& path, const CheckSetup& setup,
+                    const std::vector<std::string>& units, const ResultCollector& results,
+                    Findings* found) {
+  std::set<std::string> usedNames;
+  for (const std::string& unit : units) {
+    found->units.push_back(results.result(unit));
+    UnitResult& r = found->units.back();
+    found->runs += static_cast<uint64_t>(r.runs);
+    found->rulesBroken += r.breaks.size();
+    // Notes first, each once: a convention of this host's modules that the
+    // module does otherwise, which breaks nothing.
+    for (const Break& b : r.notes)
+      std::cout << "\n"
+                << visibleBytes(r.name) << ", run " << b.run << " of seed " << o.seed << ": note, "
+                << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
+                << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail))
+                << " (a convention, not a break)\n";
+    for (Break& b : r.breaks) {
+      std::cout << "\n"
+                << visibleBytes(r.name) << ", run " << b.run << " of seed " << o.seed << ": "
+                << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
+                << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail)) << "\n";
+      if (b.script.empty()) {
+        std::cout << "  replay: load the module (it broke while loading or unloading)\n";
+        continue;
+      }
+      if (!o.replayDir.empty()) {
+        std::string error;
+        if (!writeReplay(o, path, setup.drawing, r.name, b, usedNames, &error)) {
+          std::cerr << "orvel-host: " << error << "\n";
+          return false;
+        }
+        continue;
+      }
+      b.replay = "orvel-host --plugin " + path + " " +
+                 (o.drawingPath.empty() ? "DRAWING" : o.drawingPath) + " SCRIPT";
+      std::cout << "  replay: orvel-host --plugin " << path << " "
+                << (o.drawingPath.empty() ? "DRAWING (--save-drawing writes it)" : o.drawingPath)
+                << " SCRIPT, where SCRIPT is:\n";
+      for (const std::string& line : b.script) std::cout << "    " << line << "\n";
+    }
+  }
+  return true;
+}
+
+// --junit: the results as JUnit XML, all or nothing.
+bool writeJunit(const std::string& file, const JunitRun& report) {
+  std::string error;
+  OutputFile out;
+  bool written = out.begin(file, &error);
+  if (written) out.write(junitXml(report));
+  if (!written || !out.finishWriting(&error) || !out.commit(&error)) {
+    std::cerr << "orvel-host: " << error << "\n";
+    return false;
+  }
   return true;
 }
 
@@ -252,17 +391,7 @@ int runCheckTool(int argc, char** argv) {
   setup.seed = o.seed;
   setup.runs = o.runs;
   setup.maxCalls = o.maxCalls;
-  if (o.drawingPath.empty()) {
-    setup.drawing = generatedDrawing(o.seed);
-  } else {
-    std::string error;
-    standin::Host read;
-    if (!loadDrawingFile(o.drawingPath, read, &error)) {
-      std::cerr << error << "\n";
-      return kExitBadInput;
-    }
-    setup.drawing = captureDrawing(read);
-  }
+  if (!loadStartDrawing(o, setup)) return kExitBadInput;
   const std::string& path = setup.path = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
   if (!o.workerPart.empty()) {
     PartChoice part;
@@ -270,35 +399,8 @@ int runCheckTool(int argc, char** argv) {
     if (!part.load) part.index = std::strtoul(o.workerPart.c_str(), nullptr, 10);
     return runWorkerPart(setup, part, o.workerPipe);
   }
-  // The report's file is checked before the long work.
-  if (o.saveDrawing == "-" && o.junit == "-") {
-    std::cerr << "orvel-host: check: --save-drawing and --junit cannot both go to standard output\n";
-    return kExitBadInput;
-  }
-  if (std::string error; !o.junit.empty() && !checkOutputPath(o.junit, &error)) {
-    std::cerr << "orvel-host: " << error << "\n";
-    return kExitBadInput;
-  }
-  if (!o.replayDir.empty()) {
-    std::error_code failed;
-    std::filesystem::create_directories(o.replayDir, failed);
-    if (std::string error; !checkOutputPath(replayFile(o.replayDir, "replay.orvel"), &error)) {
-      std::cerr << "orvel-host: --replay-dir " << visibleBytes(error) << "\n";
-      return kExitBadInput;
-    }
-  }
-  if (!o.saveDrawing.empty()) {
-    std::string error;
-    standin::Host start;
-    applyDrawing(setup.drawing, start);
-    OutputFile out;
-    bool written = out.begin(o.saveDrawing, &error);
-    if (written) writeDrawing(start, out);
-    if (!written || !out.finishWriting(&error) || !out.commit(&error)) {
-      std::cerr << "orvel-host: " << error << "\n";
-      return kExitBadInput;
-    }
-  }
+  if (!outputsUsable(o)) return kExitBadInput;
+  if (!o.saveDrawing.empty() && !saveStartDrawing(o, setup)) return kExitBadInput;
   // The drawing or the JUnit file on standard output: the report goes to
   // standard error.
   if (o.saveDrawing == "-" || o.junit == "-") std::cout.rdbuf(std::cerr.rdbuf());
@@ -338,19 +440,7 @@ int runCheckTool(int argc, char** argv) {
               << " commands, more than the " << kMostCommands << " this check takes\n";
     return kExitBadInput;
   }
-  if (results.blockSeen()) {
-    std::cout << "commands (" << results.names().size() << "):";
-    for (const std::string& name : results.names()) std::cout << " " << visibleBytes(name);
-    std::cout << "\n";
-    if (!results.blockProblem().empty())
-      std::cout << "registration block: " << results.blockProblem() << "\n";
-    std::cout << "about entry: "
-              << (results.hasAbout() ? "\"" + visibleBytes(results.aboutShown()) + "\""
-                                     : std::string("none"))
-              << "\n";
-  } else {
-    std::cout << "commands: unknown, the module's process ended while loading\n";
-  }
+  printRegistration(results);
   std::vector<std::string> units = {kLoadUnit};
   if (results.hasAbout() || results.result(kAboutUnit).runs > 0) units.push_back(kAboutUnit);
   for (const std::string& unit : units) printUnitLine(results.result(unit));
@@ -362,58 +452,12 @@ int runCheckTool(int argc, char** argv) {
   }
 
   // The replay of each break, and the report of it.
-  std::vector<UnitResult> all;
-  uint64_t runsDone = 0, rulesBroken = 0;
-  std::set<std::string> usedNames;
-  for (const std::string& unit : units) {
-    all.push_back(results.result(unit));
-    UnitResult& r = all.back();
-    runsDone += static_cast<uint64_t>(r.runs);
-    rulesBroken += r.breaks.size();
-    // Notes first, each once: a convention of this host's modules that the
-    // module does otherwise, which breaks nothing.
-    for (const Break& b : r.notes)
-      std::cout << "\n"
-                << visibleBytes(r.name) << ", run " << b.run << " of seed " << o.seed << ": note, "
-                << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
-                << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail))
-                << " (a convention, not a break)\n";
-    for (Break& b : r.breaks) {
-      std::cout << "\n"
-                << visibleBytes(r.name) << ", run " << b.run << " of seed " << o.seed << ": "
-                << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
-                << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail)) << "\n";
-      if (b.script.empty()) {
-        std::cout << "  replay: load the module (it broke while loading or unloading)\n";
-        continue;
-      }
-      if (!o.replayDir.empty()) {
-        std::string error;
-        if (!writeReplay(o, path, setup.drawing, r.name, b, usedNames, &error)) {
-          std::cerr << "orvel-host: " << error << "\n";
-          return kExitBadInput;
-        }
-        continue;
-      }
-      b.replay = "orvel-host --plugin " + path + " " +
-                 (o.drawingPath.empty() ? "DRAWING" : o.drawingPath) + " SCRIPT";
-      std::cout << "  replay: orvel-host --plugin " << path << " "
-                << (o.drawingPath.empty() ? "DRAWING (--save-drawing writes it)" : o.drawingPath)
-                << " SCRIPT, where SCRIPT is:\n";
-      for (const std::string& line : b.script) std::cout << "    " << line << "\n";
-    }
-  }
+  Findings found;
+  if (!reportFindings(o, path, setup, units, results, &found)) return kExitBadInput;
+  std::vector<UnitResult>& all = found.units;
+  const uint64_t runsDone = found.runs, rulesBroken = found.rulesBroken;
   const int code = rulesBroken > 0 ? kExitHostRule : kExitOk;
-  if (!o.junit.empty()) {
-    std::string error;
-    OutputFile out;
-    bool written = out.begin(o.junit, &error);
-    if (written) out.write(junitXml({path, o.seed, all}));
-    if (!written || !out.finishWriting(&error) || !out.commit(&error)) {
-      std::cerr << "orvel-host: " << error << "\n";
-      return kExitBadInput;
-    }
-  }
+  if (!o.junit.empty() && !writeJunit(o.junit, {path, o.seed, all})) return kExitBadInput;
   std::cout << "\norvel-host check: " << counted(results.names().size(), "command", "commands")
             << ", " << counted(runsDone, "run", "runs") << ", "
             << counted(rulesBroken, "rule broken", "rules broken") << ": exit " << code

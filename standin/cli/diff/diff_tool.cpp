@@ -175,6 +175,93 @@ bool writeRecordingFile(const Recording& r, const std::string& path, std::string
   return ok && out.finishWriting(error) && out.commit(error);
 }
 
+// Each module or recording file of the command line, a recording read
+// (when not recording); false once one is refused, with the message out.
+bool readSides(const DiffOptions& o, std::vector<Side>& sides) {
+  for (size_t k = 0; k < sides.size(); ++k) {
+    sides[k].path = o.files[k];
+    // Only a regular file is read: a pipe would hang the reader, a device
+    // never ends.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(sides[k].path, ec)) {
+      std::cerr << "orvel-host: " << sides[k].path << ": is no module or recording file\n";
+      return false;
+    }
+    if (o.record.empty() && isRecordingFile(sides[k].path)) {
+      std::string error;
+      if (!readRecording(sides[k].path, &sides[k].effects, &error)) {
+        std::cerr << "orvel-host: " << error << "\n";
+        return false;
+      }
+      sides[k].recorded = true;
+    }
+  }
+  return true;
+}
+
+// OLD's runs against NEW's, each difference printed; the exit code.
+int compareSides(const Side& oldSide, const Side& newSide, uint64_t seed, int runs,
+                 const std::string& drawingPath, const std::string& drawingShown) {
+  std::cout << "orvel-host diff: " << oldSide.path << " (old) against " << newSide.path
+            << " (new), seed " << seed << ", " << runs << " runs of each command on "
+            << (drawingPath.empty() ? "the generated drawing" : drawingPath) << "\n";
+
+  std::map<std::string, size_t> newByTitle;
+  for (size_t k = 0; k < newSide.effects.effects.size(); ++k)
+    newByTitle[newSide.effects.effects[k].title()] = k;
+  std::map<std::string, bool> oldCommands;
+  std::map<std::string, int> shownOfCommand, differingOfCommand;
+  int compared = 0, differing = 0;
+  for (size_t k = 0; k < oldSide.effects.effects.size(); ++k) {
+    const RunEffect& e = oldSide.effects.effects[k];
+    oldCommands[e.command] = true;
+    auto match = newByTitle.find(e.title());
+    if (match == newByTitle.end()) continue;  // a command NEW lacks: the load item says so
+    ++compared;
+    std::vector<ItemDifference> d = compareItems(e, newSide.effects.effects[match->second]);
+    if (d.empty()) continue;
+    ++differing;
+    ++differingOfCommand[e.command];
+    if (shownOfCommand[e.command]++ < kRunsShownPerCommand)
+      printDifference(oldSide, newSide, k, match->second, d, seed, drawingShown);
+  }
+  // Commands that one module registers and the other does not: their runs
+  // cannot be compared, and the modules differ.
+  std::map<std::string, bool> newCommands;
+  for (const RunEffect& e : newSide.effects.effects) newCommands[e.command] = true;
+  int onlyInOne = 0;
+  for (const auto& [command, yes] : oldCommands)
+    if (!newCommands.count(command)) {
+      std::cout << "\n" << command << ": registered by OLD only\n";
+      ++onlyInOne;
+    }
+  for (const auto& [command, yes] : newCommands)
+    if (!oldCommands.count(command)) {
+      std::cout << "\n" << command << ": registered by NEW only\n";
+      ++onlyInOne;
+    }
+  for (const auto& [command, count] : differingOfCommand)
+    if (count > kRunsShownPerCommand)
+      std::cout << "\n" << command << ": " << count - kRunsShownPerCommand
+                << " more runs differ\n";
+  if (oldSide.effects.broke) printBreaks(oldSide, "OLD");
+  if (newSide.effects.broke) printBreaks(newSide, "NEW");
+
+  bool broke = oldSide.effects.broke || newSide.effects.broke;
+  int code = broke ? kExitHostRule : differing > 0 || onlyInOne > 0 ? 1 : kExitOk;
+  std::cout << "\ndiff: " << compared << " runs compared, " << differing
+            << (differing == 1 ? " differs" : " differ")
+            << (onlyInOne > 0 ? ", " + std::to_string(onlyInOne) + " registered by one module only"
+                              : std::string())
+            << ": "
+            << (code == kExitOk ? "the modules do the same (exit 0)"
+                : code == 1     ? "the modules do not do the same (exit 1)"
+                                : "a module breaks a host rule (exit 3)")
+            << "\n";
+  std::cout.flush();
+  return code;
+}
+
 }  // namespace
 
 int runDiffTool(int argc, char** argv) {
@@ -182,24 +269,7 @@ int runDiffTool(int argc, char** argv) {
   if (int code = parse(argc, argv, o); code != kExitOk) return code < 0 ? kExitOk : code;
   size_t modules = o.record.empty() ? 2 : 1;
   std::vector<Side> sides(modules);
-  for (size_t k = 0; k < modules; ++k) {
-    sides[k].path = o.files[k];
-    // Only a regular file is read: a pipe would hang the reader, a device
-    // never ends.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(sides[k].path, ec)) {
-      std::cerr << "orvel-host: " << sides[k].path << ": is no module or recording file\n";
-      return kExitBadInput;
-    }
-    if (o.record.empty() && isRecordingFile(sides[k].path)) {
-      std::string error;
-      if (!readRecording(sides[k].path, &sides[k].effects, &error)) {
-        std::cerr << "orvel-host: " << error << "\n";
-        return kExitBadInput;
-      }
-      sides[k].recorded = true;
-    }
-  }
+  if (!readSides(o, sides)) return kExitBadInput;
   std::string drawingPath = o.files.size() > modules ? o.files[modules] : "";
 
   // The seed and the runs: a recording's, else the command line's.
@@ -268,66 +338,7 @@ int runDiffTool(int argc, char** argv) {
     return r.broke ? kExitHostRule : kExitOk;
   }
 
-  const Side& oldSide = sides[0];
-  const Side& newSide = sides[1];
-  std::cout << "orvel-host diff: " << oldSide.path << " (old) against " << newSide.path
-            << " (new), seed " << *seed << ", " << *runs << " runs of each command on "
-            << (drawingPath.empty() ? "the generated drawing" : drawingPath) << "\n";
-
-  std::map<std::string, size_t> newByTitle;
-  for (size_t k = 0; k < newSide.effects.effects.size(); ++k)
-    newByTitle[newSide.effects.effects[k].title()] = k;
-  std::map<std::string, bool> oldCommands;
-  std::map<std::string, int> shownOfCommand, differingOfCommand;
-  int compared = 0, differing = 0;
-  for (size_t k = 0; k < oldSide.effects.effects.size(); ++k) {
-    const RunEffect& e = oldSide.effects.effects[k];
-    oldCommands[e.command] = true;
-    auto match = newByTitle.find(e.title());
-    if (match == newByTitle.end()) continue;  // a command NEW lacks: the load item says so
-    ++compared;
-    std::vector<ItemDifference> d = compareItems(e, newSide.effects.effects[match->second]);
-    if (d.empty()) continue;
-    ++differing;
-    ++differingOfCommand[e.command];
-    if (shownOfCommand[e.command]++ < kRunsShownPerCommand)
-      printDifference(oldSide, newSide, k, match->second, d, *seed, drawingShown);
-  }
-  // Commands that one module registers and the other does not: their runs
-  // cannot be compared, and the modules differ.
-  std::map<std::string, bool> newCommands;
-  for (const RunEffect& e : newSide.effects.effects) newCommands[e.command] = true;
-  int onlyInOne = 0;
-  for (const auto& [command, yes] : oldCommands)
-    if (!newCommands.count(command)) {
-      std::cout << "\n" << command << ": registered by OLD only\n";
-      ++onlyInOne;
-    }
-  for (const auto& [command, yes] : newCommands)
-    if (!oldCommands.count(command)) {
-      std::cout << "\n" << command << ": registered by NEW only\n";
-      ++onlyInOne;
-    }
-  for (const auto& [command, count] : differingOfCommand)
-    if (count > kRunsShownPerCommand)
-      std::cout << "\n" << command << ": " << count - kRunsShownPerCommand
-                << " more runs differ\n";
-  if (oldSide.effects.broke) printBreaks(oldSide, "OLD");
-  if (newSide.effects.broke) printBreaks(newSide, "NEW");
-
-  bool broke = oldSide.effects.broke || newSide.effects.broke;
-  int code = broke ? kExitHostRule : differing > 0 || onlyInOne > 0 ? 1 : kExitOk;
-  std::cout << "\ndiff: " << compared << " runs compared, " << differing
-            << (differing == 1 ? " differs" : " differ")
-            << (onlyInOne > 0 ? ", " + std::to_string(onlyInOne) + " registered by one module only"
-                              : std::string())
-            << ": "
-            << (code == kExitOk ? "the modules do the same (exit 0)"
-                : code == 1     ? "the modules do not do the same (exit 1)"
-                                : "a module breaks a host rule (exit 3)")
-            << "\n";
-  std::cout.flush();
-  return code;
+  return compareSides(sides[0], sides[1], *seed, *runs, drawingPath, drawingShown);
 }
 
 }  // namespace orvel_cli

@@ -174,36 +174,49 @@ void hostSetting(LineContext& c, const std::vector<Token>& tokens) {
   }
 }
 
+void undo(LineContext& c, const std::vector<Token>& tokens) {
+  noMoreWords(tokens, 1);
+  HostState before = captureState(c.host);
+  if (!c.host.undo()) {
+    c.out << "  nothing to undo\n";
+    return;
+  }
+  for (const std::string& line : describeChanges(before, c.host)) c.out << line << "\n";
+}
+
+void save(LineContext& c, const std::vector<Token>& tokens) {
+  std::string path = textWord(tokenAt(tokens, 1, "a \"file name\" after save"), "the file name");
+  noMoreWords(tokens, 2);
+  std::string error;
+  if (!c.outputs.write(path, c.host, &error)) throw BadLine{error, tokens[1].column};
+  c.out << "  to be written to " << showText(path) << " when the script succeeds\n";
+}
+
+// The host actions, by their words, in the order the language's reference
+// (and the message for an unknown word) lists them.
+struct ActionWord {
+  const char* word;
+  void (*action)(LineContext&, const std::vector<Token>&);
+};
+const ActionWord kActionWords[] = {
+    {"undo", undo}, {"show", show}, {"save", save}, {"clock", clock}, {"host", hostSetting},
+};
+
+// Every word a line may begin with: the commands and "about" (run by
+// runCommand), the actions above, and "expect" (checked by the runner).
+std::string knownWords() {
+  std::string words = "a command (upper case, or any name \"quoted\"), about";
+  for (const ActionWord& a : kActionWords) words += std::string(", ") + a.word;
+  return words + " or expect";
+}
+
 }  // namespace
 
 void runAction(LineContext& c, const std::vector<Token>& tokens) {
   const std::string& word = tokens[0].text;
-  if (word == "show") return show(c, tokens);
-  if (word == "undo") {
-    noMoreWords(tokens, 1);
-    HostState before = captureState(c.host);
-    if (!c.host.undo()) {
-      c.out << "  nothing to undo\n";
-      return;
-    }
-    for (const std::string& line : describeChanges(before, c.host)) c.out << line << "\n";
-    return;
-  }
-  if (word == "save") {
-    std::string path = textWord(tokenAt(tokens, 1, "a \"file name\" after save"), "the file name");
-    noMoreWords(tokens, 2);
-    std::string error;
-    if (!c.outputs.write(path, c.host, &error)) throw BadLine{error, tokens[1].column};
-    c.out << "  to be written to " << showText(path) << " when the script succeeds\n";
-    return;
-  }
-  if (word == "clock") return clock(c, tokens);
-  if (word == "host") return hostSetting(c, tokens);
-  throw BadLine{
-      "unknown word \"" + word +
-          "\": a line is a command (upper case, or any name \"quoted\"), about, undo, show, save, "
-          "clock, host or expect",
-      tokens[0].column};
+  for (const ActionWord& a : kActionWords)
+    if (word == a.word) return a.action(c, tokens);
+  throw BadLine{"unknown word \"" + word + "\": a line is " + knownWords(), tokens[0].column};
 }
 
 }  // namespace orvel_cli
