@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "drawing_mix.h"
-#include "host/fields.h"
+#include "hostapi/fields.h"
 #include "limits_module.h"
 
 namespace bench {

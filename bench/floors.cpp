@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/fields.h"
+#include "hostapi/fields.h"
 
 namespace bench::floors {
 

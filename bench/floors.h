@@ -1,7 +1,7 @@
 // The floors: for each command family, a plain loop that makes the command's
 // change to the same records (the host's 64-byte records, copied into one
 // array in drawing order), with no host and no call per entity. Fields are
-// read and written through the plug-in's own accessors (host/fields.h), so a
+// read and written through the plug-in's own accessors (hostapi/fields.h), so a
 // floor compares and stores exactly as the scan procedures do. What a floor
 // leaves out is what the command pays for being a plug-in: the command's
 // requests and steps, the host's scan loop, one indirect call per entity

@@ -58,7 +58,7 @@ function(orvel_module_options target)
     # both on the built objects).
     target_compile_options(${target} PRIVATE ${ORVEL_WINDOWS_STACK_OPTIONS})
     # Every host operation and system call declared as imported (XPIMPORT in
-    # host/abi.h): called through the import table, with no jump stubs.
+    # hostapi/abi.h): called through the import table, with no jump stubs.
     target_compile_definitions(${target} PRIVATE ORVEL_PLUGIN_IMPORTS)
   elseif(ARG_NO_PIC)
     # The DLL's code shape natively (see NO_PIC above). The 4-byte stack

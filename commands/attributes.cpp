@@ -18,8 +18,8 @@
 
 #include "commands/chain.h"
 #include "commands/handlers.h"
-#include "host/fields.h"
-#include "host/host_ops.h"
+#include "hostapi/fields.h"
+#include "hostapi/host_ops.h"
 
 // ---- Answers (written by the host as request destinations) ---------------
 

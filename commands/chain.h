@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "host/host_ops.h"
+#include "hostapi/host_ops.h"
 
 // A middle step: the end of the run on a cancel, else the next request.
 // Either call is the step's last, and its result is the step's.

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "host/abi.h"
+#include "hostapi/abi.h"
 
 // The module the host wrote into the registration block's hostModule: where
 // optional host operations are looked up (SETPICKA). Defined with the block.

@@ -20,10 +20,10 @@
 
 #include "commands/chain.h"
 #include "commands/handlers.h"
-#include "host/bit_string.h"
-#include "host/fields.h"
-#include "host/host_ops.h"
-#include "host/win_api.h"
+#include "hostapi/bit_string.h"
+#include "hostapi/fields.h"
+#include "hostapi/host_ops.h"
+#include "hostapi/win_api.h"
 
 // ---- ADDLAYER ----------------------------------------------------------
 

@@ -12,9 +12,9 @@
 
 #include "commands/chain.h"
 #include "commands/handlers.h"
-#include "host/fields.h"
-#include "host/host_ops.h"
-#include "host/win_api.h"
+#include "hostapi/fields.h"
+#include "hostapi/host_ops.h"
+#include "hostapi/win_api.h"
 
 typedef GuardedText<128> VarNameText;  // a macro variable's name
 typedef GuardedText<64> ValueText;     // a value formatted for a variable

@@ -9,9 +9,9 @@
 // tells the user so when it is missing.
 
 #include "commands/handlers.h"
-#include "host/fields.h"
-#include "host/host_ops.h"
-#include "host/win_api.h"
+#include "hostapi/fields.h"
+#include "hostapi/host_ops.h"
+#include "hostapi/win_api.h"
 
 // ---- Answers -----------------------------------------------------------
 

@@ -10,8 +10,8 @@
 
 #include "commands/chain.h"
 #include "commands/handlers.h"
-#include "host/fields.h"
-#include "host/host_ops.h"
+#include "hostapi/fields.h"
+#include "hostapi/host_ops.h"
 
 // ---- STRFACT's answer and requests ---------------------------------------
 

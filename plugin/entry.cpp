@@ -8,7 +8,7 @@
 
 #include "plugin/entry.h"
 
-#include "host/host_ops.h"
+#include "hostapi/host_ops.h"
 #include "plugin/registration.h"
 
 extern "C" ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint32_t reason,

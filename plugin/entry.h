@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "host/abi.h"
+#include "hostapi/abi.h"
 
 #if defined(_WIN32)
 #define ORVEL_ENTRY_EXPORT

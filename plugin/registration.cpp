@@ -6,7 +6,7 @@
 #include "plugin/registration.h"
 
 #include "commands/handlers.h"
-#include "host/host_ops.h"
+#include "hostapi/host_ops.h"
 #include "plugin/command_list.h"
 
 // Each name followed by its NUL; the string's own NUL is the empty name that

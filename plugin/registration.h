@@ -1,6 +1,6 @@
 // The registration block that the entry point hands to the host.
 #pragma once
 
-#include "host/records.h"
+#include "hostapi/records.h"
 
 extern XPRegBlock orvelRegBlock;

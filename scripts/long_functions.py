@@ -12,7 +12,7 @@ parentheses (a default argument "= {}") or after a member's name in a
 constructor's initialisers belong to the head, not to a body.
 
 usage: scripts/long_functions.py [--max LINES] [FOLDER or FILE...]
-       (default: 80 lines; host/ plugin/ commands/ standin/)
+       (default: 80 lines; hostapi/ plugin/ commands/ standin/)
 Exits 1 when a function is longer, listing each as file:line: name (N lines).
 """
 import argparse

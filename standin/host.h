@@ -16,7 +16,7 @@
 // A broken rule becomes a Violation of the run: the rule (one entry of the
 // list in standin/interface/rules.h) and what broke it.
 //
-// The plug-in reaches this model through the host operations (host_ops.cpp),
+// The plug-in reaches this model through the host operations (exported_ops.cpp),
 // which forward to the current Host. Front ends (tests, the command-line
 // tool, the Windows loader) drive it through this class.
 #pragma once
@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/interface/records.h"
+#include "standin/interface/host_records.h"
 #include "standin/interface/rules.h"
 #include "standin/interface/system.h"
 #include "standin/model/entity.h"

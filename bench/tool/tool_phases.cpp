@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   standin::Host host;
   std::string error;
   auto start = std::chrono::steady_clock::now();
-  if (!orvel_cli::loadDrawingFile(argv[1], host, &error)) {
+  if (!standin::cli::loadDrawingFile(argv[1], host, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     return 3;
   }
   start = std::chrono::steady_clock::now();
-  orvel_cli::OutputPlan outputs;
+  standin::cli::OutputPlan outputs;
   if (!outputs.write(argv[2], host, &error) || !outputs.commitAll(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;

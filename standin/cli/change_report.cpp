@@ -7,7 +7,7 @@
 #include "standin/cli/float_text.h"
 #include "standin/cli/shown_text.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 HostState captureState(const standin::Host& host, bool withEntities) {
   HostState s;
@@ -236,4 +236,4 @@ std::vector<std::string> describeChanges(const HostState& before, const standin:
   return out;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -9,7 +9,7 @@
 #include "standin/cli/drawing_file.h"
 #include "standin/host.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 struct HostState {
   DrawingFile drawing;  // without its layers: a run on a long table reads only what changed
@@ -28,4 +28,4 @@ HostState captureState(const standin::Host& host, bool withEntities = true);
 // differs.
 std::vector<std::string> describeChanges(const HostState& before, const standin::Host& host);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

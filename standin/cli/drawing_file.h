@@ -15,7 +15,7 @@
 #include "standin/cli/text_sink.h"
 #include "standin/host.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 // The tag a drawing file opens with; a file without it is refused.
 constexpr std::string_view kDrawingFormat = "orvel-drawing/1";
@@ -51,4 +51,4 @@ bool readDrawingText(std::string_view text, const std::string& fileName, standin
 
 void writeDrawing(const standin::Host& host, TextSink& out);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

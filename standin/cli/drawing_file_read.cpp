@@ -18,7 +18,7 @@
 #include "standin/cli/json_located.h"
 #include "standin/cli/short_decimal.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -79,7 +79,7 @@ enum HeaderKey { kCurColorKey, kCurLayerKey, kInchesPerUnitKey };
 constexpr std::string_view kHeaderKeys[] = {"curColor", "curLayer", "inchesPerUnit"};
 enum LayerKey { kNameKey, kNumberKey, kFlagsKey };
 constexpr std::string_view kLayerKeys[] = {"name", "number", "flags"};
-// An entity's keys: its id, then its fields (standin/interface/records.h).
+// An entity's keys: its id, then its fields (standin/interface/host_records.h).
 enum EntityKey {
   kIdKey,
 #define STANDIN_ENTITY_KEY(Id, name, member, offset, Storage, kind, initial) k##Id##Key,
@@ -590,4 +590,4 @@ bool readDrawingText(std::string_view text, const std::string& fileName, standin
   return readDrawing(in, fileName, host, error);
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

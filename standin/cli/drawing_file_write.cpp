@@ -9,7 +9,7 @@
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/float_text.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -184,4 +184,4 @@ DrawingFile captureDrawing(const standin::Host& host, bool withEntities, bool wi
   return d;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -2,7 +2,7 @@
 
 #include "standin/cli/float_text.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 const char* fieldName(Field field) {
   switch (field) {
@@ -108,4 +108,4 @@ std::string describeEntity(standin::EntityId id, const standin::EntityFields& f)
   return out;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

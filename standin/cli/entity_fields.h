@@ -9,9 +9,9 @@
 
 #include "standin/host.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
-// The fields as standin/interface/records.h lists them, in record order.
+// The fields as standin/interface/host_records.h lists them, in record order.
 enum class Field {
 #define STANDIN_ENTITY_ENUM(Id, name, member, offset, Storage, kind, initial) Id,
   STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_ENUM)
@@ -51,4 +51,4 @@ bool parseFilter(const std::string& text, EntityFilter* out, std::string* error)
 // "#12 type=5 color=7 layer=256 ... stretch=1.0"
 std::string describeEntity(standin::EntityId id, const standin::EntityFields& f);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -2,7 +2,7 @@
 // run, check, diff): what a caller's script tests.
 #pragma once
 
-namespace orvel_cli {
+namespace standin::cli {
 
 enum ExitCode : int {
   kExitOk = 0,
@@ -11,4 +11,4 @@ enum ExitCode : int {
   kExitHostRule = 3,      // a run broke a rule of the host protocol; nothing was written
 };
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

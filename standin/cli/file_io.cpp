@@ -10,7 +10,7 @@
 
 #include "standin/cli/file_io_platform.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 bool checkOutputPath(const std::string& path, std::string* error) {
   if (path == "-") return true;
@@ -71,4 +71,4 @@ bool OutputFile::commitStandardOutput(std::string* error) {
   return true;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

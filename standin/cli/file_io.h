@@ -22,7 +22,7 @@
 
 #include "standin/cli/text_sink.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 class InputFile {
  public:
@@ -89,4 +89,4 @@ class OutputFile : public TextSink {
   bool committed_ = false;
 };
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

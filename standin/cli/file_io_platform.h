@@ -3,11 +3,11 @@
 
 #include <string>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 // Why an output cannot be written to the path (not empty): a folder, a
 // device, a missing or unwritable folder, in the system's words where it
 // gave them; empty when it can be.
 std::string whyNotWritable(const std::string& path);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -13,7 +13,7 @@
 #include "standin/cli/file_io_platform.h"
 #include "standin/cli/interrupts.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -276,4 +276,4 @@ void OutputFile::discard() {
   stdoutCopy_ = nullptr;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -13,7 +13,7 @@
 #include "standin/cli/file_io.h"
 #include "standin/cli/file_io_platform.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -164,4 +164,4 @@ void OutputFile::discard() {
   stdoutCopy_ = nullptr;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -6,7 +6,7 @@
 
 #include "standin/typed_number.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 std::string formatFloatBits(uint32_t bits) {
   if (standin::isNanBits(bits)) return "nan:" + hex(bits, 8);
@@ -43,4 +43,4 @@ std::optional<int64_t> parseIntegerText(std::string_view text) {
   return value;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -13,7 +13,7 @@
 
 #include "standin/float_bits.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 // The host's own: the tool shows words and float bits as the host does.
 using standin::hex;
@@ -30,4 +30,4 @@ std::optional<uint32_t> parseFloatText(std::string_view text, std::string* why =
 // decimal; nullopt when the text is not one or does not fit 64 bits.
 std::optional<int64_t> parseIntegerText(std::string_view text);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

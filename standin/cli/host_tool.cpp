@@ -18,7 +18,7 @@
 #include "standin/host.h"
 #include "standin/loader.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -387,4 +387,4 @@ int runHostTool(int argc, char** argv) {
   return standardStreamsFailed() ? kExitBadInput : code;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

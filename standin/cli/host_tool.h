@@ -3,6 +3,6 @@
 // Native builds call it as orvel-host; the Windows build as dfx32.exe.
 #pragma once
 
-namespace orvel_cli {
+namespace standin::cli {
 int runHostTool(int argc, char** argv);
 }

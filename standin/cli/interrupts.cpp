@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -195,4 +195,4 @@ InterruptsHeld::InterruptsHeld() {}
 InterruptsHeld::~InterruptsHeld() {}
 #endif
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

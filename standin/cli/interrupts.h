@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 // Installs the handlers of SIGINT, SIGTERM, SIGHUP and SIGPIPE (under
 // Windows SIGINT and SIGTERM).
@@ -36,4 +36,4 @@ class InterruptsHeld {
   InterruptsHeld& operator=(const InterruptsHeld&) = delete;
 };
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

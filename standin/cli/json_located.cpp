@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 constexpr size_t kBufferSize = 1 << 18;
@@ -239,4 +239,4 @@ const char* syntaxErrorText(int code) {
   }
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

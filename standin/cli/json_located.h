@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 struct TextPlace {
   uint64_t line = 1;
@@ -83,7 +83,9 @@ class JsonInput {
 
   // True when the cursor has read every byte (a NUL byte stops the reader
   // early).
-  bool atEnd(const JsonCursor& c) const { return c.offset() == consumed_ + (end_ - begin_) && ended_; }
+  bool atEnd(const JsonCursor& c) const {
+    return c.offset() == consumed_ + (end_ - begin_) && ended_;
+  }
   // A read error's reason, empty when none.
   const std::string& readError() const { return readError_; }
 
@@ -134,13 +136,13 @@ struct ThrowingJsonAllocator {
 // What a RapidJSON parse error code means, in our words.
 const char* syntaxErrorText(int rapidjsonCode);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli
 
 // RapidJSON skips the blanks between tokens through this, a call of its own
 // at every token: given here inline.
 namespace rapidjson {
 template <>
-inline void SkipWhitespace(orvel_cli::JsonCursor& is) {
+inline void SkipWhitespace(standin::cli::JsonCursor& is) {
   is.skipBlanks();
 }
 }  // namespace rapidjson

@@ -1,3 +1,3 @@
 #include "standin/cli/host_tool.h"
 
-int main(int argc, char** argv) { return orvel_cli::runHostTool(argc, argv); }
+int main(int argc, char** argv) { return standin::cli::runHostTool(argc, argv); }

@@ -5,7 +5,7 @@
 #include "standin/cli/script/script_file.h"
 #include "standin/cli/script/script_tokens.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 bool OutputPlan::checkScriptSaves(std::istream& script, const std::string& scriptName,
                                   size_t* toStandardOutput, std::string* error) {
@@ -67,4 +67,4 @@ std::vector<std::string> OutputPlan::paths() const {
   return out;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -13,7 +13,7 @@
 #include "standin/cli/file_io.h"
 #include "standin/host.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 class OutputPlan {
  public:
@@ -39,4 +39,4 @@ class OutputPlan {
   bool standardOutputFree_ = true;
 };
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 std::optional<uint32_t> shortDecimalBits(std::string_view text) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
@@ -31,4 +31,4 @@ std::optional<uint32_t> shortDecimalBits(std::string_view text) {
   return bits;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

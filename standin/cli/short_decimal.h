@@ -11,11 +11,11 @@
 #include <optional>
 #include <string_view>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 // The float's bits of a JSON number of the form -?digits(.digits)? with at
 // most 7 digits in all; none for any other text (left to the general
 // conversion).
 std::optional<uint32_t> shortDecimalBits(std::string_view number);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -2,7 +2,7 @@
 
 #include "standin/byte_text.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 std::string showText(const std::string& bytes) {
   return "\"" + standin::escapeBytes(bytes, true) + "\"";
@@ -10,4 +10,4 @@ std::string showText(const std::string& bytes) {
 
 std::string visibleBytes(const std::string& text) { return standin::escapeBytes(text, false); }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 // A text as the tool shows it: in double quotes, with \" \\ \n \t \0 and \xHH,
 // as a script writes it.
@@ -14,4 +14,4 @@ std::string showText(const std::string& bytes);
 // byte-order mark shows as \xEF\xBB\xBF); everything else as it is.
 std::string visibleBytes(const std::string& text);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

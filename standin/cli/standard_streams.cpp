@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -105,4 +105,4 @@ bool standardStreamsFailed() {
   return !outBuffer().error().empty() || !errBuffer().error().empty();
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 // Puts std::cout and std::cerr on the tool's buffers, in binary mode in every
 // build ("\n" line ends everywhere).
@@ -18,4 +18,4 @@ std::string standardStreamsError();
 // Whether a write to either stream has ever failed.
 bool standardStreamsFailed();
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

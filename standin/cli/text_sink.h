@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 class TextSink {
  public:
@@ -12,4 +12,4 @@ class TextSink {
   virtual void write(std::string_view piece) = 0;
 };
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

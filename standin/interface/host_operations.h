@@ -1,5 +1,5 @@
 // The host operations: the one list from which the stand-in's exported
-// definitions (standin/operations/host_ops.cpp), the Windows export table
+// definitions (standin/operations/exported_ops.cpp), the Windows export table
 // (dfx32.def, made from this file by platform/win32.cmake) and the older
 // host's module without SetPickA are made.
 //
@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "standin/interface/calls.h"
-#include "standin/interface/records.h"
+#include "standin/interface/host_records.h"
 
 // clang-format off
 #define DFX_HOST_OPERATIONS(X) \

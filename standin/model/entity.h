@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "standin/interface/records.h"
+#include "standin/interface/host_records.h"
 
 namespace standin {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "standin/interface/records.h"
+#include "standin/interface/host_records.h"
 #include "standin/model/record_layout.h"
 
 namespace standin {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "standin/interface/records.h"
+#include "standin/interface/host_records.h"
 #include "standin/model/entity.h"
 
 namespace standin {

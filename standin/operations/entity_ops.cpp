@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "standin/interface/records.h"
+#include "standin/interface/host_records.h"
 #include "standin/operations/host_impl.h"
 #include "standin/operations/stdcall_call.h"
 

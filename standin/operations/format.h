@@ -7,7 +7,7 @@
 #include <string>
 
 #include "standin/byte_text.h"
-#include "standin/interface/records.h"
+#include "standin/interface/host_records.h"
 
 namespace standin {
 

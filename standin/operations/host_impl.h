@@ -1,6 +1,6 @@
 // The inside of the stand-in host: its model (drawing, screen, undo), the
 // state of the running command (frames, pending request, script), the trace,
-// and one method per host operation. host_ops.cpp forwards the plug-in's
+// and one method per host operation. exported_ops.cpp forwards the plug-in's
 // calls here; host.cpp is the public face.
 #pragma once
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "standin/host.h"
-#include "standin/interface/records.h"
+#include "standin/interface/host_records.h"
 #include "standin/interface/system.h"
 #include "standin/model/drawing.h"
 #include "standin/model/screen.h"

@@ -5,14 +5,14 @@
 // it with the words, and the validator makes a random answer by what it
 // takes (check_answers.cpp).
 //
-// Adding a kind: its code in RequestKind (standin/interface/records.h), its
+// Adding a kind: its code in RequestKind (standin/interface/host_records.h), its
 // line here; a new Takes also needs its store in Host::Impl::storeAnswer,
 // its case in Answer::suits and a random answer in check_answers.cpp.
 #pragma once
 
 #include <cstdint>
 
-#include "standin/interface/records.h"
+#include "standin/interface/host_records.h"
 
 namespace standin {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "standin/interface/records.h"
+#include "standin/interface/host_records.h"
 #include "standin/model/record_layout.h"
 #include "standin/operations/format.h"
 #include "standin/operations/host_impl.h"
@@ -56,9 +56,7 @@ int32_t Host::Impl::xpUnregCmd(xp::RegBlock* b) {
   return call.ret(options.regResult);
 }
 
-void Host::Impl::attachRefused() {
-  violate(Rule::AttachSucceeds, "it returned 0");
-}
+void Host::Impl::attachRefused() { violate(Rule::AttachSucceeds, "it returned 0"); }
 
 void Host::Impl::moduleUnloaded() {
   if (block != nullptr) violate(Rule::UnregAtDetach, "the block was still registered");

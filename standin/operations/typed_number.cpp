@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "standin/float_bits.h"
-#include "standin/interface/records.h"
+#include "standin/interface/host_records.h"
 #include "standin/operations/request_kinds.h"
 
 namespace standin {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "standin/host.h"
-#include "standin/interface/entry.h"
+#include "standin/interface/module_entry.h"
 #include "standin/loader.h"
 
 namespace standin {

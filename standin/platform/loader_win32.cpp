@@ -14,7 +14,7 @@
 #include <string>
 
 #include "standin/host.h"
-#include "standin/interface/entry.h"
+#include "standin/interface/module_entry.h"
 #include "standin/interface/system.h"
 #include "standin/loader.h"
 #include "standin/operations/platform_port.h"

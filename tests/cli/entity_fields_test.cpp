@@ -15,7 +15,7 @@
 
 namespace {
 
-using orvel_cli::Field;
+using standin::cli::Field;
 
 // A value of the field that differs from the initial one and from every
 // other field's, and shows in every byte the field takes.
@@ -51,8 +51,8 @@ standin::EntityFields withField(Field field) {
 }
 
 TEST(EntityFields, EachFieldRoundTripsThroughARecordAndTouchesOnlyItsBytes) {
-  for (Field field : orvel_cli::kAllFields) {
-    SCOPED_TRACE(orvel_cli::fieldName(field));
+  for (Field field : standin::cli::kAllFields) {
+    SCOPED_TRACE(standin::cli::fieldName(field));
     standin::EntityFields f = withField(field);
     EXPECT_NE(f, standin::EntityFields()) << "the test's value is the initial one";
     std::array<uint8_t, standin::kEntitySize> plain{}, set{};
@@ -67,22 +67,22 @@ TEST(EntityFields, EachFieldRoundTripsThroughARecordAndTouchesOnlyItsBytes) {
 
 TEST(EntityFields, FiltersAndEntityLinesKnowEveryFieldByName) {
   std::string names;
-  for (Field field : orvel_cli::kAllFields) {
-    const std::string name = orvel_cli::fieldName(field);
+  for (Field field : standin::cli::kAllFields) {
+    const std::string name = standin::cli::fieldName(field);
     SCOPED_TRACE(name);
     names += (names.empty() ? "" : ", ") + name;
     standin::EntityFields f = withField(field);
-    const std::string value = orvel_cli::fieldText(f, field);
-    orvel_cli::EntityFilter filter;
+    const std::string value = standin::cli::fieldText(f, field);
+    standin::cli::EntityFilter filter;
     std::string error;
-    ASSERT_TRUE(orvel_cli::parseFilter(name + "=" + value, &filter, &error)) << error;
+    ASSERT_TRUE(standin::cli::parseFilter(name + "=" + value, &filter, &error)) << error;
     EXPECT_TRUE(filter.matches(f));
     EXPECT_FALSE(filter.matches(standin::EntityFields()));
-    EXPECT_NE(orvel_cli::describeEntity(1, f).find(" " + name + "=" + value), std::string::npos);
+    EXPECT_NE(standin::cli::describeEntity(1, f).find(" " + name + "=" + value), std::string::npos);
   }
-  orvel_cli::EntityFilter filter;
+  standin::cli::EntityFilter filter;
   std::string error;
-  EXPECT_FALSE(orvel_cli::parseFilter("colour=1", &filter, &error));
+  EXPECT_FALSE(standin::cli::parseFilter("colour=1", &filter, &error));
   EXPECT_EQ(error, "unknown field \"colour\" (" + names + ")");
 }
 

@@ -1,13 +1,14 @@
 // The screen's images of one slot form a multiset: drawn twice shows twice,
 // an undraw takes off only an image that shows the record as it stands, and
 // the images beyond a slot's first (kept aside) come back in its place.
+#include "standin/model/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 
-#include "standin/interface/records.h"
-#include "standin/model/screen.h"
+#include "standin/interface/host_records.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The drawing reader's short path for decimals must give the very float the
 // general conversion gives (std::from_chars, correctly rounded), and must
 // leave every other text to it.
+#include "standin/cli/short_decimal.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
-
-#include "standin/cli/short_decimal.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST(ShortDecimal, GivesTheCorrectlyRoundedFloat) {
   size_t checked = 0;
   auto check = [&checked](const std::string& text) {
     if (text.empty()) return;
-    std::optional<uint32_t> bits = orvel_cli::shortDecimalBits(text);
+    std::optional<uint32_t> bits = standin::cli::shortDecimalBits(text);
     ASSERT_TRUE(bits.has_value()) << text;
     ASSERT_EQ(*bits, referenceBits(text)) << text;
     ++checked;
@@ -62,7 +62,7 @@ TEST(ShortDecimal, GivesTheCorrectlyRoundedFloat) {
 TEST(ShortDecimal, LeavesOtherTextsToTheGeneralConversion) {
   for (const char* text : {"12345678", "1.2345678", "1e5", "1.5E-3", "", "-", "1.", ".5", "inf",
                            "nan:0x7fc00000", "0x10", "1.2.3", "+1"})
-    EXPECT_FALSE(orvel_cli::shortDecimalBits(text).has_value()) << text;
+    EXPECT_FALSE(standin::cli::shortDecimalBits(text).has_value()) << text;
 }
 
 }  // namespace

@@ -305,7 +305,7 @@ CheckOutput check(const char* module, bool isolated = false) {
   // No module here makes more than a few calls in a run but endless_steps,
   // which is cut off the sooner.
   args.insert(args.end(), {"--max-calls", "64"});
-  return runTool(args, orvel_cli::runCheckTool);
+  return runTool(args, standin::cli::runCheckTool);
 }
 
 // The first replay script of a report: its indented lines.
@@ -340,7 +340,7 @@ TEST_P(Misbehaving, TheValidatorReportsIt) {
   std::ofstream(scriptFile, std::ios::binary) << script;
   CheckOutput replay =
       runTool({"orvel-host", "--plugin", modulePath(c.module), testFile(".json"), scriptFile},
-              orvel_cli::runHostTool);
+              standin::cli::runHostTool);
   EXPECT_EQ(replay.code, 3) << script << replay.out << replay.err;
 }
 
@@ -401,7 +401,7 @@ TEST(Validator, JudgesEachFaultOfTheRegistrationBlock) {
   for (const BlockCase& c : kBlockCases) {
     CheckOutput r = runTool(
         {"check", "--seed", "11", "--runs", "2", "--in-process", "--plugin", modulePath(c.module)},
-        orvel_cli::runCheckTool);
+        standin::cli::runCheckTool);
     std::string rule = standin::ruleName(c.rule);
     EXPECT_EQ(r.code, 3) << c.module << "\n" << r.out << r.err;
     EXPECT_NE(r.out.find(std::string(c.unit) + ", run 1 of seed 11: " + rule + ": "),
@@ -437,7 +437,7 @@ TEST(Validator, PassesModulesThatKeepEveryRuleTheirOwnWay) {
 TEST(Validator, CutsARunOffAtTheCallsItIsGiven) {
   CheckOutput r = runTool({"check", "--seed", "11", "--runs", "4", "--max-calls", "16",
                            "--in-process", "--plugin", modulePath("chain_of_requests")},
-                          orvel_cli::runCheckTool);
+                          standin::cli::runCheckTool);
   EXPECT_EQ(r.code, 3) << r.out << r.err;
   EXPECT_NE(r.out.find("RunEnds: a command run must end: it was cut off after 16 handler and step "
                        "calls"),
@@ -448,7 +448,7 @@ TEST(Validator, CutsARunOffAtTheCallsItIsGiven) {
 TEST(Validator, RefusesABlockOfMoreCommandsThanItChecksAndSaysTheLimit) {
   CheckOutput r = runTool({"check", "--seed", "11", "--runs", "1", "--in-process", "--plugin",
                            modulePath("block_too_many_commands")},
-                          orvel_cli::runCheckTool);
+                          standin::cli::runCheckTool);
   EXPECT_EQ(r.code, 2) << r.out << r.err;
   EXPECT_NE(r.err.find("registers 5000 commands, more than the 4096 this check takes"),
             std::string::npos)

@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "host/host_ops.h"
+#include "hostapi/host_ops.h"
 #include "plugin/entry.h"
 
 extern XPRegBlock moduleBlock;
@@ -32,21 +32,23 @@ extern const PromptList moduleIntPrompt;
 // An entry point that registers `block` (the module's own, in place of the
 // frame's) at attach and withdraws it at detach, for modules whose fault
 // lies in the block.
-#define MODULE_ENTRY_REGISTERING(block)                                                     \
+#define MODULE_ENTRY_REGISTERING(block)                                                    \
   extern "C" ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint32_t reason, \
                                                           void*) {                         \
-    if (reason == 1) {                                                                      \
-      (block).selfModule = instance;                                                        \
-      XPRegCmd(&(block));                                                                   \
-    } else if (reason == 0) {                                                               \
-      XPUnregCmd(&(block));                                                                 \
-    }                                                                                       \
-    return 1;                                                                               \
+    if (reason == 1) {                                                                     \
+      (block).selfModule = instance;                                                       \
+      XPRegCmd(&(block));                                                                  \
+    } else if (reason == 0) {                                                              \
+      XPUnregCmd(&(block));                                                                \
+    }                                                                                      \
+    return 1;                                                                              \
   }
 
 // A block as the frame's, with the given name list and handler table.
-#define MODULE_BLOCK(names, procs) \
-  {0, (names), (procs), 0, 0, 0, 0xF000, nullptr, 500, 0, 0, 500, 0, 0, nullptr, {0}}
+#define MODULE_BLOCK(names, procs)                                                      \
+  {                                                                                     \
+    0, (names), (procs), 0, 0, 0, 0xF000, nullptr, 500, 0, 0, 500, 0, 0, nullptr, { 0 } \
+  }
 
 // A step that ends the run.
 int32_t XPCALL moduleEndStep(int32_t cancel, int32_t, int32_t);

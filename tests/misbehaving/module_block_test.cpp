@@ -128,7 +128,7 @@ TEST(ModuleBlockReading, EachFaultAtItsEdgeAndNothingOutsideTheImage) {
     standin::Host host;
     XPRegCmd(&image->block);
     uintptr_t begin = reinterpret_cast<uintptr_t>(image);
-    orvel_cli::ModuleBlock read = orvel_cli::readModuleBlock(host, {{begin, begin + end}});
+    standin::cli::ModuleBlock read = standin::cli::readModuleBlock(host, {{begin, begin + end}});
     std::set<Rule> rules;
     for (const standin::Violation& v : read.breaks) rules.insert(v.rule);
     EXPECT_EQ(rules, c.rules) << c.what;

@@ -1,13 +1,14 @@
 // The replay shrinker against breaks whose needs are known exactly: what is
 // left is what the break needs, and nothing the break needs is cut.
+#include "standin/cli/check/replay_shrink.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "standin/cli/check/check_drawing.h"
-#include "standin/cli/check/replay_shrink.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 namespace {
 
 bool hasEntity(const ReplayPair& p, standin::EntityId id) {
@@ -45,19 +46,37 @@ TEST(ReplayShrink, KeepsExactlyWhatTheBreakNeeds) {
     std::vector<std::string> script;
   };
   const std::vector<Case> cases = {
-      {"one entity and one run's answer", [](const ReplayPair& p) {
+      {"one entity and one run's answer",
+       [](const ReplayPair& p) {
          return hasEntity(p, 17) && lineWith(p, "CMD 5 ") < p.script.size();
-       }, 1, 0, 0, 0, {"clock 2005-03-06 22:30", "CMD 5"}},
-      {"a layer, a variable and two runs in order", [](const ReplayPair& p) {
+       },
+       1,
+       0,
+       0,
+       0,
+       {"clock 2005-03-06 22:30", "CMD 5"}},
+      {"a layer, a variable and two runs in order",
+       [](const ReplayPair& p) {
          size_t text = lineWith(p, "\"a b\"");
          return hasLayer(p, "DOORS") && p.drawing.variables.count("VAR") == 1 &&
                 text < p.script.size() && lineWith(p, "undo", text + 1) < p.script.size();
-       }, 0, 1, 1, 0, {"clock 2005-03-06 22:30", "CMD \"a b\"", "undo"}},
-      {"a selected entity, with its selection", [](const ReplayPair& p) {
+       },
+       0,
+       1,
+       1,
+       0,
+       {"clock 2005-03-06 22:30", "CMD \"a b\"", "undo"}},
+      {"a selected entity, with its selection",
+       [](const ReplayPair& p) {
          return std::count(p.drawing.selection.begin(), p.drawing.selection.end(), 9) == 1 &&
                 lineWith(p, "select 3,4 ") == lineWith(p, "pick 11 ") &&
                 lineWith(p, "pick 11 ") < p.script.size();
-       }, 1, 0, 0, 1, {"clock 2005-03-06 22:30", "CMD select 3,4 pick 11"}},
+       },
+       1,
+       0,
+       0,
+       1,
+       {"clock 2005-03-06 22:30", "CMD select 3,4 pick 11"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,7 +102,8 @@ TEST(ReplayShrink, CountsTheCommandsRunsAndAnswers) {
 
 TEST(ReplayShrink, APairThatDoesNotBreakIsLeftWhole) {
   ReplayPair start = generated();
-  ShrinkResult r = shrinkReplay(start, "CMD", [](const ReplayPair&) { return false; }, 1000);
+  ShrinkResult r = shrinkReplay(
+      start, "CMD", [](const ReplayPair&) { return false; }, 1000);
   EXPECT_FALSE(r.reproduces);
   EXPECT_EQ(r.pair.script, start.script);
   EXPECT_EQ(r.pair.drawing, start.drawing);
@@ -91,14 +111,17 @@ TEST(ReplayShrink, APairThatDoesNotBreakIsLeftWhole) {
 
 TEST(ReplayShrink, StopsAtItsTrialBudget) {
   int trials = 0;
-  ShrinkResult r = shrinkReplay(generated(), "CMD", [&](const ReplayPair&) {
-    ++trials;
-    return true;
-  }, 5);
+  ShrinkResult r = shrinkReplay(
+      generated(), "CMD",
+      [&](const ReplayPair&) {
+        ++trials;
+        return true;
+      },
+      5);
   EXPECT_EQ(trials, 5);
   EXPECT_EQ(r.trials, 5);
   EXPECT_TRUE(r.reproduces);
 }
 
 }  // namespace
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/records.h"
+#include "hostapi/records.h"
 
 namespace orvel_test {
 

@@ -2,9 +2,9 @@
 
 #include "standin/cli/float_text.h"
 #include "standin/cli/shown_text.h"
-#include "standin/interface/records.h"
+#include "standin/interface/host_records.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -107,4 +107,4 @@ MadeAnswer randomAnswer(CheckRandom& rng, int32_t kind, const standin::Host& hos
   return cancelAnswer();
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

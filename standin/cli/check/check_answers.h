@@ -9,7 +9,7 @@
 #include "standin/cli/check/check_random.h"
 #include "standin/host.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 struct MadeAnswer {
   standin::Answer answer;
@@ -21,4 +21,4 @@ struct MadeAnswer {
 MadeAnswer randomAnswer(CheckRandom& rng, int32_t kind, const standin::Host& host);
 MadeAnswer cancelAnswer();
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

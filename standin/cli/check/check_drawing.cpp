@@ -4,7 +4,7 @@
 
 #include "standin/cli/check/check_random.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 DrawingFile generatedDrawing(uint64_t seed) {
   CheckRandom rng(seed ^ 0x6472617769ull);
@@ -50,4 +50,4 @@ void applyDrawing(const DrawingFile& d, standin::Host& host) {
   for (const auto& [name, value] : d.variables) host.setVariable(name, value);
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -9,11 +9,11 @@
 
 #include "standin/cli/drawing_file.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 DrawingFile generatedDrawing(uint64_t seed);
 
 // Puts a drawing's contents into `host`, which holds nothing yet.
 void applyDrawing(const DrawingFile& d, standin::Host& host);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 void putWord(uint32_t v, std::string* out) {
@@ -55,4 +55,4 @@ void StreamSink::flush() {
   buffer_.clear();
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

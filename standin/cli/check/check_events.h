@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 enum class EventKind : uint8_t {
   Unit = 1,    // text: the unit the events that follow belong to
@@ -80,4 +80,4 @@ class StreamSink : public EventSink {
   std::string buffer_;
 };
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

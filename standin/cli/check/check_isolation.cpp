@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 std::string secondsText(double seconds) {
   std::ostringstream s;
@@ -32,4 +32,4 @@ void runPartInProcess(const CheckSetup& setup, const PartChoice& part, ResultCol
     runCommandPart(setup, part.name, part.index, sink);
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

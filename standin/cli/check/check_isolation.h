@@ -13,7 +13,7 @@
 #include "standin/cli/check/check_results.h"
 #include "standin/cli/check/check_worker.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 // Which part: the load part, or the command with that index and name.
 struct PartChoice {
@@ -46,4 +46,4 @@ int runWorkerPart(const CheckSetup& setup, PartChoice part, const std::string& p
 // hangs takes the validator with it, for a debugger to see.
 void runPartInProcess(const CheckSetup& setup, const PartChoice& part, ResultCollector& results);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

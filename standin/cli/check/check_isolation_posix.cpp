@@ -19,7 +19,7 @@
 
 #include "standin/cli/check/check_isolation.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -246,4 +246,4 @@ int runWorkerPart(const CheckSetup&, PartChoice, const std::string&) {
   return 2;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -16,7 +16,7 @@
 #include "standin/host.h"
 #include "standin/loader.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -203,4 +203,4 @@ void runPartIsolated(const CheckSetup&, const WorkerStart& start, PartChoice par
   }
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 class CheckRandom {
  public:
@@ -26,4 +26,4 @@ class CheckRandom {
   uint64_t state_;
 };
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

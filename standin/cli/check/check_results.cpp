@@ -2,7 +2,7 @@
 
 #include "standin/cli/check/check_worker.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 ResultCollector::Unit& ResultCollector::current() {
   auto [it, fresh] = units_.try_emplace(currentName_);
@@ -125,4 +125,4 @@ UnitResult ResultCollector::result(const std::string& unit) const {
   return it == units_.end() ? UnitResult{unit, 0, {}} : it->second.result;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -13,7 +13,7 @@
 #include "standin/cli/check/check_events.h"
 #include "standin/interface/rules.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 // The first run of a unit that broke a rule, with the lines that replay it.
 struct Break {
@@ -88,4 +88,4 @@ class ResultCollector {
   std::string aboutShown_;
 };
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -35,7 +35,7 @@
 #include "standin/cli/shown_text.h"
 #include "standin/loader.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -467,4 +467,4 @@ int runCheckTool(int argc, char** argv) {
   return code;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

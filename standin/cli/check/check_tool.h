@@ -2,8 +2,8 @@
 // validator (check_tool.cpp). argv[0] is the word "check".
 #pragma once
 
-namespace orvel_cli {
+namespace standin::cli {
 
 int runCheckTool(int argc, char** argv);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

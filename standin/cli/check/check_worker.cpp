@@ -8,7 +8,7 @@
 #include "standin/host.h"
 #include "standin/loader.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 const char* const kLoadUnit = "load and unload";
 const char* const kAboutUnit = "about";
@@ -145,4 +145,4 @@ void runCommandPart(const CheckSetup& setup, const std::string& name, size_t ind
   sink.flush();
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

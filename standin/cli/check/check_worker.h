@@ -10,7 +10,7 @@
 #include "standin/cli/check/check_events.h"
 #include "standin/cli/drawing_file.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 // What every part starts from, the same in the validator and its workers.
 struct CheckSetup {
@@ -40,4 +40,4 @@ void runLoadPart(const CheckSetup& setup, EventSink& sink);
 void runCommandPart(const CheckSetup& setup, const std::string& name, size_t index,
                     EventSink& sink);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

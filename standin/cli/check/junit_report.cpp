@@ -1,7 +1,6 @@
 #include "standin/cli/check/junit_report.h"
 
-
-namespace orvel_cli {
+namespace standin::cli {
 
 std::string xmlEscaped(const std::string& text) {
   std::string out;
@@ -58,28 +57,29 @@ std::string junitXml(const JunitRun& run) {
   for (const UnitResult& u : run.units) failures += u.breaks.empty() ? 0 : 1;
   const std::string counts = " tests=\"" + std::to_string(run.units.size()) + "\" failures=\"" +
                              std::to_string(failures) + "\" errors=\"0\"";
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"orvel-host check\"" +
-                    counts + ">\n";
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"orvel-host check\"" + counts +
+      ">\n";
   out += "  <testsuite name=\"" + xmlEscaped(run.module) + "\"" + counts + ">\n";
   out += "    <properties>\n      <property name=\"seed\" value=\"" + std::to_string(run.seed) +
          "\"/>\n    </properties>\n";
   for (const UnitResult& u : run.units) {
-    out += "    <testcase classname=\"" + xmlEscaped(run.module) + "\" name=\"" + xmlEscaped(u.name) +
-           "\"";
+    out += "    <testcase classname=\"" + xmlEscaped(run.module) + "\" name=\"" +
+           xmlEscaped(u.name) + "\"";
     if (u.breaks.empty()) {
       out += "/>\n";
       continue;
     }
     out += ">\n";
     for (const Break& b : u.breaks)
-      out += "      <failure type=\"" + std::string(standin::ruleName(b.rule)) + "\" message=\"" +
-             xmlEscaped(std::string(standin::ruleName(b.rule)) + ": " +
-                        standin::ruleMessage(b.rule)) +
-             "\">" + xmlEscaped(failureBody(u, b, run.seed)) + "</failure>\n";
+      out +=
+          "      <failure type=\"" + std::string(standin::ruleName(b.rule)) + "\" message=\"" +
+          xmlEscaped(std::string(standin::ruleName(b.rule)) + ": " + standin::ruleMessage(b.rule)) +
+          "\">" + xmlEscaped(failureBody(u, b, run.seed)) + "</failure>\n";
     out += "    </testcase>\n";
   }
   out += "  </testsuite>\n</testsuites>\n";
   return out;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -12,7 +12,7 @@
 
 #include "standin/cli/check/check_results.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 struct JunitRun {
   std::string module;  // the module's path: the suite's name
@@ -25,4 +25,4 @@ std::string junitXml(const JunitRun& run);
 // "a < b &amp; c": text for an XML attribute or element.
 std::string xmlEscaped(const std::string& text);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "standin/cli/shown_text.h"
-#include "standin/interface/records.h"
+#include "standin/interface/host_records.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -138,4 +138,4 @@ ModuleBlock readModuleBlock(const standin::Host& host,
   return out;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -1,5 +1,5 @@
 // What a module registered, read from its registration block as this host
-// lays the block out (standin/interface/records.h): its command names, in
+// lays the block out (standin/interface/host_records.h): its command names, in
 // handler order, and whether it has an about entry, with every fault of the
 // block as a broken rule. The block, the name list and the handler table
 // are read only where the module's image can be read: a block from anyone
@@ -13,7 +13,7 @@
 #include "standin/host.h"
 #include "standin/loader.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 struct ModuleBlock {
   bool registered = false;
@@ -30,4 +30,4 @@ constexpr size_t kMostCommands = 4096;
 ModuleBlock readModuleBlock(const standin::Host& host,
                             const std::vector<standin::ImageRange>& image);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

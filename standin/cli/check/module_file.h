@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 inline bool readModuleFile(const std::string& path, std::string* bytes) {
   constexpr std::streamoff kLimit = 64 << 20;
@@ -29,4 +29,4 @@ bool readAt(const std::string& file, uint64_t at, T* out) {
   return true;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -6,8 +6,8 @@
 
 #include <string>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 std::string missingHostImports(const std::string& modulePath);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

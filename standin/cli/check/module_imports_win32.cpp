@@ -6,7 +6,7 @@
 #include "standin/cli/check/module_file.h"
 #include "standin/cli/check/module_imports.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::string missingHostImports(const std::string& modulePath) {
   return missing;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -7,7 +7,7 @@
 #include "standin/cli/script/script_runner.h"
 #include "standin/loader.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 class StringSink : public TextSink {
@@ -79,4 +79,4 @@ bool endsTheProcess(standin::Rule rule) {
          rule == standin::Rule::RunTimedOut;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -10,7 +10,7 @@
 #include "standin/cli/drawing_file.h"
 #include "standin/interface/rules.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 struct ReplayPair {
   DrawingFile drawing;
@@ -45,4 +45,4 @@ bool endsTheProcess(standin::Rule rule);
 bool replayBreaks(const std::string& module, const ReplayPair& pair, standin::Rule rule,
                   double timeoutSeconds);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

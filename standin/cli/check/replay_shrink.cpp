@@ -5,7 +5,7 @@
 
 #include "standin/cli/script/script_tokens.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -142,11 +142,12 @@ ShrinkResult shrinkReplay(const ReplayPair& start, const std::string& command,
         best.drawing.selection = p.drawing.selection;
         return true;
       });
-  best.drawing.layers = smallest(best.drawing.layers, [&](const std::vector<standin::LayerSpec>& kept) {
-    ReplayPair p = best;
-    p.drawing.layers = kept;
-    return tryPair(p);
-  });
+  best.drawing.layers =
+      smallest(best.drawing.layers, [&](const std::vector<standin::LayerSpec>& kept) {
+        ReplayPair p = best;
+        p.drawing.layers = kept;
+        return tryPair(p);
+      });
   {
     std::vector<std::pair<std::string, std::string>> vars(best.drawing.variables.begin(),
                                                           best.drawing.variables.end());
@@ -177,4 +178,4 @@ ShrinkResult shrinkReplay(const ReplayPair& start, const std::string& command,
   return result;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

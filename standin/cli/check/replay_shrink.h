@@ -10,7 +10,7 @@
 
 #include "standin/cli/check/replay_pair.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 struct ShrinkResult {
   ReplayPair pair;
@@ -31,4 +31,4 @@ struct RunsAndAnswers {
 };
 RunsAndAnswers countRuns(const ReplayPair& pair, const std::string& command);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -15,7 +15,7 @@
 #include "standin/cli/check/replay_pair.h"
 #include "standin/cli/script/script_runner.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -91,4 +91,4 @@ bool replayBreaks(const std::string& module, const ReplayPair& pair, standin::Ru
          reportShowsRule(got.substr(end + 1), rule);
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

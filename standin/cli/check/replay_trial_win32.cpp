@@ -4,7 +4,7 @@
 #include "standin/cli/check/replay_pair.h"
 #include "standin/cli/script/script_runner.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 bool replayBreaks(const std::string& module, const ReplayPair& pair, standin::Rule rule,
                   double /*timeoutSeconds*/) {
@@ -13,4 +13,4 @@ bool replayBreaks(const std::string& module, const ReplayPair& pair, standin::Ru
   return outcome.code == kExitHostRule && reportShowsRule(outcome.report, rule);
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -7,7 +7,7 @@
 #include "standin/cli/check/check_drawing.h"
 #include "standin/cli/script/command_word.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 const standin::xp::SystemTime kCheckClock = {2005, 3, 0, 6, 22, 30, 0, 0};
 const char* const kCheckClockLine = "clock 2005-03-06 22:30";
@@ -73,4 +73,4 @@ void SeededRuns::undo(standin::Host& host, SeededRun& run) {
   run.restored = host.snapshot() == run.before;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -16,7 +16,7 @@
 #include "standin/host.h"
 #include "standin/loader.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 // The clock every checked run sees (GDATE reads it), and its script line.
 extern const standin::xp::SystemTime kCheckClock;
@@ -75,4 +75,4 @@ class SeededRuns {
   std::vector<std::string> script_;
 };
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

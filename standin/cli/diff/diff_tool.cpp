@@ -18,7 +18,7 @@
 #include "standin/cli/exit_code.h"
 #include "standin/cli/file_io.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -82,8 +82,8 @@ struct Side {
 };
 
 std::string replayCommand(const Side& side, const std::string& drawing) {
-  std::string plugin = side.recorded ? "MODULE (the module recorded in " + side.path + ")"
-                                     : side.path;
+  std::string plugin =
+      side.recorded ? "MODULE (the module recorded in " + side.path + ")" : side.path;
   return "orvel-host --plugin " + plugin + " " + drawing + " SCRIPT";
 }
 
@@ -147,7 +147,8 @@ void printDifference(const Side& oldSide, const Side& newSide, size_t oldIndex, 
   std::vector<std::string> oldScript = replayScript(oldSide.effects, oldIndex);
   std::vector<std::string> newScript = replayScript(newSide.effects, newIndex);
   std::cout << "  replay: " << replayCommand(oldSide, drawing)
-            << (oldScript == newScript ? " (and with NEW), where SCRIPT is:\n" : ", where SCRIPT is:\n");
+            << (oldScript == newScript ? " (and with NEW), where SCRIPT is:\n"
+                                       : ", where SCRIPT is:\n");
   for (const std::string& line : oldScript) std::cout << "    " << line << "\n";
   if (oldScript != newScript) {
     std::cout << "  and " << replayCommand(newSide, drawing) << ", where SCRIPT is:\n";
@@ -162,7 +163,8 @@ void printBreaks(const Side& side, const char* which) {
     for (const auto& [key, value] : e.items) {
       if (key.rfind("broken", 0) != 0) continue;
       if (++total > 5) continue;
-      if (shownLines++ == 0) std::cout << "\n" << which << " (" << side.path << ") breaks host rules:\n";
+      if (shownLines++ == 0)
+        std::cout << "\n" << which << " (" << side.path << ") breaks host rules:\n";
       std::cout << "  " << e.title() << ": " << value << "\n";
     }
   if (total > 5) std::cout << "  ... and " << total - 5 << " more (orvel-host check tells each)\n";
@@ -242,8 +244,7 @@ int compareSides(const Side& oldSide, const Side& newSide, uint64_t seed, int ru
     }
   for (const auto& [command, count] : differingOfCommand)
     if (count > kRunsShownPerCommand)
-      std::cout << "\n" << command << ": " << count - kRunsShownPerCommand
-                << " more runs differ\n";
+      std::cout << "\n" << command << ": " << count - kRunsShownPerCommand << " more runs differ\n";
   if (oldSide.effects.broke) printBreaks(oldSide, "OLD");
   if (newSide.effects.broke) printBreaks(newSide, "NEW");
 
@@ -316,13 +317,13 @@ int runDiffTool(int argc, char** argv) {
     if (!recordModule(s.path, drawing, *seed, *runs, &s.effects, &error)) {
       std::cerr << "orvel-host: " << error << "\n";
       return error.find("imports host operations") != std::string::npos ? kExitHostRule
-                                                                          : kExitBadInput;
+                                                                        : kExitBadInput;
     }
   }
   std::string drawingShown =
-      drawingPath.empty() ? "DRAWING (check --seed " + std::to_string(*seed) +
-                                " --save-drawing FILE writes it)"
-                          : drawingPath;
+      drawingPath.empty()
+          ? "DRAWING (check --seed " + std::to_string(*seed) + " --save-drawing FILE writes it)"
+          : drawingPath;
 
   if (!o.record.empty()) {
     const Recording& r = sides[0].effects;
@@ -341,4 +342,4 @@ int runDiffTool(int argc, char** argv) {
   return compareSides(sides[0], sides[1], *seed, *runs, drawingPath, drawingShown);
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -3,8 +3,8 @@
 // argv[0] is the word "diff".
 #pragma once
 
-namespace orvel_cli {
+namespace standin::cli {
 
 int runDiffTool(int argc, char** argv);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

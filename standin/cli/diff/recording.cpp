@@ -12,7 +12,7 @@
 #include "standin/cli/float_text.h"
 #include "standin/cli/shown_text.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -266,4 +266,4 @@ bool readRecording(const std::string& path, Recording* out, std::string* error) 
   return true;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

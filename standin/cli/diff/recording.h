@@ -23,7 +23,7 @@
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/text_sink.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 struct Recording {
   uint64_t seed = 0;
@@ -52,4 +52,4 @@ bool isRecordingFile(const std::string& path);
 // False with *error "<path>:<line>:<column>: what" on a fault.
 bool readRecording(const std::string& path, Recording* out, std::string* error);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -6,9 +6,9 @@
 #include "standin/cli/entity_fields.h"
 #include "standin/cli/float_text.h"
 #include "standin/cli/shown_text.h"
-#include "standin/interface/records.h"
+#include "standin/interface/host_records.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace xp = standin::xp;
 
@@ -140,4 +140,4 @@ void addBrokenItems(RunEffect& e, const std::vector<standin::Violation>& broken)
                        (broken[k].detail.empty() ? "" : ": " + broken[k].detail)));
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

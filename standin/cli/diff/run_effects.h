@@ -16,11 +16,11 @@
 #include "standin/cli/check/seeded_runs.h"
 #include "standin/host.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 struct RunEffect {
-  std::string command;  // a command, "about", or "load and unload"
-  int run = 0;          // 1, 2, ... for a command's runs; 0 otherwise
+  std::string command;              // a command, "about", or "load and unload"
+  int run = 0;                      // 1, 2, ... for a command's runs; 0 otherwise
   std::vector<std::string> script;  // the script lines this run added (for replays)
   std::vector<std::pair<std::string, std::string>> items;  // in the order made
 
@@ -38,4 +38,4 @@ void addRunItems(RunEffect& effect, const HostState& before, const HostState& af
 void addUndoItems(RunEffect& effect, const SeededRun& run);
 void addBrokenItems(RunEffect& effect, const std::vector<standin::Violation>& broken);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

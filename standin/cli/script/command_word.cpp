@@ -4,7 +4,7 @@
 
 #include "standin/cli/shown_text.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 bool isCommandWord(const std::string& word) {
   return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
@@ -16,4 +16,4 @@ std::string commandWord(const std::string& name) {
   return isCommandWord(name) ? name : showText(name);
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

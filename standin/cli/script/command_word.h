@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 // Upper-case letters and digits only.
 bool isCommandWord(const std::string& word);
@@ -13,4 +13,4 @@ bool isCommandWord(const std::string& word);
 // The word that runs the command `name` at the start of a script line.
 std::string commandWord(const std::string& name);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -8,7 +8,7 @@
 #include "standin/cli/script/script_line.h"
 #include "standin/cli/shown_text.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -219,4 +219,4 @@ void runAction(LineContext& c, const std::vector<Token>& tokens) {
   throw BadLine{"unknown word \"" + word + "\": a line is " + knownWords(), tokens[0].column};
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

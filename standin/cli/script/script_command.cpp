@@ -9,9 +9,9 @@
 #include "standin/cli/float_text.h"
 #include "standin/cli/script/script_line.h"
 #include "standin/cli/shown_text.h"
-#include "standin/interface/records.h"
+#include "standin/interface/host_records.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -251,4 +251,4 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
   return RunOutcome::Done;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

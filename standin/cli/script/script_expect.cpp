@@ -10,7 +10,7 @@
 #include "standin/cli/script/script_line.h"
 #include "standin/cli/shown_text.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 
@@ -193,4 +193,4 @@ std::string checkExpect(LineContext& c, const std::vector<Token>& tokens) {
       tokens[1].column};
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

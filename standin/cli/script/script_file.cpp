@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 #ifdef _WIN32
@@ -189,4 +189,4 @@ LineRead ScriptLines::next(std::string* line) {
   return LineRead::Line;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

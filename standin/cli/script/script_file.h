@@ -14,7 +14,7 @@
 #include <streambuf>
 #include <string>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 // The longest script line, in bytes, its line end ("\n" or "\r\n") not counted.
 constexpr size_t kMaxScriptLine = 64 * 1024;
@@ -71,4 +71,4 @@ class ScriptLines {
   size_t number_ = 0;
 };
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -14,7 +14,7 @@
 #include "standin/cli/script/script_tokens.h"
 #include "standin/host.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 // A line that cannot run: the script stops with this message, given at the
 // column of the word at fault (0: at the end of the line, where a word is
@@ -59,4 +59,4 @@ void runAction(LineContext& context, const std::vector<Token>& tokens);
 // Returns the failure, empty when the expectation holds.
 std::string checkExpect(LineContext& context, const std::vector<Token>& tokens);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

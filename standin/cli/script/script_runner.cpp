@@ -7,7 +7,7 @@
 #include "standin/cli/script/script_line.h"
 #include "standin/cli/shown_text.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 ScriptRunner::ScriptRunner(standin::Host& host, std::string scriptName, std::ostream& out,
                            std::ostream& err, bool trace, OutputPlan& outputs)
@@ -119,4 +119,4 @@ int ScriptRunner::finish() {
   return exitCode();
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -14,7 +14,7 @@
 #include "standin/cli/output_plan.h"
 #include "standin/host.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 class ScriptRunner {
  public:
@@ -53,4 +53,4 @@ class ScriptRunner {
   OutputPlan& outputs_;
 };
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -1,6 +1,6 @@
 #include "standin/cli/script/script_tokens.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -79,4 +79,4 @@ bool tokenizeLine(const std::string& line, TokenizedLine* out, std::string* erro
   return true;
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

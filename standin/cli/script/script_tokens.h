@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace orvel_cli {
+namespace standin::cli {
 
 struct Token {
   std::string text;  // a quoted token without its quotes, escapes decoded
@@ -24,4 +24,4 @@ struct TokenizedLine {
 bool tokenizeLine(const std::string& line, TokenizedLine* out, std::string* error,
                   size_t* errorColumn);
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

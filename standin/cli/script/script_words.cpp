@@ -3,7 +3,7 @@
 #include "standin/cli/float_text.h"
 #include "standin/cli/script/script_line.h"
 
-namespace orvel_cli {
+namespace standin::cli {
 
 const Token& tokenAt(const std::vector<Token>& tokens, size_t i, const char* what) {
   if (i >= tokens.size()) throw BadLine{std::string("missing ") + what};
@@ -59,4 +59,4 @@ Token wordPart(const Token& token, size_t offset, size_t length) {
           token.column == 0 ? 0 : token.column + offset};
 }
 
-}  // namespace orvel_cli
+}  // namespace standin::cli

@@ -15,7 +15,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "host/records.h"
+#include "hostapi/records.h"
 
 // A field of a host record: where it lies and how wide it is.
 struct U8Field {

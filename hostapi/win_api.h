@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "host/abi.h"
+#include "hostapi/abi.h"
 
 // The fields of the system time record, in the operating system's order.
 struct SystemTime {

@@ -6,7 +6,7 @@
 // three arguments. A stdcall declaration with three parameters would leave
 // the stack 12 bytes off after each call.
 //
-// XPIMPORT (host/abi.h): in the plug-in's Windows build they are imported
+// XPIMPORT (hostapi/abi.h): in the plug-in's Windows build they are imported
 // from the host executable and called through the import table.
 //
 // SetPickA is not declared here: older hosts lack it, so it is looked up at
@@ -15,7 +15,7 @@
 
 #include <stdint.h>
 
-#include "host/records.h"
+#include "hostapi/records.h"
 
 extern "C" {
 

@@ -159,7 +159,7 @@ constexpr size_t kOtherText = 127;
 // Adding a field: a line here, in record order (Storage must be an integer
 // type of at most 32 bits: the reader takes the range from it); the key in
 // docs/drawing-format.md; the field in the independent model (tests/model)
-// and, when the plug-in touches it, in the plug-in's own host/records.h.
+// and, when the plug-in touches it, in the plug-in's own hostapi/records.h.
 // Bytes 0..3 hold the host's slot index and never take a field.
 #define STANDIN_ENTITY_FIELDS(X)                                 \
   X(Type, type, type, 4, uint8_t, Integer, 1)                    \

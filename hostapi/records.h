@@ -9,7 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "host/abi.h"
+#include "hostapi/abi.h"
 
 // ---- Procedures the host calls -------------------------------------------
 
