@@ -12,6 +12,33 @@ std::string secondsText(double seconds) {
   return s.str();
 }
 
+RunDeadline::RunDeadline(double seconds, const ResultCollector& results)
+    : results_(results),
+      limit_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))),
+      deadline_(Clock::now() + limit_),
+      runsSeen_(results.runsBegun()) {}
+
+void RunDeadline::noteRuns() {
+  if (results_.runsBegun() == runsSeen_) return;
+  runsSeen_ = results_.runsBegun();
+  deadline_ = Clock::now() + limit_;
+}
+
+std::chrono::milliseconds RunDeadline::left() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+}
+
+void noteWorkerEnd(ResultCollector& results, bool timedOut, bool crashed, const std::string& how,
+                   double timeoutSeconds) {
+  if (timedOut)
+    results.endedEarly(
+        standin::Rule::RunTimedOut,
+        "it did not return within " + secondsText(timeoutSeconds) + "; the worker was stopped");
+  else if (!results.done())
+    results.endedEarly(crashed ? standin::Rule::ModuleCrashed : standin::Rule::ModuleEndedProcess,
+                       how);
+}
+
 namespace {
 class CollectorSink : public EventSink {
  public:

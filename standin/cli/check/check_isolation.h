@@ -7,6 +7,8 @@
 // unit and run where it happened.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,29 @@ struct PartChoice {
 
 // "1 s", "0.5 s": a time-out as the report shows it.
 std::string secondsText(double seconds);
+
+// The time-out of a worker's runs: each run has its seconds from when the
+// validator saw it begin.
+class RunDeadline {
+ public:
+  RunDeadline(double seconds, const ResultCollector& results);
+  // Starts the time-out again when a run has begun since the last look.
+  void noteRuns();
+  std::chrono::milliseconds left() const;
+  bool passed() const { return left().count() <= 0; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  const ResultCollector& results_;
+  Clock::duration limit_;
+  Clock::time_point deadline_;
+  uint64_t runsSeen_;
+};
+
+// How a worker's part ended when it did not finish: past the time-out, or
+// ended by the module (`crashed`: by a fault), `how` saying in what way.
+void noteWorkerEnd(ResultCollector& results, bool timedOut, bool crashed, const std::string& how,
+                   double timeoutSeconds);
 
 // How this program is started again as a worker (Windows): the check's own
 // arguments, to which the part and the pipe are added.

@@ -147,6 +147,41 @@ std::string endText(int status, const std::string& crash) {
   return "exit code " + std::to_string(WEXITSTATUS(status));
 }
 
+// Reads the worker's events into `results` until it ends; true when a run
+// went past the time-out first.
+bool readWorker(int fd, double timeoutSeconds, ResultCollector& results) {
+  RunDeadline deadline(timeoutSeconds, results);
+  EventDecoder decoder;
+  char buffer[64 * 1024];
+  for (;;) {
+    auto left = deadline.left();
+    if (left.count() <= 0) return true;
+    pollfd p{fd, POLLIN, 0};
+    int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) continue;  // the deadline is looked at again
+    bool ended = false;
+    for (;;) {  // all there is now
+      ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (n <= 0) {  // the worker's end is closed: it has ended
+        ended = true;
+        break;
+      }
+      decoder.take(buffer, static_cast<size_t>(n));
+    }
+    Event e;
+    while (decoder.next(&e)) results.take(e);
+    deadline.noteRuns();
+    if (ended) return false;
+    // The worker writes an event or two per answer: let them gather rather
+    // than wake for each (the pipe holds far more than this pause makes).
+    timespec pause{0, 2 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
 }  // namespace
 
 void runPartIsolated(const CheckSetup& setup, const WorkerStart&, PartChoice part,
@@ -184,61 +219,14 @@ void runPartIsolated(const CheckSetup& setup, const WorkerStart&, PartChoice par
                        std::string("no worker could be started: ") + std::strerror(errno));
     return;
   }
-  using Clock = std::chrono::steady_clock;
-  auto limit =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
-  Clock::time_point deadline = Clock::now() + limit;
-  uint64_t runsSeen = results.runsBegun();
-  EventDecoder decoder;
-  bool timedOut = false;
-  char buffer[64 * 1024];
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) {
-      timedOut = true;
-      break;
-    }
-    pollfd p{fds[0], POLLIN, 0};
-    int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30)));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) continue;  // the deadline is looked at again
-    bool ended = false;
-    for (;;) {  // all there is now
-      ssize_t n = read(fds[0], buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-      if (n <= 0) {  // the worker's end is closed: it has ended
-        ended = true;
-        break;
-      }
-      decoder.take(buffer, static_cast<size_t>(n));
-    }
-    Event e;
-    while (decoder.next(&e)) results.take(e);
-    if (results.runsBegun() != runsSeen) {
-      runsSeen = results.runsBegun();
-      deadline = Clock::now() + limit;
-    }
-    if (ended) break;
-    // The worker writes an event or two per answer: let them gather rather
-    // than wake for each (the pipe holds far more than this pause makes).
-    timespec pause{0, 2 * 1000 * 1000};
-    nanosleep(&pause, nullptr);
-  }
+  bool timedOut = readWorker(fds[0], timeoutSeconds, results);
   close(fds[0]);
   if (timedOut) kill(child, SIGKILL);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (timedOut) {
-    results.endedEarly(
-        standin::Rule::RunTimedOut,
-        "it did not return within " + secondsText(timeoutSeconds) + "; the worker was stopped");
-  } else if (!results.done()) {
-    results.endedEarly(
-        WIFSIGNALED(status) ? standin::Rule::ModuleCrashed : standin::Rule::ModuleEndedProcess,
-        endText(status, results.crash()));
-  }
+  noteWorkerEnd(results, timedOut, WIFSIGNALED(status), endText(status, results.crash()),
+                timeoutSeconds);
 }
 
 int runWorkerPart(const CheckSetup&, PartChoice, const std::string&) {

@@ -120,6 +120,39 @@ int runWorkerPart(const CheckSetup& setup, PartChoice part, const std::string& p
   return 0;
 }
 
+namespace {
+
+// Reads the worker's events into `results` until it ends; true when a run
+// went past the time-out first.
+bool readWorker(HANDLE readEnd, HANDLE worker, double timeoutSeconds, ResultCollector& results) {
+  RunDeadline deadline(timeoutSeconds, results);
+  EventDecoder decoder;
+  std::string buffer(64 * 1024, '\0');
+  for (;;) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) return false;  // ended
+    if (available == 0) {
+      if (deadline.passed()) return true;
+      // Nothing to read yet: wait a little on the worker itself.
+      WaitForSingleObject(worker, 2);
+      continue;
+    }
+    DWORD n = 0;
+    if (!ReadFile(readEnd, buffer.data(),
+                  std::min<DWORD>(available, static_cast<DWORD>(buffer.size())), &n, nullptr) ||
+        n == 0)
+      return false;
+    decoder.take(buffer.data(), n);
+    Event e;
+    while (decoder.next(&e)) results.take(e);
+    const bool before = deadline.passed();
+    deadline.noteRuns();
+    if (before && deadline.passed()) return true;
+  }
+}
+
+}  // namespace
+
 void runPartIsolated(const CheckSetup&, const WorkerStart& start, PartChoice part,
                      double timeoutSeconds, ResultCollector& results) {
   results.beginPart(part.load ? kLoadUnit : commandUnit(part.name));
@@ -150,57 +183,15 @@ void runPartIsolated(const CheckSetup&, const WorkerStart& start, PartChoice par
     return;
   }
   CloseHandle(pi.hThread);
-  using Clock = std::chrono::steady_clock;
-  auto limit =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
-  Clock::time_point deadline = Clock::now() + limit;
-  uint64_t runsSeen = results.runsBegun();
-  EventDecoder decoder;
-  bool timedOut = false;
-  std::string buffer(64 * 1024, '\0');
-  for (;;) {
-    DWORD available = 0;
-    if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) break;  // ended
-    if (available == 0) {
-      if (Clock::now() >= deadline) {
-        timedOut = true;
-        break;
-      }
-      // Nothing to read yet: wait a little on the worker itself.
-      WaitForSingleObject(pi.hProcess, 2);
-      continue;
-    }
-    DWORD n = 0;
-    if (!ReadFile(readEnd, buffer.data(),
-                  std::min<DWORD>(available, static_cast<DWORD>(buffer.size())), &n, nullptr) ||
-        n == 0)
-      break;
-    decoder.take(buffer.data(), n);
-    Event e;
-    while (decoder.next(&e)) results.take(e);
-    if (results.runsBegun() != runsSeen) {
-      runsSeen = results.runsBegun();
-      deadline = Clock::now() + limit;
-    } else if (Clock::now() >= deadline) {
-      timedOut = true;
-      break;
-    }
-  }
+  bool timedOut = readWorker(readEnd, pi.hProcess, timeoutSeconds, results);
   CloseHandle(readEnd);
   if (timedOut) TerminateProcess(pi.hProcess, 1);
   WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hProcess);
-  if (timedOut) {
-    results.endedEarly(
-        standin::Rule::RunTimedOut,
-        "it did not return within " + secondsText(timeoutSeconds) + "; the worker was stopped");
-  } else if (!results.done()) {
-    bool crashed = !results.crash().empty() || code >= 0xC0000000u;
-    results.endedEarly(crashed ? standin::Rule::ModuleCrashed : standin::Rule::ModuleEndedProcess,
-                       endText(code, results.crash()));
-  }
+  bool crashed = !results.crash().empty() || code >= 0xC0000000u;
+  noteWorkerEnd(results, timedOut, crashed, endText(code, results.crash()), timeoutSeconds);
 }
 
 }  // namespace standin::cli

@@ -378,6 +378,32 @@ bool writeJunit(const std::string& file, const JunitRun& report) {
   return true;
 }
 
+// Asked before loading: a loader may fail on a missing import without
+// naming it, or (Wine's) load the module and stop the program at the call.
+bool importsProvided(const std::string& path) {
+  std::string missing = missingHostImports(path);
+  if (missing.empty()) return true;
+  std::cerr << "orvel-host: " << path << " imports host operations that this host does not "
+            << "provide: " << missing << "\n";
+  return false;
+}
+
+// Whether loading gave a module this check takes: one that loads, with no
+// more commands than it checks.
+bool loadedForCheck(const ResultCollector& results, const std::string& path) {
+  if (results.loadFailed()) {
+    std::cerr << "orvel-host: cannot load the module " << path << ": " << results.loadError()
+              << "\n";
+    return false;
+  }
+  if (results.namesListed() > kMostCommands) {
+    std::cerr << "orvel-host: " << path << " registers " << results.namesListed()
+              << " commands, more than the " << kMostCommands << " this check takes\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int runCheckTool(int argc, char** argv) {
@@ -408,14 +434,7 @@ int runCheckTool(int argc, char** argv) {
             << counted(static_cast<uint64_t>(o.runs), "run", "runs") << " of each command on "
             << (o.drawingPath.empty() ? "the generated drawing" : o.drawingPath) << std::endl;
 
-  // Asked before loading: a loader may fail on a missing import without
-  // naming it, or (Wine's) load the module and stop the program at the call.
-  std::string missing = missingHostImports(path);
-  if (!missing.empty()) {
-    std::cerr << "orvel-host: " << path << " imports host operations that this host does not "
-              << "provide: " << missing << "\n";
-    return kExitHostRule;
-  }
+  if (!importsProvided(path)) return kExitHostRule;
 
   WorkerStart start;
   for (int i = 1; i < argc; ++i) start.checkArgs.emplace_back(argv[i]);
@@ -430,16 +449,7 @@ int runCheckTool(int argc, char** argv) {
   // Load once to see what the module registered, and what loading and
   // unloading broke.
   runPart(PartChoice{});
-  if (results.loadFailed()) {
-    std::cerr << "orvel-host: cannot load the module " << path << ": " << results.loadError()
-              << "\n";
-    return kExitBadInput;
-  }
-  if (results.namesListed() > kMostCommands) {
-    std::cerr << "orvel-host: " << path << " registers " << results.namesListed()
-              << " commands, more than the " << kMostCommands << " this check takes\n";
-    return kExitBadInput;
-  }
+  if (!loadedForCheck(results, path)) return kExitBadInput;
   printRegistration(results);
   std::vector<std::string> units = {kLoadUnit};
   if (results.hasAbout() || results.result(kAboutUnit).runs > 0) units.push_back(kAboutUnit);

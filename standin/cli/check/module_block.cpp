@@ -54,47 +54,50 @@ bool printableName(const std::string& name) {
   return true;
 }
 
-}  // namespace
+// A fault of the block: noted under its rule, the first one also as the
+// block's problem.
+void noteBreak(ModuleBlock& out, standin::Rule rule, const std::string& detail) {
+  out.breaks.push_back({rule, detail});
+  if (out.problem.empty()) out.problem = detail;
+}
 
-ModuleBlock readModuleBlock(const standin::Host& host,
-                            const std::vector<standin::ImageRange>& image) {
-  ModuleBlock out;
-  const void* at = host.block();
-  if (at == nullptr) return out;
-  out.registered = true;
-  ImageReader reader(image);
-  auto broke = [&](standin::Rule rule, const std::string& detail) {
-    out.breaks.push_back({rule, detail});
-    if (out.problem.empty()) out.problem = detail;
-  };
-  standin::xp::RegBlock block;
-  if (!reader.read(at, &block)) {
+// The block itself, its two lists' places and the about entry; false when
+// nothing further can be read.
+bool readBlockHead(const ImageReader& reader, const void* at, standin::xp::RegBlock* block,
+                   ModuleBlock& out) {
+  auto broke = [&](standin::Rule rule, const std::string& detail) { noteBreak(out, rule, detail); };
+  if (!reader.read(at, block)) {
     broke(standin::Rule::BlockInModule, "the block lies outside the module's image");
-    return out;
+    return false;
   }
-  if (block.cmdNames == nullptr || block.cmdProcs == nullptr) {
-    broke(standin::Rule::BlockHasLists, block.cmdNames == nullptr
+  if (block->cmdNames == nullptr || block->cmdProcs == nullptr) {
+    broke(standin::Rule::BlockHasLists, block->cmdNames == nullptr
                                             ? "the block has no name list"
                                             : "the block has no handler table");
-    return out;
+    return false;
   }
-  if (!reader.holds(block.cmdNames, 1)) {
+  if (!reader.holds(block->cmdNames, 1)) {
     broke(standin::Rule::BlockInModule, "the name list lies outside the module's image");
-    return out;
+    return false;
   }
   standin::xp::CmdProc about = nullptr;
-  if (!reader.read(block.cmdProcs, &about)) {
+  if (!reader.read(block->cmdProcs, &about)) {
     broke(standin::Rule::BlockInModule, "the handler table lies outside the module's image");
-    return out;
+    return false;
   }
   out.hasAbout = about != nullptr;
   if (about == nullptr)
     broke(standin::Rule::AboutEntryGiven, "entry 0 of the handler table is 0");
   else if (!reader.holds(reinterpret_cast<const void*>(about), 1))
     broke(standin::Rule::BlockInModule, "the about entry lies outside the module's image");
+  return true;
+}
 
-  // The names, each up to its NUL, the list up to the empty name: no
-  // further than the image goes on.
+// The names, each up to its NUL, the list up to the empty name: no further
+// than the image goes on; each with its handler.
+void readBlockNames(const ImageReader& reader, const standin::xp::RegBlock& block,
+                    ModuleBlock& out) {
+  auto broke = [&](standin::Rule rule, const std::string& detail) { noteBreak(out, rule, detail); };
   const char* list = block.cmdNames;
   size_t left = reader.readableFrom(reinterpret_cast<uintptr_t>(list));
   size_t pos = 0;
@@ -135,6 +138,19 @@ ModuleBlock readModuleBlock(const standin::Host& host,
           "no empty name within the " + std::to_string(left) + " bytes of the image after it");
   else if (out.namesListed == 0)
     broke(standin::Rule::CommandsGiven, "the list is empty");
+}
+
+}  // namespace
+
+ModuleBlock readModuleBlock(const standin::Host& host,
+                            const std::vector<standin::ImageRange>& image) {
+  ModuleBlock out;
+  const void* at = host.block();
+  if (at == nullptr) return out;
+  out.registered = true;
+  ImageReader reader(image);
+  standin::xp::RegBlock block;
+  if (readBlockHead(reader, at, &block, out)) readBlockNames(reader, block, out);
   return out;
 }
 

@@ -87,33 +87,31 @@ RunsAndAnswers countRuns(const ReplayPair& pair, const std::string& command) {
   return n;
 }
 
-ShrinkResult shrinkReplay(const ReplayPair& start, const std::string& command,
-                          const std::function<bool(const ReplayPair&)>& breaks, int mostTrials) {
-  ShrinkResult result;
-  result.pair = start;
-  auto tryPair = [&](const ReplayPair& p) {
-    if (result.trials >= mostTrials) return false;
-    ++result.trials;
-    return breaks(p);
-  };
-  result.reproduces = tryPair(start);
-  if (!result.reproduces) {
-    // The tool stops a script at its first broken rule: an earlier run that
-    // broke another hides this one. Tried again with the breaking run as the
-    // only run, after the timing and undo lines before it.
-    ReplayPair last = start;
-    last.script.clear();
-    CommandLine ignored;
-    for (size_t i = 0; i < start.script.size(); ++i)
-      if (i == 0 || i + 1 == start.script.size() ||
-          !splitCommandLine(start.script[i], command, &ignored))
-        last.script.push_back(start.script[i]);
-    if (last.script == start.script || !tryPair(last)) return result;
-    result.reproduces = true;
-    result.pair = last;
-  }
-  ReplayPair& best = result.pair;
+namespace {
 
+using Trial = std::function<bool(const ReplayPair&)>;
+
+// Whether the break shows at all: the whole replay, or (the tool stops a
+// script at its first broken rule: an earlier run that broke another hides
+// this one) the breaking run as the only run, after the timing and undo
+// lines before it. `result.pair` is then the one that shows it.
+void reproduce(const ReplayPair& start, const std::string& command, const Trial& tryPair,
+               ShrinkResult& result) {
+  result.reproduces = tryPair(start);
+  if (result.reproduces) return;
+  ReplayPair last = start;
+  last.script.clear();
+  CommandLine ignored;
+  for (size_t i = 0; i < start.script.size(); ++i)
+    if (i == 0 || i + 1 == start.script.size() ||
+        !splitCommandLine(start.script[i], command, &ignored))
+      last.script.push_back(start.script[i]);
+  if (last.script == start.script || !tryPair(last)) return;
+  result.reproduces = true;
+  result.pair = last;
+}
+
+void shrinkScript(ReplayPair& best, const Trial& tryPair) {
   // The script's lines after the clock: the runs before the break, the
   // timing and undo lines, and the breaking run itself.
   if (best.script.size() > 1) {
@@ -127,6 +125,9 @@ ShrinkResult shrinkReplay(const ReplayPair& start, const std::string& command,
     best.script.resize(1);
     best.script.insert(best.script.end(), lines.begin(), lines.end());
   }
+}
+
+void shrinkDrawing(ReplayPair& best, const Trial& tryPair) {
   // The entities, the selection following them.
   best.drawing.entities =
       smallest(best.drawing.entities, [&](const decltype(best.drawing.entities)& kept) {
@@ -164,6 +165,9 @@ ShrinkResult shrinkReplay(const ReplayPair& start, const std::string& command,
         p.drawing.selection = kept;
         return tryPair(p);
       });
+}
+
+void shrinkAnswers(ReplayPair& best, const std::string& command, const Trial& tryPair) {
   // Each run's answers.
   for (size_t i = 1; i < best.script.size(); ++i) {
     CommandLine line;
@@ -175,6 +179,25 @@ ShrinkResult shrinkReplay(const ReplayPair& start, const std::string& command,
     });
     best.script[i] = joinLine(line);
   }
+}
+
+}  // namespace
+
+ShrinkResult shrinkReplay(const ReplayPair& start, const std::string& command,
+                          const std::function<bool(const ReplayPair&)>& breaks, int mostTrials) {
+  ShrinkResult result;
+  result.pair = start;
+  Trial tryPair = [&](const ReplayPair& p) {
+    if (result.trials >= mostTrials) return false;
+    ++result.trials;
+    return breaks(p);
+  };
+  reproduce(start, command, tryPair, result);
+  if (!result.reproduces) return result;
+  ReplayPair& best = result.pair;
+  shrinkScript(best, tryPair);
+  shrinkDrawing(best, tryPair);
+  shrinkAnswers(best, command, tryPair);
   return result;
 }
 
