@@ -38,15 +38,16 @@ add_custom_target(orvel_wine_prefix ALL DEPENDS ${orvel_wine_stamp})
 # passes through any command line unsplit.
 #
 # Under heavy parallel load Wine itself now and then dies of SIGSEGV while
-# it starts a program (seen in different suites, never twice in a row): the
-# wine process is killed by signal 11, exit status 139, before the program
-# has written a byte. That crash, and no other failure, is run once more:
-# the script says so on standard error and adds a line to
-# wine-start-crashes.log in the build folder, which scripts/test reports.
-# A fault of the program itself does not look like it: Wine ends a Windows
-# program that faults with the fault's exception code, and a program that
-# has written output has started. (So the program's standard output is
-# held until it ends, to know whether it wrote any.)
+# it starts a program, or after the program has finished (seen in different
+# suites, never twice in a row; once after a test program had printed that
+# it passed): the wine process is killed by signal 11, exit status 139. That
+# crash, and no other failure, is run once more: the script says so on
+# standard error and adds a line to wine-start-crashes.log in the build
+# folder, which scripts/test reports. A fault of the program itself does
+# not look like it: Wine ends a Windows program that faults with the
+# fault's exception code, never by a signal of its own process. (The
+# program's standard output is held until it ends, so that only the run
+# that counts is shown.)
 set(ORVEL_WINE_START_CRASHES ${CMAKE_BINARY_DIR}/wine-start-crashes.log)
 if(ORVEL_WINE)
   set(orvel_wine_run ${CMAKE_BINARY_DIR}/wine-run)
@@ -59,8 +60,8 @@ out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX") || exit 1
 trap 'rm -f "$out"' EXIT
 '@ORVEL_WINE@' "$@" >"$out"
 status=$?
-if [ "$status" -eq 139 ] && [ ! -s "$out" ]; then
-  echo "wine-run: Wine died of SIGSEGV starting $1, before it wrote anything: Wine's own start-up crash, run once more" >&2
+if [ "$status" -eq 139 ]; then
+  echo "wine-run: Wine died of SIGSEGV running $1: Wine's own crash, run once more" >&2
   echo "$*" >>'@ORVEL_WINE_START_CRASHES@'
   '@ORVEL_WINE@' "$@" >"$out"
   status=$?

@@ -12,10 +12,15 @@ std::string secondsText(double seconds) {
   return s.str();
 }
 
+// A worker's start is no run: a fresh process (under Windows this program
+// started again, which a loaded machine may take seconds for) has this long
+// beyond the time-out to begin its first run.
+constexpr std::chrono::seconds kWorkerStart{60};
+
 RunDeadline::RunDeadline(double seconds, const ResultCollector& results)
     : results_(results),
       limit_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))),
-      deadline_(Clock::now() + limit_),
+      deadline_(Clock::now() + limit_ + kWorkerStart),
       runsSeen_(results.runsBegun()) {}
 
 void RunDeadline::noteRuns() {

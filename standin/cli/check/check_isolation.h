@@ -28,7 +28,8 @@ struct PartChoice {
 std::string secondsText(double seconds);
 
 // The time-out of a worker's runs: each run has its seconds from when the
-// validator saw it begin.
+// validator saw it begin; before the first, the worker's own start has a
+// minute more (a fresh process on a loaded machine).
 class RunDeadline {
  public:
   RunDeadline(double seconds, const ResultCollector& results);
