@@ -14,18 +14,8 @@ foreach(var CPACK CONFIG PACKAGE BUILT_DLL BUILT_GUIDE VERSION_TEXT WORK_DIR)
   endif()
 endforeach()
 
-file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
-execute_process(COMMAND ${CPACK} --config ${CONFIG} -B ${WORK_DIR}
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK_DIR}/${PACKAGE})
-  message(FATAL_ERROR "cpack made no ${PACKAGE}:\n${out}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/${PACKAGE}
-  WORKING_DIRECTORY ${WORK_DIR}/unpacked RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${PACKAGE} does not unpack")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/unpack_package.cmake)
+make_and_unpack_package(${CPACK} ${CONFIG} ${PACKAGE} ${WORK_DIR})
 
 set(problems "")
 file(GLOB_RECURSE found RELATIVE ${WORK_DIR}/unpacked LIST_DIRECTORIES true ${WORK_DIR}/unpacked/*)

@@ -11,18 +11,8 @@ foreach(var CPACK CONFIG PACKAGE MODULE WORK_DIR)
   endif()
 endforeach()
 
-file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)
-execute_process(COMMAND ${CPACK} --config ${CONFIG} -B ${WORK_DIR}
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK_DIR}/${PACKAGE}.zip)
-  message(FATAL_ERROR "cpack made no ${PACKAGE}.zip:\n${out}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${WORK_DIR}/${PACKAGE}.zip
-  WORKING_DIRECTORY ${WORK_DIR}/unpacked RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${PACKAGE}.zip does not unpack")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/unpack_package.cmake)
+make_and_unpack_package(${CPACK} ${CONFIG} ${PACKAGE}.zip ${WORK_DIR})
 
 set(problems "")
 set(dir ${WORK_DIR}/unpacked/${PACKAGE})

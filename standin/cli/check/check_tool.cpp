@@ -368,14 +368,9 @@ bool reportFindings(const CheckOptions& o, const std::string& path, const CheckS
 // --junit: the results as JUnit XML, all or nothing.
 bool writeJunit(const std::string& file, const JunitRun& report) {
   std::string error;
-  OutputFile out;
-  bool written = out.begin(file, &error);
-  if (written) out.write(junitXml(report));
-  if (!written || !out.finishWriting(&error) || !out.commit(&error)) {
-    std::cerr << "orvel-host: " << error << "\n";
-    return false;
-  }
-  return true;
+  if (writeText(file, junitXml(report), &error)) return true;
+  std::cerr << "orvel-host: " << error << "\n";
+  return false;
 }
 
 // Asked before loading: a loader may fail on a missing import without
