@@ -6,11 +6,14 @@
 #include <optional>
 
 #include "standin/cli/check/check_tool.h"
+#include "standin/cli/check/module_block.h"
 #include "standin/cli/diff/diff_tool.h"
 #include "standin/cli/drawing_file.h"
 #include "standin/cli/file_io.h"
 #include "standin/cli/interrupts.h"
+#include "standin/cli/module_fault.h"
 #include "standin/cli/output_plan.h"
+#include "standin/cli/run_guard.h"
 #include "standin/cli/script/script_file.h"
 #include "standin/cli/script/script_runner.h"
 #include "standin/cli/shown_text.h"
@@ -42,6 +45,7 @@ struct ToolOptions {
   bool keepGoing = false;
   std::string timing = "after-return";
   std::string plugin;
+  double timeout = 0;  // seconds a run may take; 0: no limit
   bool help = false;
   bool version = false;
 };
@@ -92,6 +96,8 @@ std::string helpText() {
       "  --plugin PATH       the plug-in to load; without it $ORVEL_PLUGIN, else the one\n"
       "                      beside this program (installed or built with it)\n"
       "  --empty             start from an empty drawing\n"
+      "  --timeout SECONDS   the longest a run of the plug-in may take (also its loading and\n"
+      "                      unloading); a run past it breaks a host rule (exit 3)\n"
       "  --keep-going        report a bad line and go on with the next, as a terminal\n"
       "                      session does; exit 2 at the end when any line was bad\n"
       "  -q, --quiet         print only faults and the closing expects line\n"
@@ -103,8 +109,9 @@ std::string helpText() {
       "  1  the script ran to its end, but an expect failed\n"
       "  2  bad input: an option, the drawing, a script line, a file that cannot be read\n"
       "     or written (standard output and standard error included); nothing is written\n"
-      "  3  a run broke a rule of the host protocol (the message names it); nothing is\n"
-      "     written\n"
+      "  3  a run, or loading or unloading the plug-in, broke a rule of the host protocol\n"
+      "     (the message names it: a crash, an end of the process and a run past --timeout\n"
+      "     are rules too); nothing is written\n"
       "  129, 130, 141, 143  stopped by SIGHUP, SIGINT, SIGPIPE or SIGTERM: temporary files\n"
       "     removed, nothing written\n"
       "\n"
@@ -176,6 +183,7 @@ int parseOptions(int argc, char** argv, ToolOptions& o) {
       ->type_name("WHEN")
       ->check(CLI::IsMember({"after-return", "inside"}));
   app.add_option("--plugin", o.plugin)->type_name("PATH");
+  app.add_option("--timeout", o.timeout)->type_name("SECONDS")->check(CLI::Range(0.01, 86400.0));
   // The options are written --name on every platform; under Wine the files
   // are Unix paths, which the Windows style ("/name") would take for options.
   app.allow_windows_style_options(false);
@@ -312,6 +320,25 @@ int finishOutputs(int code, const ToolOptions& o, OutputPlan& outputs, standin::
   return code;
 }
 
+// Loading's or unloading's broken rules (its notes aside), each rule named
+// after `place`, then each with its message; false when none broke.
+bool reportBreaks(const std::string& place, const std::vector<standin::Violation>& found) {
+  std::string names, lines;
+  std::vector<standin::Rule> named;
+  for (const standin::Violation& v : found) {
+    if (standin::ruleSeverity(v.rule) != standin::Severity::Break) continue;
+    if (std::find(named.begin(), named.end(), v.rule) == named.end()) {
+      named.push_back(v.rule);
+      names += (names.empty() ? "" : ", ") + std::string(standin::ruleName(v.rule));
+    }
+    lines += visibleBytes(std::string(v.message()) + (v.detail.empty() ? "" : ": " + v.detail)) + "\n";
+  }
+  if (named.empty()) return false;
+  std::cout.flush();
+  std::cerr << visibleBytes(place) << names << "\n" << lines;
+  return true;
+}
+
 // The tool's own run, after the options; the caller checks standard output
 // and standard error.
 int runTool(ToolOptions& o) {
@@ -334,11 +361,30 @@ int runTool(ToolOptions& o) {
   if (int code = openScript(o, files, script, savesToStandardOutput); code >= 0) return code;
   std::string pluginPath = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
   std::string loadError;
+  watchModule();
+  const std::string loading = "orvel-host: " + pluginPath + ": host rule broken while loading: ";
+  enterModule(loading, o.timeout);
   standin::LoadedPlugin plugin = standin::loadPlugin(pluginPath, &loadError);
+  leaveModule();
   if (!plugin.ok()) {
+    // An entry point that refused the load broke a rule; any other module
+    // that cannot be loaded is bad input.
+    if (reportBreaks(loading, host.violationsOutsideRuns())) return kExitHostRule;
     std::cerr << "orvel-host: cannot load the plug-in " << pluginPath << ": " << loadError << "\n";
     return kExitBadInput;
   }
+  std::vector<standin::Violation> atLoad = host.violationsOutsideRuns();
+  noteModuleImage(standin::imageRanges(plugin));  // a fault's place
+  ModuleBlock block = readModuleBlock(host, standin::imageRanges(plugin));
+  if (!block.registered) atLoad.push_back({standin::Rule::NotRegistered, "at load"});
+  atLoad.insert(atLoad.end(), block.breaks.begin(), block.breaks.end());
+  if (reportBreaks(loading, atLoad)) {
+    enterModule(loading, o.timeout);
+    standin::unloadPlugin(plugin);
+    leaveModule();
+    return kExitHostRule;
+  }
+  const size_t brokenBefore = host.violationsOutsideRuns().size();
   host.clearTrace();
 
   // With the drawing on standard output, the report goes to standard error.
@@ -355,11 +401,25 @@ int runTool(ToolOptions& o) {
                       o.quiet ? static_cast<std::ostream&>(nothing) : report, std::cerr, o.trace,
                       outputs);
   runner.setSummaryStream(report);
+  const double timeout = o.timeout;
+  runner.watchRuns([timeout](const std::string& place) { enterModule(place, timeout); },
+                   [] { leaveModule(); });
   bool terminal = script.kind() == ScriptKind::Terminal;
   if (terminal) runner.useTerminal(std::cerr, script.stream());
-  int code = finishOutputs(runScript(script, runner, o.keepGoing || terminal), o, outputs, host);
-  clearPendingOutputs();
+  int code = runScript(script, runner, o.keepGoing || terminal);
+  // Unloading is judged before anything is written.
+  const std::string unloading =
+      "orvel-host: " + pluginPath + ": host rule broken while unloading: ";
+  enterModule(unloading, o.timeout);
   standin::unloadPlugin(plugin);
+  leaveModule();
+  noteModuleImage({});
+  const std::vector<standin::Violation>& all = host.violationsOutsideRuns();
+  if (reportBreaks(unloading, {all.begin() + static_cast<std::ptrdiff_t>(std::min(brokenBefore, all.size())), all.end()}) &&
+      code != kExitBadInput)
+    code = kExitHostRule;
+  code = finishOutputs(code, o, outputs, host);
+  clearPendingOutputs();
   return code;
 }
 

@@ -16,10 +16,15 @@ function(orvel_process_test name module code message)
     COMMAND ${CMAKE_COMMAND} ${defs} "-DMESSAGE=${message}" "-DARGS=${args}" -P ${process_runner})
 endfunction()
 
+# The fault named, its place an offset in the module (an image's offsets
+# are far below 1 MB), the address written.
 orvel_process_test(process.crash crash_null_write 3
-  "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleCrashed: the module must not crash the host's process: (SIGSEGV|exception 0xc0000005)[^\n]*crash_null_write${module_suffix}\\+0x[0-9a-f]+[^\n]*\n  replay: [^\n]*\n    clock 2005-03-06 22:30\n    BREAK [^\n]+\n\norvel-host check: 2 commands, 6 runs, 1 rule broken: exit 3, a host rule broke\n$")
+  "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleCrashed: the module must not crash the host's process: access violation \\((SIGSEGV, signal 11|exception 0xc0000005)\\), code at crash_null_write${module_suffix}\\+0x000[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f], writing 0x00000000\n  replay: [^\n]*\n    clock 2005-03-06 22:30\n    BREAK [^\n]+\n\norvel-host check: 2 commands, 6 runs, 1 rule broken: exit 3, a host rule broke\n$")
 orvel_process_test(process.exit exits_in_handler 3
   "BREAK: 1 run, 1 rule broken: ModuleEndedProcess \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleEndedProcess: [^\n]*: exit code 0\n")
+# The module's own exit code, not the wait status that holds it.
+orvel_process_test(process.exit_code exits_with_seven 3
+  "BREAK, run 1 of seed 5: ModuleEndedProcess: [^\n]*: exit code 7\n")
 orvel_process_test(process.hang hangs_in_step 3
   "BREAK: 1 run, 1 rule broken: RunTimedOut \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: RunTimedOut: [^\n]*: it did not return within 1 s"
   --timeout 1)
@@ -28,7 +33,7 @@ if(NOT WIN32)
   orvel_process_test(process.handler_outside block_handler_outside 3
     "load and unload: 1 run, 1 rule broken: BlockInModule \\(1 run\\)\n.*BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n.*its handler lies outside the module's image")
   orvel_process_test(process.abort crash_abort 3
-    "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*ModuleCrashed: [^\n]*SIGABRT")
+    "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*ModuleCrashed: [^\n]*: abort \\(SIGABRT, signal 6\\), code at [^\n]*, called from crash_abort.so\\+0x000[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]\n")
 endif()
 # An entry point that reports failure at attach: the load fails, and that is
 # a broken rule, not a module that cannot be loaded.

@@ -13,7 +13,7 @@ add_custom_command(OUTPUT ${unknown_lib}
 add_custom_target(misbehaving_unknown_import DEPENDS ${unknown_lib})
 
 set(module_targets)
-set(process_modules crash_null_write exits_in_handler hangs_in_step)
+set(process_modules crash_null_write exits_in_handler exits_with_seven hangs_in_step)
 foreach(name two_requests imports_unknown_operation refuses_attach ${process_modules})
   add_library(misbehaving_${name} MODULE ${name}.cpp module.cpp)
   if(name IN_LIST process_modules)

@@ -2,13 +2,11 @@
 // part and writes its events to a pipe; a fault handler writes the fault
 // (the signal, the code address as an offset in the image that holds it)
 // before the signal takes the process down.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +16,7 @@
 #include <iostream>
 
 #include "standin/cli/check/check_isolation.h"
+#include "standin/cli/module_fault.h"
 
 namespace standin::cli {
 
@@ -37,112 +36,22 @@ bool writeAll(intptr_t channel, const char* data, size_t n) {
   return true;
 }
 
-// The fault handler may not allocate: the text is put together in place.
-struct FixedText {
-  char text[512];
-  size_t n = 0;
-  void add(const char* s) {
-    while (*s != 0 && n < sizeof text) text[n++] = *s++;
-  }
-  void hex(uintptr_t v) {
-    add("0x");
-    char digits[2 * sizeof v];
-    for (size_t i = 0; i < sizeof digits; ++i)
-      digits[sizeof digits - 1 - i] = "0123456789abcdef"[(v >> (4 * i)) & 0xf];
-    for (char d : digits)
-      if (n < sizeof text) text[n++] = d;
-  }
-  void decimal(unsigned v) {
-    char digits[12];
-    size_t k = 0;
-    do digits[k++] = static_cast<char>('0' + v % 10);
-    while ((v /= 10) != 0);
-    while (k > 0 && n < sizeof text) text[n++] = digits[--k];
-  }
-};
-
-const char* signalName(int sig) {
-  switch (sig) {
-    case SIGSEGV:
-      return "SIGSEGV";
-    case SIGBUS:
-      return "SIGBUS";
-    case SIGILL:
-      return "SIGILL";
-    case SIGFPE:
-      return "SIGFPE";
-    case SIGABRT:
-      return "SIGABRT";
-    case SIGTRAP:
-      return "SIGTRAP";
-    case SIGKILL:
-      return "SIGKILL";
-    case SIGTERM:
-      return "SIGTERM";
-    default:
-      return "a signal";
-  }
-}
-
-// "at two_requests.so+0x4a1", or the bare address outside every image.
-void addPlace(FixedText& t, uintptr_t address) {
-  Dl_info info;
-  if (dladdr(reinterpret_cast<void*>(address), &info) != 0 && info.dli_fname != nullptr) {
-    const char* base = std::strrchr(info.dli_fname, '/');
-    t.add(base != nullptr ? base + 1 : info.dli_fname);
-    t.add("+");
-    t.hex(address - reinterpret_cast<uintptr_t>(info.dli_fbase));
-  } else {
-    t.hex(address);
-  }
-}
-
-void onFault(int sig, siginfo_t* info, void* context) {
-  FixedText t;
-  t.add(signalName(sig));
-  t.add(" (signal ");
-  t.decimal(static_cast<unsigned>(sig));
-  t.add(")");
-#if defined(__i386__)
-  auto* uc = static_cast<ucontext_t*>(context);
-  t.add(", code at ");
-  addPlace(t, static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_EIP]));
-#else
-  (void)context;
-#endif
-  if (sig == SIGSEGV || sig == SIGBUS) {
-    t.add(", touching ");
-    t.hex(reinterpret_cast<uintptr_t>(info->si_addr));
-  }
-  // No allocation: the record's head is written, then the text.
+// The crash as the worker's last event: its head, then the text.
+void sendCrash(const FaultText& t) {
   char head[kEventHead];
   head[0] = static_cast<char>(EventKind::Crash);
   for (int i = 0; i < 4; ++i) head[1 + i] = 0;
   for (int i = 0; i < 4; ++i) head[5 + i] = static_cast<char>((t.n >> (8 * i)) & 0xff);
   writeAll(workerChannel, head, sizeof head);
   writeAll(workerChannel, t.text, t.n);
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void catchFaults() {
-  static char altStack[64 * 1024];  // a stack overflow still reports
-  stack_t ss{};
-  ss.ss_sp = altStack;
-  ss.ss_size = sizeof altStack;
-  sigaltstack(&ss, nullptr);
-  struct sigaction sa {};
-  sa.sa_sigaction = onFault;
-  sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP}) sigaction(sig, &sa, nullptr);
 }
 
 std::string endText(int status, const std::string& crash) {
   if (WIFSIGNALED(status)) {
     if (!crash.empty()) return crash;
     int sig = WTERMSIG(status);
-    return std::string(signalName(sig)) + " (signal " + std::to_string(sig) + ")";
+    return std::string(sig == SIGKILL ? "SIGKILL" : strsignal(sig)) + " (signal " +
+           std::to_string(sig) + ")";
   }
   return "exit code " + std::to_string(WEXITSTATUS(status));
 }
@@ -203,7 +112,7 @@ void runPartIsolated(const CheckSetup& setup, const WorkerStart&, PartChoice par
   if (child == 0) {
     close(fds[0]);
     workerChannel = fds[1];
-    catchFaults();
+    catchModuleFaults(sendCrash);
     StreamSink sink(writeAll, fds[1]);
     if (part.load)
       runLoadPart(setup, sink);

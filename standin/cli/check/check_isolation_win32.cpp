@@ -13,6 +13,7 @@
 
 #include "standin/cli/check/check_isolation.h"
 #include "standin/cli/check/module_block.h"
+#include "standin/cli/module_fault.h"
 #include "standin/host.h"
 #include "standin/loader.h"
 
@@ -39,36 +40,14 @@ std::string hexText(uint32_t v) {
   return text;
 }
 
-// "two_requests.dll+0x14a1", or the bare address outside every image.
-std::string placeText(const void* address) {
-  HMODULE module = nullptr;
-  char name[MAX_PATH] = {};
-  if (GetModuleHandleExA(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          static_cast<const char*>(address), &module) &&
-      GetModuleFileNameA(module, name, MAX_PATH) != 0) {
-    const char* base = name;
-    for (const char* p = name; *p != 0; ++p)
-      if (*p == '\\' || *p == '/') base = p + 1;
-    return std::string(base) + "+" +
-           hexText(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) -
-                                         reinterpret_cast<uintptr_t>(module)));
-  }
-  return hexText(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address)));
-}
-
-LONG WINAPI onException(EXCEPTION_POINTERS* info) {
-  const EXCEPTION_RECORD* r = info->ExceptionRecord;
-  std::string text =
-      "exception " + hexText(r->ExceptionCode) + ", code at " + placeText(r->ExceptionAddress);
-  if (r->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r->NumberParameters >= 2)
-    text += std::string(r->ExceptionInformation[0] == 1 ? ", writing " : ", reading ") +
-            hexText(static_cast<uint32_t>(r->ExceptionInformation[1]));
-  std::string record;
-  encodeEvent({EventKind::Crash, 0, text}, &record);
-  writeAll(reinterpret_cast<intptr_t>(workerPipe), record.data(), record.size());
-  TerminateProcess(GetCurrentProcess(), r->ExceptionCode);
-  return EXCEPTION_EXECUTE_HANDLER;
+// The crash as the worker's last event.
+void sendCrash(const FaultText& t) {
+  char head[kEventHead];
+  head[0] = static_cast<char>(EventKind::Crash);
+  for (int i = 0; i < 4; ++i) head[1 + i] = 0;
+  for (int i = 0; i < 4; ++i) head[5 + i] = static_cast<char>((t.n >> (8 * i)) & 0xff);
+  writeAll(reinterpret_cast<intptr_t>(workerPipe), head, sizeof head);
+  writeAll(reinterpret_cast<intptr_t>(workerPipe), t.text, t.n);
 }
 
 // One argument of a command line, quoted as the C run-time splits it again.
@@ -100,8 +79,7 @@ std::string endText(DWORD code, const std::string& crash) {
 int runWorkerPart(const CheckSetup& setup, PartChoice part, const std::string& pipe) {
   workerPipe =
       reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoul(pipe.c_str(), nullptr, 10)));
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-  SetUnhandledExceptionFilter(onException);
+  catchModuleFaults(sendCrash);
   StreamSink sink(writeAll, reinterpret_cast<intptr_t>(workerPipe));
   if (part.load) {
     runLoadPart(setup, sink);

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <iostream>
 #include <set>
+#include <sstream>
 
 #include "standin/cli/check/check_drawing.h"
 #include "standin/cli/check/check_isolation.h"
@@ -137,6 +138,13 @@ int parse(int argc, char** argv, CheckOptions& o) {
   return kExitOk;
 }
 
+// Seconds as a command line takes them again ("10", "0.5").
+std::string secondsWord(double seconds) {
+  std::ostringstream s;
+  s << seconds;
+  return s.str();
+}
+
 std::string counted(uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -166,16 +174,53 @@ std::string replayFile(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// A path as a shell takes it: quoted where it holds more than plain words.
+// A word of a replay's command line as the platform's shell takes it:
+// natively a POSIX shell's, quoted where it holds more than plain words;
+// under Windows cmd.exe's, in double quotes as the C run-time splits them.
 std::string shellWord(const std::string& text) {
   bool plain = !text.empty();
   for (char c : text)
     plain = plain && (std::isalnum(static_cast<unsigned char>(c)) != 0 ||
                       std::strchr("/._-+=:,@%", c) != nullptr);
+#ifdef _WIN32
+  for (char c : text) plain = plain && std::strchr("=,%", c) == nullptr;
+  if (plain) return text;
+  std::string out = "\"";
+  size_t slashes = 0;
+  for (char c : text) {
+    if (c == '\\') {
+      ++slashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * slashes + 1 : slashes, '\\');
+    slashes = 0;
+    out += c;
+  }
+  out.append(2 * slashes, '\\');
+  return out + "\"";
+#else
   if (plain) return text;
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
+#endif
+}
+
+// The program as a replay's line names it: the tool's own name on each
+// platform (under Windows the host's, dfx32.exe).
+#ifdef _WIN32
+constexpr const char* kToolName = "dfx32.exe";
+#else
+constexpr const char* kToolName = "orvel-host";
+#endif
+
+// "orvel-host [--timeout S] --plugin MODULE DRAWING SCRIPT": a run past the
+// time-out is replayed with the same time-out.
+std::string replayLine(const CheckOptions& o, const std::string& module, standin::Rule rule,
+                       const std::string& drawing, const std::string& script) {
+  std::string line = kToolName;
+  if (rule == standin::Rule::RunTimedOut) line += " --timeout " + secondsWord(o.timeout);
+  return line + " --plugin " + shellWord(module) + " " + drawing + " " + script;
 }
 
 bool writeText(const std::string& path, const std::string& text, std::string* error) {
@@ -216,8 +261,7 @@ bool writeReplay(const CheckOptions& o, const std::string& module, const Drawing
   for (const std::string& line : shrunk.pair.script) text += line + "\n";
   if (!writeText(json, drawingText(shrunk.pair.drawing), error) || !writeText(script, text, error))
     return false;
-  b.replay =
-      "orvel-host --plugin " + shellWord(module) + " " + shellWord(json) + " " + shellWord(script);
+  b.replay = replayLine(o, module, b.rule, shellWord(json), shellWord(script));
   const DrawingFile& d = shrunk.pair.drawing;
   std::cout << "  replay: " << b.replay << "\n";
   const RunsAndAnswers runs = countRuns(shrunk.pair, unit);
@@ -354,11 +398,11 @@ bool reportFindings(const CheckOptions& o, const std::string& path, const CheckS
         }
         continue;
       }
-      b.replay = "orvel-host --plugin " + path + " " +
-                 (o.drawingPath.empty() ? "DRAWING" : o.drawingPath) + " SCRIPT";
-      std::cout << "  replay: orvel-host --plugin " << path << " "
-                << (o.drawingPath.empty() ? "DRAWING (--save-drawing writes it)" : o.drawingPath)
-                << " SCRIPT, where SCRIPT is:\n";
+      const std::string drawing = o.drawingPath.empty() ? "DRAWING" : shellWord(o.drawingPath);
+      b.replay = replayLine(o, path, b.rule, drawing, "SCRIPT");
+      std::cout << "  replay: " << b.replay
+                << (o.drawingPath.empty() ? " (--save-drawing writes DRAWING)" : "")
+                << ", where SCRIPT is:\n";
       for (const std::string& line : b.script) std::cout << "    " << line << "\n";
     }
   }

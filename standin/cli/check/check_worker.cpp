@@ -4,6 +4,7 @@
 
 #include "standin/cli/check/module_block.h"
 #include "standin/cli/check/seeded_runs.h"
+#include "standin/cli/module_fault.h"
 #include "standin/cli/script/command_word.h"
 #include "standin/host.h"
 #include "standin/loader.h"
@@ -32,7 +33,9 @@ struct CheckSession : Session {
   CheckSession(const CheckSetup& setup, std::string* error)
       : Session(setup.drawing, setup.path, error) {
     host.options.maxCalls = setup.maxCalls;
+    noteModuleImage(standin::imageRanges(plugin));  // a fault's place
   }
+  ~CheckSession() { noteModuleImage({}); }
 };
 
 // Passes a run's script lines and answers on as events, each answer out of

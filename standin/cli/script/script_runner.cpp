@@ -83,11 +83,21 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
                         tokens[0].column};
       }
       std::string violation;
-      if (runCommand(context, tokens, &violation) == RunOutcome::HostRuleBroken) {
+      const std::string place = scriptName_ + ":" + std::to_string(number) + ":" +
+                                std::to_string(tokens[0].column) + ": host rule broken in " +
+                                commandWord(tokens[0].text) + ": ";
+      if (enterRun_) enterRun_(place);
+      RunOutcome outcome;
+      try {
+        outcome = runCommand(context, tokens, &violation);
+      } catch (...) {
+        if (leaveRun_) leaveRun_();
+        throw;
+      }
+      if (leaveRun_) leaveRun_();
+      if (outcome == RunOutcome::HostRuleBroken) {
         out_.flush();
-        err_ << scriptName_ << ":" << number << ":" << tokens[0].column << ": host rule broken in "
-             << commandWord(tokens[0].text) << ":\n"
-             << violation << "\n";
+        err_ << place << violation << "\n";
         stopCode_ = kExitHostRule;
         return false;
       }

@@ -4,6 +4,7 @@
 // place only when the whole script has succeeded.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -32,6 +33,15 @@ class ScriptRunner {
   // missing answer is asked for there and read from `answers`, and a bad
   // line is reported without failing the session.
   void useTerminal(std::ostream& prompts, std::istream& answers);
+  // Called as a command's run (or the about entry) hands control to the
+  // module and as it takes it back; `place` begins a report of the run's
+  // broken rule ("script.orvel:2:1: host rule broken in BREAK: "), for a
+  // watch that sees the module take the process down.
+  void watchRuns(std::function<void(const std::string& place)> enter,
+                 std::function<void()> leave) {
+    enterRun_ = std::move(enter);
+    leaveRun_ = std::move(leave);
+  }
   // Stops the script at a line that cannot even be read (one too long).
   void refuseLine(size_t number, const std::string& what);
   // Prints the count of expects; returns the exit code so far.
@@ -51,6 +61,8 @@ class ScriptRunner {
   size_t expectsPassed_ = 0;
   size_t expectsFailed_ = 0;
   OutputPlan& outputs_;
+  std::function<void(const std::string&)> enterRun_;
+  std::function<void()> leaveRun_;
 };
 
 }  // namespace standin::cli
