@@ -375,6 +375,7 @@ int runTool(ToolOptions& o) {
   }
   std::vector<standin::Violation> atLoad = host.violationsOutsideRuns();
   noteModuleImage(standin::imageRanges(plugin));  // a fault's place
+  watchLoadedModule(plugin);
   ModuleBlock block = readModuleBlock(host, standin::imageRanges(plugin));
   if (!block.registered) atLoad.push_back({standin::Rule::NotRegistered, "at load"});
   atLoad.insert(atLoad.end(), block.breaks.begin(), block.breaks.end());

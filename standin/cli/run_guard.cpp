@@ -43,6 +43,10 @@ void watchModule() {
   guard::catchProcessEnd();
 }
 
+void watchLoadedModule(const standin::LoadedPlugin& plugin) {
+  if (plugin.ok()) guard::watchImage(plugin.handle);
+}
+
 void enterModule(const std::string& where, double timeoutSeconds) {
   placeLength = std::min(where.size(), sizeof place);
   std::memcpy(place, where.data(), placeLength);

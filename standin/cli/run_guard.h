@@ -10,10 +10,16 @@
 
 #include <string>
 
+#include "standin/loader.h"
+
 namespace standin::cli {
 
 // Installs the watch, once, before the module is loaded.
 void watchModule();
+
+// The module, once loaded: under Windows its calls that end the process
+// are taken over by the watch.
+void watchLoadedModule(const standin::LoadedPlugin& plugin);
 
 // Module code runs from here to leaveModule(). `place` begins the report
 // ("replay.orvel:2:1: host rule broken in BREAK: "); timeoutSeconds: the
@@ -24,6 +30,7 @@ void leaveModule();
 // The platform's side (run_guard_posix.cpp, run_guard_win32.cpp).
 namespace guard {
 void catchProcessEnd();  // a module's end of the process calls endedByModule()
+void watchImage(void* handle);
 void armTimer(double seconds);  // timedOut() when it fires
 void disarmTimer();
 void writeError(const char* text, size_t n);

@@ -35,6 +35,8 @@ void catchProcessEnd() {
   sigaction(SIGALRM, &sa, nullptr);
 }
 
+void watchImage(void*) {}  // on_exit sees every exit()
+
 void armTimer(double seconds) {
   itimerval t{};
   t.it_value.tv_sec = static_cast<time_t>(seconds);
