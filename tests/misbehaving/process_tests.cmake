@@ -70,20 +70,26 @@ add_test(NAME misbehaving.reports.junit
     $<TARGET_FILE:orvel-host> ${reports_work} ${module_dir}/two_requests${module_suffix}
     ${CMAKE_CROSSCOMPILING_EMULATOR})
 # Each break's replay pair, shrunk and written by --replay-dir, breaks its
-# rule again when the tool runs it as the report writes it, and holds no
-# more than the break needs (entities,layers,runs,answers at most).
+# rule again (exit 3, the rule named) when run exactly as the report prints
+# it (under Windows by cmd.exe), and holds no more than the break needs
+# (entities,layers,runs,answers at most). Every kind: a rule the host
+# judges, a crash, an end of the process, a run past the time-out.
 function(orvel_replay_test module most)
   add_test(NAME misbehaving.reports.replay.${module}
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py replay
       $<TARGET_FILE:orvel-host> ${reports_work} ${module_dir}/${module}${module_suffix} ${most}
-      ${CMAKE_CROSSCOMPILING_EMULATOR})
+      ${ARGN} ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(misbehaving.reports.replay.${module} PROPERTIES TIMEOUT 120)
 endfunction()
 orvel_replay_test(two_requests 0,0,1,1)
+orvel_replay_test(crash_null_write 0,0,1,1)  # the crash needs nothing
+orvel_replay_test(exits_with_seven 0,0,1,0)
+orvel_replay_test(hangs_in_step 1,1,1,1 --timeout 1)  # few trials: each that hangs takes the time-out
 if(NOT WIN32)
   orvel_replay_test(write_without_redraw 1,0,1,0)  # one entity to write
   orvel_replay_test(select_erased 1,0,1,0)         # one entity to erase
   orvel_replay_test(write_chosen_byte 1,0,1,1)     # the entity and the byte's answer
-  orvel_replay_test(crash_null_write 0,0,1,1)      # the crash needs nothing
+  orvel_replay_test(crash_abort 0,0,1,0)           # located in the module's calling frame
 endif()
 
 # Seeds outside 0..2^64-1 are refused, not wrapped; one run is one run.

@@ -1,7 +1,7 @@
-// The validator's workers natively: a fork per part. The child runs the
-// part and writes its events to a pipe; a fault handler writes the fault
-// (the signal, the code address as an offset in the image that holds it)
-// before the signal takes the process down.
+// The validator's children natively: a fork per worker or trial. The child
+// runs its job and writes its events to a pipe; the fault catcher
+// (module_fault.h) writes a fault as the last event before the signal
+// takes the process down.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -93,15 +93,10 @@ bool readWorker(int fd, double timeoutSeconds, ResultCollector& results) {
 
 }  // namespace
 
-void runPartIsolated(const CheckSetup& setup, const WorkerStart&, PartChoice part,
-                     double timeoutSeconds, ResultCollector& results) {
-  results.beginPart(part.load ? kLoadUnit : commandUnit(part.name));
+ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds,
+                  ResultCollector& results) {
   int fds[2];
-  if (pipe(fds) != 0) {
-    results.endedEarly(standin::Rule::ModuleCrashed,
-                       std::string("no worker could be started: ") + std::strerror(errno));
-    return;
-  }
+  if (pipe(fds) != 0) throw WorkerNotStarted{std::string("no pipe: ") + std::strerror(errno)};
   fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // room for what the pauses below gather
   // What this process has buffered must not be written again by a child
   // that the module ends with exit().
@@ -114,31 +109,30 @@ void runPartIsolated(const CheckSetup& setup, const WorkerStart&, PartChoice par
     workerChannel = fds[1];
     catchModuleFaults(sendCrash);
     StreamSink sink(writeAll, fds[1]);
-    if (part.load)
-      runLoadPart(setup, sink);
-    else
-      runCommandPart(setup, part.name, part.index, sink);
+    job.body(sink);
+    sink.flush();
     _exit(0);
   }
   close(fds[1]);
-  fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
   if (child < 0) {
+    const int why = errno;
     close(fds[0]);
-    results.endedEarly(standin::Rule::ModuleCrashed,
-                       std::string("no worker could be started: ") + std::strerror(errno));
-    return;
+    throw WorkerNotStarted{std::string("no fork: ") + std::strerror(why)};
   }
-  bool timedOut = readWorker(fds[0], timeoutSeconds, results);
+  fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+  ChildEnd end;
+  end.timedOut = readWorker(fds[0], timeoutSeconds, results);
   close(fds[0]);
-  if (timedOut) kill(child, SIGKILL);
+  if (end.timedOut) kill(child, SIGKILL);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  noteWorkerEnd(results, timedOut, WIFSIGNALED(status), endText(status, results.crash()),
-                timeoutSeconds);
+  end.crashed = WIFSIGNALED(status);
+  end.how = endText(status, results.crash());
+  return end;
 }
 
-int runWorkerPart(const CheckSetup&, PartChoice, const std::string&) {
+int runAsWorker(const std::string&, const std::function<void(EventSink&)>&) {
   std::cerr << "orvel-host: natively the check's workers are forks, never started alone\n";
   return 2;
 }

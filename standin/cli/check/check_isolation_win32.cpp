@@ -12,10 +12,7 @@
 #include <iostream>
 
 #include "standin/cli/check/check_isolation.h"
-#include "standin/cli/check/module_block.h"
 #include "standin/cli/module_fault.h"
-#include "standin/host.h"
-#include "standin/loader.h"
 
 namespace standin::cli {
 
@@ -76,25 +73,13 @@ std::string endText(DWORD code, const std::string& crash) {
 
 }  // namespace
 
-int runWorkerPart(const CheckSetup& setup, PartChoice part, const std::string& pipe) {
+int runAsWorker(const std::string& pipe, const std::function<void(EventSink&)>& body) {
   workerPipe =
       reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoul(pipe.c_str(), nullptr, 10)));
   catchModuleFaults(sendCrash);
   StreamSink sink(writeAll, reinterpret_cast<intptr_t>(workerPipe));
-  if (part.load) {
-    runLoadPart(setup, sink);
-  } else {
-    // The command's name, as the validator read it: entry `index` of the
-    // module's name list.
-    {
-      standin::Host host;
-      standin::LoadedPlugin plugin = standin::loadPlugin(setup.path);
-      ModuleBlock block = readModuleBlock(host, standin::imageRanges(plugin));
-      standin::unloadPlugin(plugin);
-      if (part.index < block.commands.size()) part.name = block.commands[part.index];
-    }
-    runCommandPart(setup, part.name, part.index, sink);
-  }
+  body(sink);
+  sink.flush();
   return 0;
 }
 
@@ -131,21 +116,18 @@ bool readWorker(HANDLE readEnd, HANDLE worker, double timeoutSeconds, ResultColl
 
 }  // namespace
 
-void runPartIsolated(const CheckSetup&, const WorkerStart& start, PartChoice part,
-                     double timeoutSeconds, ResultCollector& results) {
-  results.beginPart(part.load ? kLoadUnit : commandUnit(part.name));
+ChildEnd runChild(const WorkerStart& start, const ChildJob& job, double timeoutSeconds,
+                  ResultCollector& results) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 20)) {
-    results.endedEarly(standin::Rule::ModuleCrashed, "no worker could be started: no pipe");
-    return;
-  }
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 20))
+    throw WorkerNotStarted{"no pipe: error " + std::to_string(GetLastError())};
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   char exe[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, exe, MAX_PATH);
   std::string line = quoted(exe) + " check";
   for (const std::string& a : start.checkArgs) line += " " + quoted(a);
-  line += " --worker-part " + (part.load ? std::string("load") : std::to_string(part.index));
+  for (const std::string& a : job.workerArgs) line += " " + quoted(a);
   line += " --worker-pipe " + std::to_string(reinterpret_cast<uintptr_t>(writeEnd));
   STARTUPINFOA si{};
   si.cb = sizeof si;
@@ -153,23 +135,26 @@ void runPartIsolated(const CheckSetup&, const WorkerStart& start, PartChoice par
   std::cout.flush();
   BOOL started =
       CreateProcessA(exe, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  const DWORD why = GetLastError();
   CloseHandle(writeEnd);
   if (!started) {
     CloseHandle(readEnd);
-    results.endedEarly(standin::Rule::ModuleCrashed,
-                       "no worker could be started: error " + std::to_string(GetLastError()));
-    return;
+    throw WorkerNotStarted{std::string("cannot start ") + exe + ": error " + std::to_string(why)};
   }
   CloseHandle(pi.hThread);
-  bool timedOut = readWorker(readEnd, pi.hProcess, timeoutSeconds, results);
+  ChildEnd end;
+  end.timedOut = readWorker(readEnd, pi.hProcess, timeoutSeconds, results);
   CloseHandle(readEnd);
-  if (timedOut) TerminateProcess(pi.hProcess, 1);
+  if (end.timedOut) TerminateProcess(pi.hProcess, 1);
   WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hProcess);
-  bool crashed = !results.crash().empty() || code >= 0xC0000000u;
-  noteWorkerEnd(results, timedOut, crashed, endText(code, results.crash()), timeoutSeconds);
+  // A process ended by an exception is a crash, also when the filter could
+  // not send its record.
+  end.crashed = !results.crash().empty() || code >= 0xC0000000u;
+  end.how = endText(code, results.crash());
+  return end;
 }
 
 }  // namespace standin::cli
