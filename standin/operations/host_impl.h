@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/host.h"
+#include "standin/host/host.h"
 #include "standin/interface/host_records.h"
 #include "standin/interface/system.h"
 #include "standin/model/drawing.h"

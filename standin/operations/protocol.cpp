@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "standin/float_bits.h"
+#include "standin/model/float_bits.h"
 #include "standin/operations/host_impl.h"
 #include "standin/operations/platform_port.h"
 #include "standin/operations/stdcall_call.h"

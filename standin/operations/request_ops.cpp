@@ -8,7 +8,7 @@
 #include "standin/operations/format.h"
 #include "standin/operations/host_impl.h"
 #include "standin/operations/platform_port.h"
-#include "standin/typed_number.h"
+#include "standin/model/typed_number.h"
 
 namespace standin {
 

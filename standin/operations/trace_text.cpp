@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "standin/interface/host_operations.h"
-#include "standin/float_bits.h"
+#include "standin/model/float_bits.h"
 #include "standin/operations/format.h"
 #include "standin/operations/host_impl.h"
 #include "standin/operations/platform_port.h"

@@ -41,7 +41,7 @@ file(CONFIGURE OUTPUT ${old_host_def} CONTENT "${old_host_export_text}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${host_operations_list})
 
 target_sources(standin PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/loader_win32.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../host/loader_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32.cpp)
 target_sources(standin INTERFACE ${host_def})
 
