@@ -3,10 +3,9 @@
 #include "standin/host/host.h"
 
 #include <cstring>
-#include <stdexcept>
 
 #include "standin/model/record_layout.h"
-#include "standin/operations/host_impl.h"
+#include "standin/operations/host_core.h"
 
 namespace standin {
 
@@ -14,110 +13,9 @@ namespace {
 Host* currentHost = nullptr;
 }
 
-// ---- answers and reports ---------------------------------------------------
-
-Answer Answer::integerValue(int32_t v) {
-  Answer a;
-  a.kind = Kind::Integer;
-  a.integer = v;
-  return a;
-}
-Answer Answer::real(float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  return realFromBits(bits);
-}
-Answer Answer::realFromBits(uint32_t bits) {
-  Answer a;
-  a.kind = Kind::Real;
-  a.realBits = bits;
-  return a;
-}
-Answer Answer::typed(std::string number) {
-  Answer a;
-  a.kind = Kind::Typed;
-  a.text = std::move(number);
-  return a;
-}
-Answer Answer::textValue(std::string t) {
-  Answer a;
-  a.kind = Kind::Text;
-  a.text = std::move(t);
-  return a;
-}
-Answer Answer::rawBytes(std::string bytes) {
-  Answer a;
-  a.kind = Kind::RawBytes;
-  a.text = std::move(bytes);
-  return a;
-}
-Answer Answer::pickEntity(EntityId id) {
-  Answer a;
-  a.kind = Kind::Pick;
-  a.pick = id;
-  return a;
-}
-Answer Answer::pickNothing() {
-  Answer a;
-  a.kind = Kind::Pick;
-  return a;
-}
-Answer Answer::select(std::vector<EntityId> ids) {
-  Answer a;
-  a.kind = Kind::Selection;
-  a.selection = std::move(ids);
-  return a;
-}
-Answer Answer::cancel(int32_t flag) {
-  Answer a;
-  a.kind = Kind::Cancel;
-  a.integer = flag;
-  return a;
-}
-Answer Answer::color(int32_t result, std::optional<int16_t> curColorAfter) {
-  Answer a;
-  a.kind = Kind::Color;
-  a.integer = result;
-  a.curColorAfter = curColorAfter;
-  return a;
-}
-
-std::string RunReport::describe() const {
-  std::string out;
-  for (const Violation& v : violations) {
-    out += v.message();
-    if (!v.detail.empty()) out += ": " + v.detail;
-    out += "\n";
-  }
-  return out;
-}
-
-std::vector<std::string> RunReport::opNames(int depth) const {
-  std::vector<std::string> out;
-  for (const TraceCall& c : trace)
-    if (!c.system && (depth < 0 || c.depth == depth)) out.push_back(c.op);
-  return out;
-}
-
-std::vector<std::string> RunReport::systemCalls() const {
-  std::vector<std::string> out;
-  for (const TraceCall& c : trace)
-    if (c.system) out.push_back(c.op);
-  return out;
-}
-
-size_t RunReport::count(const std::string& op) const {
-  size_t n = 0;
-  for (const TraceCall& c : trace) n += c.op == op;
-  return n;
-}
-
 // ---- the host ----------------------------------------------------------------
 
-Host::Host() : impl_(std::make_unique<Impl>(*this)) {
-  if (currentHost != nullptr) throw std::logic_error("only one stand-in host at a time");
-  currentHost = this;
-}
+Host::Host() : impl_(std::make_unique<HostCore>(options)) { currentHost = this; }
 
 Host::~Host() {
   if (currentHost == this) currentHost = nullptr;
@@ -125,9 +23,6 @@ Host::~Host() {
 
 Host* Host::current() { return currentHost; }
 
-Host::Impl* Host::Impl::current() {
-  return currentHost != nullptr ? currentHost->impl_.get() : nullptr;
-}
 
 void Host::reserveEntities(size_t entities, EntityId highestId) {
   impl_->drawing.reserve(entities, highestId);
@@ -311,7 +206,7 @@ RunReport Host::run(const std::string& command, const AnswerSource& source) {
 }
 
 RunReport Host::run(const std::string& command, const std::vector<Answer>& answers) {
-  Impl& h = *impl_;
+  HostCore& h = *impl_;
   size_t mark = h.trace.mark();
   h.beginRun(command, answers, false);
   xp::CmdProc handler = nullptr;
@@ -330,7 +225,7 @@ RunReport Host::run(const std::string& command, const std::vector<Answer>& answe
 }
 
 RunReport Host::runAbout() {
-  Impl& h = *impl_;
+  HostCore& h = *impl_;
   size_t mark = h.trace.mark();
   static const std::vector<Answer> kNoAnswers;
   h.beginRun("about", kNoAnswers, true);

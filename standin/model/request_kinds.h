@@ -6,7 +6,7 @@
 // takes (check_answers.cpp).
 //
 // Adding a kind: its code in RequestKind (standin/interface/host_records.h), its
-// line here; a new Takes also needs its store in Host::Impl::storeAnswer,
+// line here; a new Takes also needs its store in HostCore::storeAnswer,
 // its case in Answer::suits and a random answer in check_answers.cpp.
 #pragma once
 

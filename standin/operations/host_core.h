@@ -1,7 +1,8 @@
 // The inside of the stand-in host: its model (drawing, screen, undo), the
 // state of the running command (frames, pending request, script), the trace,
 // and one method per host operation. exported_ops.cpp forwards the plug-in's
-// calls here; host.cpp is the public face.
+// calls here. The public face, standin/host/host.h, owns one and drives it;
+// this side knows nothing of that class.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "standin/host/host.h"
 #include "standin/interface/host_records.h"
 #include "standin/interface/system.h"
 #include "standin/model/drawing.h"
+#include "standin/model/run.h"
 #include "standin/model/screen.h"
 #include "standin/model/undo.h"
 #include "standin/operations/trace.h"
@@ -73,14 +74,18 @@ struct RunState {
   bool toolsRefreshed = false;  // UpdScreenTools was called
 };
 
-struct Host::Impl {
-  explicit Impl(Host& h) : host(h), options(h.options) {}
+struct HostCore {
+  // Becomes the current host; only one at a time (std::logic_error).
+  // `options` are its owner's, read on every run.
+  explicit HostCore(HostOptions& options);
+  ~HostCore();
+  HostCore(const HostCore&) = delete;
+  HostCore& operator=(const HostCore&) = delete;
 
-  // The inside of the current Host, which the host operations and the
-  // system calls talk to; none outside any host.
-  static Impl* current();
+  // The current host's inside, which the host operations and the system
+  // calls talk to; none outside any host.
+  static HostCore* current();
 
-  Host& host;
   HostOptions& options;
 
   // ---- model -----------------------------------------------------------
@@ -173,7 +178,7 @@ struct Host::Impl {
 
   // ---- requests and texts (request_ops.cpp) -------------------------------
   const Answer* takeAnswer(int32_t requestKind);
-  const Host::AnswerSource* answerSource = nullptr;  // Host::run's, for the run's length
+  const AnswerSource* answerSource = nullptr;  // the run's, for its length
   std::deque<Answer> madeAnswers;                    // what it made in this run
   int32_t reqData(const xp::ReqDesc* r);
   // ReqData: the request recorded, then answered now or once the
@@ -237,9 +242,9 @@ xp::SystemTime utcFromLocal(int year, int month, int day, int hour, int minute,
 class HostCall {
  public:
   struct System {};
-  HostCall(Host::Impl& h, const char* op, std::initializer_list<uint32_t> args)
+  HostCall(HostCore& h, const char* op, std::initializer_list<uint32_t> args)
       : h_(h), index_(h.checked() ? h.beginCall(op, args) : kNone) {}
-  HostCall(Host::Impl& h, const char* op, std::initializer_list<uint32_t> args, System)
+  HostCall(HostCore& h, const char* op, std::initializer_list<uint32_t> args, System)
       : h_(h), index_(h.checked() ? h.traceSystemCall(op, args) : kNone) {}
   template <typename T>
   T ret(T v) {
@@ -252,7 +257,7 @@ class HostCall {
 
  private:
   static constexpr size_t kNone = ~size_t{0};
-  Host::Impl& h_;
+  HostCore& h_;
   size_t index_;
 };
 
@@ -260,7 +265,7 @@ class HostCall {
 struct SystemCall {
   std::optional<HostCall> call;
   SystemCall(const char* op, std::initializer_list<uint32_t> args) {
-    if (Host::Impl* host = Host::Impl::current()) call.emplace(*host, op, args, HostCall::System{});
+    if (HostCore* host = HostCore::current()) call.emplace(*host, op, args, HostCall::System{});
   }
   template <typename T>
   T ret(T v) {
