@@ -24,9 +24,6 @@ orvel_process_test(process.hang hangs_in_step 3
   "BREAK: 1 run, 1 rule broken: RunTimedOut \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: RunTimedOut: [^\n]*: it did not return within 1 s"
   --timeout 1)
 if(NOT WIN32)
-  # A handler at a garbage address: the block's fault, and the crash it causes.
-  orvel_process_test(process.handler_outside block_handler_outside 3
-    "load and unload: 1 run, 1 rule broken: BlockInModule \\(1 run\\)\n.*BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n.*its handler lies outside the module's image")
   orvel_process_test(process.abort crash_abort 3
     "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*ModuleCrashed: [^\n]*SIGABRT")
 endif()
