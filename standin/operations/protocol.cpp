@@ -61,14 +61,12 @@ HostCore::~HostCore() {
 HostCore* HostCore::current() { return currentCore; }
 
 void HostCore::violate(Rule rule, std::string detail) {
+  Violation v{rule, std::move(detail), std::nullopt, std::nullopt, {}};
   if (ruleSeverity(rule) == Severity::Note) {
-    if (run.active) run.notes.push_back({rule, std::move(detail)});
+    if (run.active) run.notes.push_back(std::move(v));
     return;
   }
-  if (run.active)
-    run.violations.push_back({rule, std::move(detail)});
-  else
-    outsideRuns.push_back({rule, std::move(detail)});
+  (run.active ? run.violations : outsideRuns).push_back(std::move(v));
 }
 
 void HostCore::violateByAnswer(Rule rule, std::string detail, size_t answer, size_t request,
@@ -88,6 +86,7 @@ size_t HostCore::beginCall(const char* op, std::initializer_list<uint32_t> args)
     return index;
   }
   if (registration) violate(Rule::RegistrationInRun, op);
+  checkCancelledStep(op);
   if (run.cmdEnds > 0) {
     violate(Rule::CallAfterCmdEnd, op);
   } else if (!run.frames.empty() && run.frames.back().exits > 0 &&
@@ -106,6 +105,7 @@ size_t HostCore::beginCall(const char* op, std::initializer_list<uint32_t> args)
 size_t HostCore::traceSystemCall(const char* op, std::initializer_list<uint32_t> args) {
   size_t index = trace.begin(op, args, scan.active ? 1 : 0, true);
   if (options.describeCalls) describeArguments(index);
+  if (run.active) checkCancelledStep(op);
   return index;
 }
 
@@ -143,8 +143,9 @@ namespace {
 // directly; otherwise callStdcall measures what it pops.
 template <typename Direct>
 int32_t callFrame(HostCore& h, FrameKind kind, const void* proc, const uint32_t* args,
-                  size_t count, Direct direct) {
+                  size_t count, Direct direct, bool cancelled = false) {
   h.run.frames.push_back({kind});
+  h.run.frames.back().cancelled = cancelled;
   ++h.run.framesCalled;
   int32_t r;
   if (!h.checked()) {
@@ -177,7 +178,7 @@ int32_t HostCore::callStep(xp::StepProc next, int32_t flag) {
   int32_t y = static_cast<int32_t>(~static_cast<uint32_t>(x) ^ (stepValues << 20));
   const uint32_t args[] = {word(flag), word(x), word(y)};
   return callFrame(*this, FrameKind::Step, reinterpret_cast<const void*>(next), args, 3,
-                   [&] { return next(flag, x, y); });
+                   [&] { return next(flag, x, y); }, flag != 0);
 }
 
 void HostCore::drivePending() {
@@ -203,6 +204,7 @@ void HostCore::beginRun(const std::string& command, const std::vector<Answer>& a
   run.about = about;
   run.answers = &answers;  // not copied: a selection answer may hold every id of the drawing
   scan = ScanState{};
+  showHeaderInTools();  // as the tools show it between runs
   if (checked() && screenStale) redrawScreen();
   // The host's module as the options say now: a test may play a host
   // without SetPickA after the plug-in has registered.
@@ -228,7 +230,10 @@ RunReport HostCore::endRun(const std::string& command, size_t traceMark) {
       violate(Rule::AnswersLeftOver,
               std::to_string(run.answers->size() - run.nextAnswer) + " left over");
   }
-  if (checked()) checkRequestsUnchanged();
+  if (checked()) {
+    checkRequestsUnchanged();
+    checkSelfModuleKept("after the run");
+  }
   undo.close();
   if (checked())
     checkInvariants();
