@@ -4,8 +4,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "standin/cli/exit_code.h"
-#include "standin/cli/module_fault.h"
+#include "standin/script/exit_code.h"
+#include "standin/validator/module_fault.h"
 #include "standin/interface/rules.h"
 
 namespace standin::cli {

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "standin/loader.h"
+#include "standin/host/loader.h"
 
 namespace standin::cli {
 

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "standin/cli/module_fault.h"
+#include "standin/validator/module_fault.h"
 #include "standin/cli/run_guard.h"
 
 namespace standin::cli::guard {

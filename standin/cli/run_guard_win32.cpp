@@ -9,7 +9,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "standin/cli/module_fault.h"
+#include "standin/validator/module_fault.h"
 #include "standin/cli/run_guard.h"
 
 namespace standin::cli::guard {
