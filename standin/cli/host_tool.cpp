@@ -377,7 +377,12 @@ int runTool(ToolOptions& o) {
   noteModuleImage(standin::imageRanges(plugin));  // a fault's place
   watchLoadedModule(plugin);
   ModuleBlock block = readModuleBlock(host, standin::imageRanges(plugin));
-  if (!block.registered) atLoad.push_back({standin::Rule::NotRegistered, "at load"});
+  if (!block.registered) {
+    standin::Violation unregistered;
+    unregistered.rule = standin::Rule::NotRegistered;
+    unregistered.detail = "at load";
+    atLoad.push_back(unregistered);
+  }
   atLoad.insert(atLoad.end(), block.breaks.begin(), block.breaks.end());
   if (reportBreaks(loading, atLoad)) {
     enterModule(loading, o.timeout);

@@ -67,14 +67,18 @@ const char* exceptionName(DWORD code) {
   }
 }
 
-uintptr_t stackEnd() {
-  return reinterpret_cast<uintptr_t>(reinterpret_cast<NT_TIB*>(NtCurrentTeb())->StackBase);
+// One past the thread's stack: the end of the committed region that holds
+// `at` (a stack's committed part runs up to its base).
+uintptr_t stackEnd(uintptr_t at) {
+  MEMORY_BASIC_INFORMATION region{};
+  if (VirtualQuery(reinterpret_cast<const void*>(at), &region, sizeof region) == 0) return 0;
+  return reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
 }
 
 // ", called from two_requests.dll+0x...": the module's frame below `stack`.
 void addCaller(FaultText& t, uintptr_t stack) {
   uintptr_t caller = 0;
-  if (!callerInModule(stack, stackEnd(), &caller)) return;
+  if (!callerInModule(stack, stackEnd(stack), &caller)) return;
   t.add(", called from ");
   addPlace(t, caller);
 }
