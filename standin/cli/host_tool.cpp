@@ -13,6 +13,7 @@
 #include "standin/cli/output_plan.h"
 #include "standin/cli/script/script_file.h"
 #include "standin/cli/script/script_runner.h"
+#include "standin/cli/script/terminal_session.h"
 #include "standin/cli/shown_text.h"
 #include "standin/cli/standard_streams.h"
 #include "standin/host.h"
@@ -133,12 +134,7 @@ std::string versionText() {
 int runScript(ScriptInput& input, ScriptRunner& runner, bool keepGoing) {
   ScriptLines lines(input.stream());
   std::string line;
-  bool terminal = input.kind() == ScriptKind::Terminal;
   while (true) {
-    if (terminal) {
-      std::cout.flush();
-      std::cerr << "orvel> " << std::flush;
-    }
     LineRead read = lines.next(&line);
     if (read == LineRead::End) break;
     if (read == LineRead::TooLong) {
@@ -285,21 +281,29 @@ int openScript(const ToolOptions& o, const RunFiles& files, ScriptInput& script,
 }
 
 // After the script: the files only when everything held (a failed script
-// writes nothing), else what was not written. Returns the run's exit code.
-int finishOutputs(int code, const ToolOptions& o, OutputPlan& outputs, standin::Host& host) {
+// writes nothing), else what was not written. A terminal session writes its
+// --out file also after a failed expect or a broken rule, which the person
+// saw reported and went on from. Returns the run's exit code.
+int finishOutputs(int code, const ToolOptions& o, OutputPlan& outputs, standin::Host& host,
+                  bool terminal) {
   // A report lost on the way is a failed run: nothing is written.
   if (std::string error = standardStreamsError(); !error.empty() && code == kExitOk) {
     std::cerr << "orvel-host: " << error << "\n";
     code = kExitBadInput;
   }
-  if (code == kExitOk) {
+  bool write = code == kExitOk ||
+               (terminal && (code == kExitExpectFailed || code == kExitHostRule));
+  if (write) {
     std::string error;
     outputs.setStandardOutputFree(true);  // the report went to standard error
     bool written = !o.out || outputs.write(*o.out, host, &error);
+    // write() noted the file as pending again: once is enough.
+    if (written && o.out) removePendingOutput(*o.out);
     if (!written || !outputs.commitAll(&error)) {
       std::cerr << "orvel-host: " << visibleBytes(error) << "\n";
-      code = kExitBadInput;
+      return kExitBadInput;
     }
+    if (terminal && o.out) std::cerr << wroteLine(*o.out, host.entityCount()) << "\n";
   } else if (code == kExitExpectFailed) {
     std::vector<std::string> unwritten = outputs.paths();
     if (o.out) unwritten.push_back(*o.out);
@@ -356,8 +360,16 @@ int runTool(ToolOptions& o) {
                       outputs);
   runner.setSummaryStream(report);
   bool terminal = script.kind() == ScriptKind::Terminal;
-  if (terminal) runner.useTerminal(std::cerr, script.stream());
-  int code = finishOutputs(runScript(script, runner, o.keepGoing || terminal), o, outputs, host);
+  int code;
+  if (terminal) {
+    LineEditor editor(script.stream());
+    runner.useTerminal(editor, std::cerr);
+    TerminalSession session{host, runner, editor, outputs, o.out.has_value()};
+    code = runTerminalSession(session);
+  } else {
+    code = runScript(script, runner, o.keepGoing);
+  }
+  code = finishOutputs(code, o, outputs, host, terminal);
   clearPendingOutputs();
   standin::unloadPlugin(plugin);
   return code;

@@ -172,8 +172,10 @@ struct Host::Impl {
   int32_t markUndo();
 
   // ---- requests and texts (request_ops.cpp) -------------------------------
-  const Answer* takeAnswer(int32_t requestKind);
-  const Host::AnswerSource* answerSource = nullptr;  // Host::run's, for the run's length
+  // The next answer for a request (its index in run.requests; kNoRequest
+  // for GetColorNr or a lean run).
+  const Answer* takeAnswer(int32_t requestKind, size_t seen);
+  const Host::RequestSource* answerSource = nullptr;  // Host::run's, for the run's length
   std::deque<Answer> madeAnswers;                    // what it made in this run
   int32_t reqData(const xp::ReqDesc* r);
   // ReqData: the request recorded, then answered now or once the

@@ -70,11 +70,12 @@ bool Answer::suits(int32_t requestKind) const {
   return false;
 }
 
-const Answer* Host::Impl::takeAnswer(int32_t requestKind) {
+const Answer* Host::Impl::takeAnswer(int32_t requestKind, size_t seen) {
   if (answerSource != nullptr) {
     if (run.nextAnswer == 0) madeAnswers.clear();
     ++run.nextAnswer;
-    return &madeAnswers.emplace_back((*answerSource)(requestKind));
+    const RequestSeen* request = seen < run.requests.size() ? &run.requests[seen] : nullptr;
+    return &madeAnswers.emplace_back((*answerSource)(requestKind, request));
   }
   if (run.answers == nullptr || run.nextAnswer >= run.answers->size()) return nullptr;
   return &(*run.answers)[run.nextAnswer++];
@@ -180,6 +181,7 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
     seen.promptText = f.text;
     seen.arg = f.arg;
     seen.shown = f.shown;
+    seen.shownValue = f.value;
     if (!f.problem.empty()) violate(Rule::PromptCannotShow, f.problem);
     if (req.size != static_cast<int32_t>(xp::request::kSize) || req.tag != xp::request::kTagValue)
       violate(Rule::RequestSizeTag,
@@ -195,7 +197,7 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
 }
 
 int32_t Host::Impl::storeAnswer(const xp::ReqDesc& req, size_t seen) {
-  const Answer* a = takeAnswer(req.kind);
+  const Answer* a = takeAnswer(req.kind, seen);
   const size_t index = run.nextAnswer - (a != nullptr ? 1 : 0);
   if (a == nullptr) {
     violateByAnswer(Rule::TooFewAnswers, "request " + std::to_string(seen + 1), index, seen);
@@ -351,7 +353,7 @@ int32_t Host::Impl::formSt(const xp::PromptList* list, char* out) {
 
 int32_t Host::Impl::getColorNr() {
   HostCall call(*this, "GetColorNr", {});
-  const Answer* a = takeAnswer(Host::kColorDialog);
+  const Answer* a = takeAnswer(Host::kColorDialog, kNoRequest);
   const size_t index = run.nextAnswer - (a != nullptr ? 1 : 0);
   if (a == nullptr) {
     violateByAnswer(Rule::TooFewAnswers, "GetColorNr found none", index, kNoRequest);
