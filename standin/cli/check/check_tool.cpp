@@ -80,7 +80,7 @@ int parse(int argc, char** argv, CheckOptions& o) {
       "run in a process of their\nown: a module that crashes, ends the process or runs past the "
       "time-out breaks a rule, and\nthe check goes on with the next command.\n"
       "Exit codes: 0 nothing broke, 2 bad input or a module that cannot be loaded, 3 a host rule "
-      "broke.",
+      "broke\n(or the module imports an operation this host does not provide).",
       "orvel-host check"};
   app.add_option("DRAWING", o.drawingPath, "the drawing file (JSON) to run on")->type_name("");
   app.add_option("--plugin", o.plugin,
@@ -301,14 +301,30 @@ bool outputsUsable(const CheckOptions& o) {
     return false;
   }
   if (!o.replayDir.empty()) {
+    // The folder is made when the first replay is written: a run that fails
+    // before, or finds nothing, leaves none behind. Until then its nearest
+    // folder that exists is the one to write in.
     std::error_code failed;
-    std::filesystem::create_directories(o.replayDir, failed);
-    if (std::string error; !checkOutputPath(replayFile(o.replayDir, "replay.orvel"), &error)) {
+    std::string folder = o.replayDir;
+    for (std::filesystem::path p = std::filesystem::absolute(o.replayDir, failed);
+         !failed && !std::filesystem::exists(p, failed) && p.has_relative_path();
+         p = p.parent_path())
+      folder = p.parent_path().string();
+    if (std::string error; !checkOutputPath(replayFile(folder, "replay.orvel"), &error)) {
       std::cerr << "orvel-host: --replay-dir " << visibleBytes(error) << "\n";
       return false;
     }
   }
   return true;
+}
+
+// --replay-dir, made before its first file.
+bool makeReplayDir(const std::string& dir, std::string* error) {
+  std::error_code failed;
+  std::filesystem::create_directories(dir, failed);
+  if (!failed) return true;
+  *error = "--replay-dir " + dir + ": cannot be made: " + failed.message();
+  return false;
 }
 
 // What the units found, as the JUnit file and the closing line take it.
@@ -324,6 +340,7 @@ bool reportFindings(const CheckOptions& o, const std::string& path, const CheckS
                     const std::vector<std::string>& units, const ResultCollector& results,
                     Findings* found) {
   std::set<std::string> usedNames;
+  bool replayDirMade = false;
   for (const std::string& unit : units) {
     found->units.push_back(results.result(unit));
     UnitResult& r = found->units.back();
@@ -348,6 +365,10 @@ bool reportFindings(const CheckOptions& o, const std::string& path, const CheckS
       }
       if (!o.replayDir.empty()) {
         std::string error;
+        if (!replayDirMade && !(replayDirMade = makeReplayDir(o.replayDir, &error))) {
+          std::cerr << "orvel-host: " << visibleBytes(error) << "\n";
+          return false;
+        }
         if (!writeReplay(o, path, setup.drawing, r.name, b, usedNames, &error)) {
           std::cerr << "orvel-host: " << error << "\n";
           return false;
