@@ -111,6 +111,9 @@ ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds
     StreamSink sink(writeAll, fds[1]);
     job.body(sink);
     sink.flush();
+    // What the module wrote through the C library and left in its buffers
+    // reaches the report, as it would at the end of a process of its own.
+    fflush(nullptr);
     _exit(0);
   }
   close(fds[1]);
