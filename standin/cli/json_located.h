@@ -64,6 +64,8 @@ class JsonCursor {
 
 class JsonInput {
  public:
+  // The bytes read from a file at a time.
+  static constexpr size_t kBufferSize = 1 << 18;
   // From an open file descriptor of a regular file (not closed here).
   explicit JsonInput(int fd);
   // From a text in memory.
