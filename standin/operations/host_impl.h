@@ -4,6 +4,7 @@
 // calls here; host.cpp is the public face.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -207,6 +208,9 @@ struct Host::Impl {
     std::optional<xp::FmtArg> arg;
   };
   std::map<const xp::ReqDesc*, KeptRequest> requestsKept;
+  // Where an answer goes whose dest lay on a stack that is gone by the time
+  // the host stores it: never into the host's own stack.
+  std::array<uint8_t, xp::kLayerNameText + 1> answerWithoutPlace{};
   int32_t cmdEnd();
   int32_t formSt(const xp::PromptList* list, char* out);
   int32_t getColorNr();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "standin/cli/drawing_file.h"
-#include "standin/cli/json_located.h"
+#include "standin/cli/json_piece.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ size_t writeDrawingOfSize(const std::string& path, size_t size) {
 }
 
 TEST(DrawingReader, ReadsAFileWhoseLastPieceIsShorterThanTheOneBefore) {
-  constexpr size_t kPiece = standin::cli::JsonInput::kBufferSize;
+  constexpr size_t kPiece = standin::cli::kJsonPiece;
   const std::string path = ::testing::TempDir() + "drawing_reader_pieces.json";
   for (size_t size : {kPiece - 1, kPiece, kPiece + 1, 2 * kPiece - 1, 2 * kPiece, 2 * kPiece + 1}) {
     size_t entities = writeDrawingOfSize(path, size);

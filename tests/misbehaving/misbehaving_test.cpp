@@ -135,6 +135,8 @@ const std::vector<Case> kCases = {
     {"undo_misses_header", Rule::UndoRestores, commandThenUndo()},
     {"undo_misses_layer_table", Rule::UndoRestores, commandThenUndo()},
     {"request_on_stack", Rule::RequestOnStack, command(kOneNumber)},
+    {"request_dest_on_stack", Rule::RequestOnStack,
+     command({Answer::textValue(std::string(255, 'X'))})},
     {"request_changed_while_held", Rule::RequestUnchanged, command(kOneNumber)},
     {"request_changed_after", Rule::RequestsFixed, command(kOneNumber)},
     {"request_changed_between_runs", Rule::RequestsFixed, commandTwice(kOneNumber)},
@@ -461,6 +463,8 @@ const BlockCase kBlockCases[] = {
     // (A handler outside the image crashes its run: process_tests.cmake.)
     {"attach_returns_zero", Rule::AttachSucceeds, "registration block: the module refused to load"},
     {"thread_attach_registers", Rule::ThreadNoticeQuiet, "XPRegCmd at thread attach, after run 1",
+     "BREAK"},
+    {"thread_detach_registers", Rule::ThreadNoticeQuiet, "XPRegCmd at thread detach, after run 1",
      "BREAK"},
 };
 

@@ -1,8 +1,9 @@
 # Misbehaving modules as Windows DLLs, made as orvel.dll is made (no C
 # run-time, the entry point the image's own, the host operations imported
 # from dfx32.exe), for the validator's tests under Wine: one that breaks a
-# rule, one that imports an operation the host does not export, and those
-# that take the host's process down (process_tests.cmake).
+# rule, one that imports an operation the host does not export, those whose
+# fault the Windows loader and stack must show too, and those that take the
+# host's process down (process_tests.cmake).
 set(module_dir ${CMAKE_CURRENT_BINARY_DIR}/modules)
 set(unknown_def ${CMAKE_CURRENT_BINARY_DIR}/unknown_host_operation.def)
 file(WRITE ${unknown_def} "LIBRARY dfx32.exe\nEXPORTS\nHostFrobnicate@0 == __HostFrobnicate@0\n")
@@ -14,13 +15,17 @@ add_custom_target(misbehaving_unknown_import DEPENDS ${unknown_lib})
 
 set(module_targets)
 set(process_modules crash_null_write exits_in_handler hangs_in_step)
-foreach(name two_requests imports_unknown_operation refuses_attach ${process_modules})
+foreach(name two_requests imports_unknown_operation refuses_attach thread_detach_registers
+    request_dest_on_stack ${process_modules})
   add_library(misbehaving_${name} MODULE ${name}.cpp module.cpp)
   if(name IN_LIST process_modules)
     target_compile_definitions(misbehaving_${name} PRIVATE MODULE_WITH_AFTER)
   endif()
   if(name STREQUAL refuses_attach)
     target_compile_definitions(misbehaving_${name} PRIVATE MODULE_REFUSES_ATTACH)
+  endif()
+  if(name STREQUAL thread_detach_registers)
+    target_compile_definitions(misbehaving_${name} PRIVATE MODULE_OWN_ENTRY)
   endif()
   target_include_directories(misbehaving_${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(misbehaving_${name} PRIVATE -fno-exceptions -fno-rtti
