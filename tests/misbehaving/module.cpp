@@ -33,9 +33,9 @@ const PromptList moduleIntPrompt = {"Number: "};
 int32_t XPCALL moduleEndStep(int32_t, int32_t, int32_t) { return CmdEnd(); }
 
 // The defaults are weak: a module's own definition replaces them. Under
-// Windows the image's entry point must be a plain symbol: a module built
-// there with its own entry point is built with MODULE_OWN_ENTRY, and none
-// brings its own about entry.
+// Windows the image's entry point must be a plain symbol (a module built
+// there with an entry point of its own is built with MODULE_OWN_ENTRY), and
+// no module built there brings its own about entry.
 #if defined(_WIN32)
 #define MODULE_DEFAULT
 #else
@@ -47,6 +47,8 @@ extern "C" {
 [[gnu::weak]] int32_t XPCALL breakHandler() { return CmdEnd(); }
 MODULE_DEFAULT int32_t XPCALL aboutEntry() { return FormSt(&moduleAbout, FORMST_SHOW); }
 
+// MODULE_OWN_ENTRY: the module brings an entry point of its own (under
+// Windows, where the default cannot be replaced).
 #if !defined(MODULE_OWN_ENTRY)
 MODULE_DEFAULT ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint32_t reason,
                                                             void*) {
