@@ -5,18 +5,18 @@
 #include <iostream>
 #include <optional>
 
-#include "standin/cli/check/check_tool.h"
-#include "standin/cli/diff/diff_tool.h"
-#include "standin/cli/drawing_file.h"
-#include "standin/cli/file_io.h"
-#include "standin/cli/interrupts.h"
-#include "standin/cli/output_plan.h"
-#include "standin/cli/script/script_file.h"
-#include "standin/cli/script/script_runner.h"
-#include "standin/cli/shown_text.h"
+#include "standin/cli/check_tool.h"
+#include "standin/cli/diff_tool.h"
+#include "standin/drawing/drawing_file.h"
+#include "standin/drawing/file_io.h"
+#include "standin/drawing/interrupts.h"
+#include "standin/script/output_plan.h"
+#include "standin/script/script_file.h"
+#include "standin/script/script_runner.h"
+#include "standin/drawing/shown_text.h"
 #include "standin/cli/standard_streams.h"
-#include "standin/host.h"
-#include "standin/loader.h"
+#include "standin/host/host.h"
+#include "standin/host/loader.h"
 
 namespace standin::cli {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "standin/byte_text.h"
+#include "standin/model/byte_text.h"
 #include "standin/interface/host_records.h"
 
 namespace standin {

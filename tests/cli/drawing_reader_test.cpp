@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "standin/cli/drawing_file.h"
-#include "standin/cli/json_piece.h"
+#include "standin/drawing/drawing_file.h"
+#include "standin/drawing/json_piece.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "standin/cli/check/check_tool.h"
+#include "standin/cli/check_tool.h"
 #include "standin/cli/host_tool.h"
-#include "standin/host.h"
-#include "standin/loader.h"
+#include "standin/host/host.h"
+#include "standin/host/loader.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // laid out in a buffer that plays the module's image, registered with the
 // host as a module would, read through readModuleBlock with the buffer, or
 // a part of it, as the image. Nothing outside the image is read.
-#include "standin/cli/check/module_block.h"
+#include "standin/validator/module_block.h"
 
 #include <gtest/gtest.h>
 
