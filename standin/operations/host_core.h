@@ -197,8 +197,10 @@ struct HostCore {
   int32_t markUndo();
 
   // ---- requests and texts (request_ops.cpp) -------------------------------
-  const Answer* takeAnswer(int32_t requestKind);
-  const AnswerSource* answerSource = nullptr;  // the run's, for its length
+  // The next answer for a request (its index in run.requests; kNoRequest
+  // for GetColorNr or a lean run).
+  const Answer* takeAnswer(int32_t requestKind, size_t seen);
+  const RequestSource* answerSource = nullptr;  // the run's, for its length
   std::deque<Answer> madeAnswers;                    // what it made in this run
   int32_t reqData(const xp::ReqDesc* r);
   // ReqData: the request recorded, then answered now or once the
