@@ -76,6 +76,7 @@ std::string helpText() {
   }
   text +=
       "\n"
+      "  DRAWING -: the drawing is read from standard input (the script is then a file).\n"
       "  SCRIPT left out, or -: the lines are read from standard input. A pipe, a FIFO or\n"
       "  /dev/stdin is read as it comes, each line run as it arrives. From a terminal the\n"
       "  tool holds a session: each request is asked at its own prompt (Ctrl-C cancels it),\n"
@@ -232,6 +233,11 @@ int chooseFiles(const ToolOptions& o, RunFiles& files) {
     }
     files.drawingPath = o.files[0];
     if (o.files.size() > 1) files.scriptPath = o.files[1];
+    if (files.drawingPath == "-" && files.scriptPath == "-") {
+      std::cerr << "orvel-host: the drawing comes from standard input (-): give the script as a "
+                   "file\n";
+      return kExitBadInput;
+    }
   }
   return -1;
 }

@@ -209,6 +209,9 @@ void runPartIsolated(const CheckSetup& setup, const WorkerStart&, PartChoice par
       runLoadPart(setup, sink);
     else
       runCommandPart(setup, part.name, part.index, sink);
+    // What the module wrote through the C library and left in its buffers
+    // reaches the report, as it would at the end of a process of its own.
+    fflush(nullptr);
     _exit(0);
   }
   close(fds[1]);

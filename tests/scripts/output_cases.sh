@@ -226,8 +226,8 @@ exec 9>&-
 check crash_nothing_left only_files lines
 set +m
 # A reader that goes away: SIGPIPE, exit 141, nothing written. The report
-# (some 300 KiB) is more than a pipe holds, so the tool is still writing
-# when head has gone, however the two are scheduled.
+# must be larger than a pipe's buffer (64 KiB on Linux), or the tool may
+# write all of it before the reader leaves and end well.
 reset
 for i in $(seq 5000); do echo 'C2LW 7 3'; done >script.orvel
 "$tool" --out plan.json "$drawing" script.orvel 2>err.txt | head -1 >/dev/null
