@@ -110,7 +110,7 @@ int parse(int argc, char** argv, CheckOptions& o) {
                  "the most handler and step calls one run may make before it is cut off as "
                  "never ending (default 4096)")
       ->type_name("N")
-      ->check(CLI::Range(1, 1000000));
+      ->check(CLI::Range(1, 100000));
   app.add_flag("--in-process", o.inProcess,
                "run everything in this one process, for a debugger: a module that crashes or "
                "hangs then takes the check with it");

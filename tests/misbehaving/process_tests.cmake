@@ -25,6 +25,11 @@ orvel_process_test(process.exit exits_in_handler 3
 # The module's own exit code, not the wait status that holds it.
 orvel_process_test(process.exit_code exits_with_seven 3
   "BREAK, run 1 of seed 5: ModuleEndedProcess: [^\n]*: exit code 7\n")
+# A run that never ends, its steps called from inside ReqData ever deeper,
+# is cut off at --max-calls on both platforms, never a stack overflow of the
+# tool's blamed on the module (20000 calls: past a main thread's stack).
+orvel_process_test(process.endless endless_steps 3
+  "\nBREAK: 3 runs, [^\n]*RunEnds \\(3 runs\\)" --max-calls 20000)
 orvel_process_test(process.hang hangs_in_step 3
   "BREAK: 1 run, 1 rule broken: RunTimedOut \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: RunTimedOut: [^\n]*: it did not return within 1 s"
   --timeout 1)
