@@ -46,6 +46,15 @@ orvel_process_test(process.dest_on_stack request_dest_on_stack 3
   "BREAK: 3 runs, 1 rule broken: RequestOnStack \\(3 runs\\)\n.*: request 1: its dest lies on the stack\n")
 set_tests_properties(misbehaving.process.thread_detach misbehaving.process.dest_on_stack
   PROPERTIES TIMEOUT 120)
+if(NOT WIN32 AND NOT ORVEL_SANITIZE)
+  # No pipe for a worker (standard input, output and error open and one
+  # descriptor more: enough to load the module, too few for a pipe) is the check's own failure, exit 4, never
+  # the module's crash.
+  add_test(NAME misbehaving.process.no_worker
+    COMMAND bash -c "(for fd in $(ls /proc/self/fd); do [ $fd -gt 2 ] && eval \"exec $fd>&-\"; done; ulimit -n 4; exec \"$0\" check --seed 1 --runs 1 --plugin \"$1\") >no_worker.txt 2>&1; code=$?; cat no_worker.txt; [ $code -eq 4 ] && grep -q 'check: the check itself failed, not the module: no pipe: ' no_worker.txt && ! grep -q ModuleCrashed no_worker.txt"
+      $<TARGET_FILE:orvel-host> ${module_dir}/two_requests${module_suffix})
+  set_tests_properties(misbehaving.process.no_worker PROPERTIES TIMEOUT 30)
+endif()
 # An entry point that reports failure at attach: the load fails, and that is
 # a broken rule, not a module that cannot be loaded.
 if(WIN32)
