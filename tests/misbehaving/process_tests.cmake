@@ -14,6 +14,8 @@ function(orvel_process_test name module code message)
   string(REPLACE ";" "|" args "check|--seed|5|--runs|3|--plugin|${module_dir}/${module}${module_suffix}|${ARGN}")
   add_test(NAME misbehaving.${name}
     COMMAND ${CMAKE_COMMAND} ${defs} "-DMESSAGE=${message}" "-DARGS=${args}" -P ${process_runner})
+  # A check of three runs a command takes a second or two, under Wine too.
+  set_tests_properties(misbehaving.${name} PROPERTIES TIMEOUT 60)
 endfunction()
 
 # The fault named, its place an offset in the module (an image's offsets
@@ -33,6 +35,9 @@ orvel_process_test(process.endless endless_steps 3
 orvel_process_test(process.hang hangs_in_step 3
   "BREAK: 1 run, 1 rule broken: RunTimedOut \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: RunTimedOut: [^\n]*: it did not return within 1 s"
   --timeout 1)
+# A time-out that never fires (a deadline never started again when the run
+# began, a minute's grace for the worker's start) must fail in seconds.
+set_tests_properties(misbehaving.process.hang PROPERTIES TIMEOUT 30)
 if(NOT WIN32)
   orvel_process_test(process.abort crash_abort 3
     "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*ModuleCrashed: [^\n]*: abort \\(SIGABRT, signal 6\\), code at [^\n]*, called from crash_abort.so\\+0x000[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]\n")
