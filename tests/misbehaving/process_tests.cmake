@@ -60,6 +60,12 @@ if(NOT WIN32 AND NOT ORVEL_SANITIZE)
       $<TARGET_FILE:orvel-host> ${module_dir}/two_requests${module_suffix})
   set_tests_properties(misbehaving.process.no_worker PROPERTIES TIMEOUT 30)
 endif()
+if(WIN32)
+  # A process ended with an exception's status but no record of it from the
+  # filter (a fail-fast) crashed: it did not end by itself.
+  orvel_process_test(process.fail_fast fails_fast 3
+    "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*ModuleCrashed: [^\n]*: exception 0xc0000409\n")
+endif()
 # An entry point that reports failure at attach: the load fails, and that is
 # a broken rule, not a module that cannot be loaded.
 if(WIN32)
