@@ -532,28 +532,32 @@ bool writeJunit(const std::string& file, const JunitRun& report) {
 
 // Asked before loading: a loader may fail on a missing import without
 // naming it, or (Wine's) load the module and stop the program at the call.
-bool importsProvided(const std::string& path) {
+// Empty when every import is provided, else why the module is refused.
+std::string refusedImports(const std::string& path) {
   std::string missing = missingHostImports(path);
-  if (missing.empty()) return true;
-  std::cerr << "orvel-host: " << path << " imports host operations that this host does not "
-            << "provide: " << missing << "\n";
-  return false;
+  if (missing.empty()) return {};
+  return path + " imports host operations that this host does not provide: " + missing;
 }
 
-// Whether loading gave a module this check takes: one that loads, with no
-// more commands than it checks.
-bool loadedForCheck(const ResultCollector& results, const std::string& path) {
-  if (results.loadFailed()) {
-    std::cerr << "orvel-host: cannot load the module " << path << ": " << results.loadError()
-              << "\n";
-    return false;
-  }
-  if (results.namesListed() > kMostCommands) {
-    std::cerr << "orvel-host: " << path << " registers " << results.namesListed()
-              << " commands, more than the " << kMostCommands << " this check takes\n";
-    return false;
-  }
-  return true;
+// Why loading gave no module this check takes (one that loads, with no
+// more commands than it checks); empty when it did.
+std::string notCheckable(const ResultCollector& results, const std::string& path) {
+  if (results.loadFailed())
+    return "cannot load the module " + path + ": " + results.loadError();
+  if (results.namesListed() > kMostCommands)
+    return path + " registers " + std::to_string(results.namesListed()) +
+           " commands, more than the " + std::to_string(kMostCommands) + " this check takes";
+  return {};
+}
+
+// A module refused before any run: the message, and the JUnit file's one
+// failing test case; returns `code`.
+int refuse(const CheckOptions& o, const std::string& path, const std::string& why, int code) {
+  std::cout.flush();
+  std::cerr << "orvel-host: " << visibleBytes(why) << "\n";
+  JunitRun report{path, o.seed, {}, why};
+  if (!o.junit.empty() && !writeJunit(o.junit, report)) return kExitBadInput;
+  return code;
 }
 
 // A worker's own work (Windows): its part, or a trial of a pair.
@@ -641,7 +645,8 @@ int checkModule(int argc, char** argv) {
   }
   std::cout << ")" << std::endl;
 
-  if (!importsProvided(path)) return kExitHostRule;
+  if (std::string why = refusedImports(path); !why.empty())
+    return refuse(o, path, why, kExitHostRule);
 
   TrialSetup trials{path, {}, o.timeout, {}};
   WorkerStart& start = trials.start;
@@ -659,7 +664,8 @@ int checkModule(int argc, char** argv) {
   // Load once to see what the module registered, and what loading and
   // unloading broke.
   runPart(PartChoice{});
-  if (!loadedForCheck(results, path)) return kExitBadInput;
+  if (std::string why = notCheckable(results, path); !why.empty())
+    return refuse(o, path, why, kExitBadInput);
   printRegistration(results);
   std::vector<std::string> units = {kLoadUnit};
   if (results.hasAbout() || results.result(kAboutUnit).runs > 0) units.push_back(kAboutUnit);
@@ -677,7 +683,7 @@ int checkModule(int argc, char** argv) {
   std::vector<UnitResult>& all = found.units;
   const uint64_t runsDone = found.runs, rulesBroken = found.rulesBroken;
   const int code = rulesBroken > 0 ? kExitHostRule : kExitOk;
-  if (!o.junit.empty() && !writeJunit(o.junit, {path, o.seed, all})) return kExitBadInput;
+  if (!o.junit.empty() && !writeJunit(o.junit, {path, o.seed, all, {}})) return kExitBadInput;
   std::cout << "\n";
   for (const UnitResult& r : all)
     if (r.name != kLoadUnit && r.name != kAboutUnit) printTried(r, setup);

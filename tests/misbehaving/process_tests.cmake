@@ -100,6 +100,11 @@ add_test(NAME misbehaving.reports.junit
   COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py junit
     $<TARGET_FILE:orvel-host> ${reports_work} ${module_dir}/two_requests${module_suffix}
     ${CMAKE_CROSSCOMPILING_EMULATOR})
+add_test(NAME misbehaving.reports.junit_faults
+  COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py junit-faults
+    $<TARGET_FILE:orvel-host> ${reports_work} ${module_dir} ${module_suffix}
+    ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(misbehaving.reports.junit_faults PROPERTIES TIMEOUT 120)
 # Each break's replay pair, shrunk and written by --replay-dir, breaks its
 # rule again (exit 3, the rule named) when run exactly as the report prints
 # it (under Windows by cmd.exe), and holds no more than the break needs
