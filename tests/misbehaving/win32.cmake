@@ -44,7 +44,8 @@ foreach(name two_requests imports_unknown_operation refuses_attach thread_detach
   if(name STREQUAL refuses_attach)
     target_compile_definitions(misbehaving_${name} PRIVATE MODULE_REFUSES_ATTACH)
   endif()
-  if(name STREQUAL block_handler_outside OR name STREQUAL thread_detach_registers)
+  if(name STREQUAL block_handler_outside OR name STREQUAL thread_detach_registers OR
+     name STREQUAL xml_name)
     target_compile_definitions(misbehaving_${name} PRIVATE MODULE_OWN_ENTRY)
   endif()
   target_include_directories(misbehaving_${name} PRIVATE ${PROJECT_SOURCE_DIR})
