@@ -87,7 +87,8 @@ int parse(int argc, char** argv, CheckOptions& o) {
       "run in a process of their\nown: a module that crashes, ends the process or runs past the "
       "time-out breaks a rule, and\nthe check goes on with the next command.\n"
       "Exit codes: 0 nothing broke, 2 bad input or a module that cannot be loaded, 3 a host rule "
-      "broke\n(or the module imports an operation this host does not provide).",
+      "broke\n(or the module imports an operation this host does not provide), 4 the check itself "
+      "failed\n(no worker process or thread could be made).",
       "orvel-host check"};
   app.add_option("DRAWING", o.drawingPath, "the drawing file (JSON) to run on")->type_name("");
   app.add_option("--plugin", o.plugin,
