@@ -231,6 +231,7 @@ std::vector<EntityId> Host::selection() const { return impl_->drawing.selection.
 int32_t Host::pickAperture() const { return impl_->pickAperture; }
 std::vector<std::string> Host::messages() const { return impl_->messages; }
 DrawingState Host::snapshot() const { return impl_->drawing.snapshot(); }
+void Host::snapshot(DrawingState* into) const { impl_->drawing.snapshot(into); }
 
 size_t Host::undoSteps() const { return impl_->undo.steps(); }
 bool Host::undo() {

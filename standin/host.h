@@ -144,8 +144,18 @@ struct RunReport {
   size_t count(const std::string& op) const;
 };
 
+// When the host moves every entity record to a new place (the content the
+// same) and makes the old places unreadable, so that a record address a
+// module keeps beyond its scan call, or its pick's next step, shows.
+enum class RecordMoves {
+  Stay,           // records stay where they were made
+  BetweenRuns,    // at the start of every run
+  AlsoAtRequests  // and as each request is answered, before its answer is stored
+};
+
 struct HostOptions {
   NextTiming timing = NextTiming::AfterReturn;
+  RecordMoves recordMoves = RecordMoves::Stay;
   bool hasSetPickA = true;         // false plays a host that lacks SetPickA
   bool layerBlockMissing = false;  // GetIBlk(3) returns no block
   std::set<EntityId> cloneFails;   // DLClone returns no record for these entities
@@ -170,6 +180,10 @@ class Host {
 
   static Host* current();
   HostOptions options;
+
+  // Whether an address lies where entity records lay before they last moved
+  // (RecordMoves), unreadable now. Safe in a fault handler.
+  static bool formerRecordPlace(const void* address);
 
   // ---- the drawing -------------------------------------------------------
   // Room for `entities` more entities, with ids up to `highestId`, taken at
@@ -214,6 +228,7 @@ class Host {
   // UpdScreenTools (none before the first).
   std::optional<int16_t> toolsCurColor() const;
   DrawingState snapshot() const;
+  void snapshot(DrawingState* into) const;  // the same, into storage kept from before
 
   // ---- undo ---------------------------------------------------------------
   size_t undoSteps() const;

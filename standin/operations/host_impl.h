@@ -75,7 +75,7 @@ struct RunState {
 };
 
 struct Host::Impl {
-  explicit Impl(Host& h) : host(h), options(h.options) {}
+  explicit Impl(Host& h);
 
   // The inside of the current Host, which the host operations and the
   // system calls talk to; none outside any host.
@@ -178,6 +178,9 @@ struct Host::Impl {
   }
   void outOfScanRecord(const char* op);
   std::vector<uint32_t> scanOrder;  // the slots a selection scan walks, as it began
+  // Every entity record, and every record undo keeps, to a new place, the
+  // old places made unreadable (HostOptions::recordMoves).
+  void moveRecords();
   int32_t dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_t p1, int32_t p2);
   // A lean host keeps no screen, so its redraws end here, at one test.
   int32_t eUndraw(void* e) { return checked() ? eUndrawOnScreen(e) : 1; }

@@ -191,6 +191,7 @@ void Host::Impl::beginRun(const std::string& command, const std::vector<Answer>&
   run.about = about;
   run.answers = &answers;  // not copied: a selection answer may hold every id of the drawing
   scan = ScanState{};
+  if (options.recordMoves != RecordMoves::Stay) moveRecords();
   showHeaderInTools();  // as the tools show it between runs
   if (checked() && screenStale) redrawScreen();
   // The host's module as the options say now: a test may play a host

@@ -24,6 +24,12 @@ struct PartChoice {
   std::string name;
 };
 
+// What a fault at an address where entity records lay before they moved
+// adds to its report (Host::formerRecordPlace).
+inline constexpr const char kFormerRecordHint[] =
+    ", where an entity record lay before the records moved: a record address was kept past its "
+    "scan call (or its pick's next step)";
+
 // "1 s", "0.5 s": a time-out as the report shows it.
 std::string secondsText(double seconds);
 

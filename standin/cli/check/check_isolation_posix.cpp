@@ -18,6 +18,7 @@
 #include <iostream>
 
 #include "standin/cli/check/check_isolation.h"
+#include "standin/host.h"
 
 namespace standin::cli {
 
@@ -113,6 +114,7 @@ void onFault(int sig, siginfo_t* info, void* context) {
   if (sig == SIGSEGV || sig == SIGBUS) {
     t.add(", touching ");
     t.hex(reinterpret_cast<uintptr_t>(info->si_addr));
+    if (standin::Host::formerRecordPlace(info->si_addr)) t.add(kFormerRecordHint);
   }
   // No allocation: the record's head is written, then the text.
   char head[kEventHead];

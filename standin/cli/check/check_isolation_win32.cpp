@@ -61,9 +61,12 @@ LONG WINAPI onException(EXCEPTION_POINTERS* info) {
   const EXCEPTION_RECORD* r = info->ExceptionRecord;
   std::string text =
       "exception " + hexText(r->ExceptionCode) + ", code at " + placeText(r->ExceptionAddress);
-  if (r->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r->NumberParameters >= 2)
+  if (r->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r->NumberParameters >= 2) {
     text += std::string(r->ExceptionInformation[0] == 1 ? ", writing " : ", reading ") +
             hexText(static_cast<uint32_t>(r->ExceptionInformation[1]));
+    if (standin::Host::formerRecordPlace(reinterpret_cast<const void*>(r->ExceptionInformation[1])))
+      text += kFormerRecordHint;
+  }
   std::string record;
   encodeEvent({EventKind::Crash, 0, text}, &record);
   writeAll(reinterpret_cast<intptr_t>(workerPipe), record.data(), record.size());

@@ -456,12 +456,15 @@ void printTried(const UnitResult& r, const CheckSetup& setup) {
     sep = ", ";
   }
   if (t.cancelledAgain) std::cout << ", and again after a cancel";
-  std::cout << "; timings";
+  std::cout << (t.timings.empty() ? "; no run ended" : "; timings");
   sep = " ";
   for (int timing : t.timings) {
     std::cout << sep << (timing == 0 ? "after-return" : "inside");
     sep = ", ";
   }
+  if (!t.recordMoves.empty())
+    std::cout << "; records moved at every run's start"
+              << (t.recordMoves.count(2) != 0 ? " and at requests" : "");
   std::cout << "\n";
 }
 
