@@ -27,6 +27,15 @@ if(NOT WIN32)
   orvel_process_test(process.abort crash_abort 3
     "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*ModuleCrashed: [^\n]*SIGABRT")
 endif()
+# A thread's detach notice, delivered between runs as its attach notice is,
+# and a dest on the stack, which the host must not write once its frame is
+# gone (the host's own calls are there by then).
+orvel_process_test(process.thread_detach thread_detach_registers 3
+  "BREAK: 3 runs, 1 rule broken: ThreadNoticeQuiet \\(3 runs\\)\n.*: XPRegCmd at thread detach, after run 1\n")
+orvel_process_test(process.dest_on_stack request_dest_on_stack 3
+  "BREAK: 3 runs, 1 rule broken: RequestOnStack \\(3 runs\\)\n.*: request 1: its dest lies on the stack\n")
+set_tests_properties(misbehaving.process.thread_detach misbehaving.process.dest_on_stack
+  PROPERTIES TIMEOUT 120)
 # An entry point that reports failure at attach: the load fails, and that is
 # a broken rule, not a module that cannot be loaded.
 if(WIN32)
