@@ -15,7 +15,7 @@ add_custom_command(OUTPUT ${unknown_lib}
 add_custom_target(misbehaving_unknown_import DEPENDS ${unknown_lib})
 
 set(module_targets)
-set(process_modules crash_null_write exits_in_handler hangs_in_step crash_empty_layers
+set(process_modules crash_null_write exits_in_handler exits_with_seven hangs_in_step crash_empty_layers
   crash_without_entities kept_record_read)
 # Modules that break a rule the first seed's default runs must find
 # (process_tests.cmake).
