@@ -5,18 +5,19 @@
 #include <iostream>
 #include <optional>
 
-#include "standin/cli/check/check_tool.h"
-#include "standin/cli/diff/diff_tool.h"
-#include "standin/cli/drawing_file.h"
-#include "standin/cli/file_io.h"
-#include "standin/cli/interrupts.h"
-#include "standin/cli/output_plan.h"
-#include "standin/cli/script/script_file.h"
-#include "standin/cli/script/script_runner.h"
-#include "standin/cli/shown_text.h"
+#include "standin/cli/check_tool.h"
+#include "standin/cli/diff_tool.h"
+#include "standin/drawing/drawing_file.h"
+#include "standin/drawing/file_io.h"
+#include "standin/drawing/interrupts.h"
+#include "standin/script/output_plan.h"
+#include "standin/script/script_file.h"
+#include "standin/script/script_runner.h"
+#include "standin/drawing/shown_text.h"
+#include "standin/script/terminal_session.h"
 #include "standin/cli/standard_streams.h"
-#include "standin/host.h"
-#include "standin/loader.h"
+#include "standin/host/host.h"
+#include "standin/host/loader.h"
 
 namespace standin::cli {
 
@@ -76,9 +77,10 @@ std::string helpText() {
   text +=
       "\n"
       "  SCRIPT left out, or -: the lines are read from standard input. A pipe, a FIFO or\n"
-      "  /dev/stdin is read as it comes, each line run as it arrives; from a terminal each\n"
-      "  missing answer is asked for, and a bad line is reported and the session goes on\n"
-      "  (Ctrl-D ends it and writes the outputs).\n"
+      "  /dev/stdin is read as it comes, each line run as it arrives. From a terminal the\n"
+      "  tool holds a session: each request is asked at its own prompt (Ctrl-C cancels it),\n"
+      "  a fault is reported and the session goes on, help lists the commands, and Ctrl-D\n"
+      "  ends it and writes --out (docs/scripts.md, \"At a terminal\").\n"
       "\n"
       "Options:\n"
       "  -o, --out FILE      write the drawing to FILE when the script succeeds (written\n"
@@ -104,7 +106,7 @@ std::string helpText() {
       "  2  bad input: an option, the drawing, a script line, a file that cannot be read\n"
       "     or written (standard output and standard error included); nothing is written\n"
       "  3  a run broke a rule of the host protocol (the message names it); nothing is\n"
-      "     written\n"
+      "     written (a terminal session goes on, and writes --out at its end)\n"
       "  129, 130, 141, 143  stopped by SIGHUP, SIGINT, SIGPIPE or SIGTERM: temporary files\n"
       "     removed, nothing written\n"
       "\n"
@@ -133,12 +135,7 @@ std::string versionText() {
 int runScript(ScriptInput& input, ScriptRunner& runner, bool keepGoing) {
   ScriptLines lines(input.stream());
   std::string line;
-  bool terminal = input.kind() == ScriptKind::Terminal;
   while (true) {
-    if (terminal) {
-      std::cout.flush();
-      std::cerr << "orvel> " << std::flush;
-    }
     LineRead read = lines.next(&line);
     if (read == LineRead::End) break;
     if (read == LineRead::TooLong) {
@@ -285,21 +282,29 @@ int openScript(const ToolOptions& o, const RunFiles& files, ScriptInput& script,
 }
 
 // After the script: the files only when everything held (a failed script
-// writes nothing), else what was not written. Returns the run's exit code.
-int finishOutputs(int code, const ToolOptions& o, OutputPlan& outputs, standin::Host& host) {
+// writes nothing), else what was not written. A terminal session writes its
+// --out file also after a failed expect or a broken rule, which the person
+// saw reported and went on from. Returns the run's exit code.
+int finishOutputs(int code, const ToolOptions& o, OutputPlan& outputs, standin::Host& host,
+                  bool terminal) {
   // A report lost on the way is a failed run: nothing is written.
   if (std::string error = standardStreamsError(); !error.empty() && code == kExitOk) {
     std::cerr << "orvel-host: " << error << "\n";
     code = kExitBadInput;
   }
-  if (code == kExitOk) {
+  bool write = code == kExitOk ||
+               (terminal && (code == kExitExpectFailed || code == kExitHostRule));
+  if (write) {
     std::string error;
     outputs.setStandardOutputFree(true);  // the report went to standard error
     bool written = !o.out || outputs.write(*o.out, host, &error);
+    // write() noted the file as pending again: once is enough.
+    if (written && o.out) removePendingOutput(*o.out);
     if (!written || !outputs.commitAll(&error)) {
       std::cerr << "orvel-host: " << visibleBytes(error) << "\n";
-      code = kExitBadInput;
+      return kExitBadInput;
     }
+    if (terminal && o.out) std::cerr << wroteLine(*o.out, host.entityCount()) << "\n";
   } else if (code == kExitExpectFailed) {
     std::vector<std::string> unwritten = outputs.paths();
     if (o.out) unwritten.push_back(*o.out);
@@ -356,8 +361,16 @@ int runTool(ToolOptions& o) {
                       outputs);
   runner.setSummaryStream(report);
   bool terminal = script.kind() == ScriptKind::Terminal;
-  if (terminal) runner.useTerminal(std::cerr, script.stream());
-  int code = finishOutputs(runScript(script, runner, o.keepGoing || terminal), o, outputs, host);
+  int code;
+  if (terminal) {
+    LineEditor editor(script.stream());
+    runner.useTerminal(editor, std::cerr);
+    TerminalSession session{host, runner, editor, outputs, o.out.has_value()};
+    code = runTerminalSession(session);
+  } else {
+    code = runScript(script, runner, o.keepGoing);
+  }
+  code = finishOutputs(code, o, outputs, host, terminal);
   clearPendingOutputs();
   standin::unloadPlugin(plugin);
   return code;

@@ -6,7 +6,7 @@
 // never the text of its message.
 //
 // Adding a rule: 1. add its line here, in the group where it is checked;
-// 2. report it with Host::Impl::violate(Rule::Name, detail); 3. for a
+// 2. report it with HostCore::violate(Rule::Name, detail); 3. for a
 // plug-in's rule, add a module that breaks it and only it under
 // tests/misbehaving/, its name to ORVEL_MISBEHAVING_MODULES in
 // tests/misbehaving/CMakeLists.txt and its row to the table in
@@ -70,6 +70,8 @@ enum class Severity { Break, Note };
     "a handler or step must return the result of its ReqData or CmdEnd")                            \
   X(Stdcall, Plugin, Break, "a procedure the host calls pops its own arguments (stdcall)")          \
   X(RunEnds, Plugin, Break, "a command run must end")                                               \
+  X(CancelEndsRun, Plugin, Break,                                                                   \
+    "a step called with a cancel calls CmdEnd and nothing else")                                    \
   /* consequences, reported only when no other break of the run explains them */                    \
   X(RunEndsWithCmdEnd, Plugin, Break, "a command run must end with CmdEnd")                         \
   X(OneCmdEnd, Plugin, Break, "a command run must end with exactly one CmdEnd")                     \

@@ -2,7 +2,7 @@
 // laid out in a buffer that plays the module's image, registered with the
 // host as a module would, read through readModuleBlock with the buffer, or
 // a part of it, as the image. Nothing outside the image is read.
-#include "standin/cli/check/module_block.h"
+#include "standin/validator/module_block.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ const ReadCase kReadCases[] = {
        i.procs[2] = reinterpret_cast<CmdProc>(0x10);
      },
      {Rule::BlockInModule},
-     {"ONE", "TWO"}},
+     {"ONE"}},  // TWO's handler is never called
     {"a blank in a name",
      [](Image& i, size_t& end) {
        wellFormed(i, end);
