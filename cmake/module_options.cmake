@@ -70,6 +70,9 @@ function(orvel_module_options target)
     # native builds keep the build type's optimisation.
     target_compile_options(${target} PRIVATE -fno-unwind-tables
       $<$<CONFIG:Release>:-Os -fomit-frame-pointer>)
+    # No compiler identification in every object: the DLL would carry it
+    # once for each of them, 20 bytes each.
+    target_compile_options(${target} PRIVATE -fno-ident)
     # Static records at the alignment of their type: the compiler would put
     # every one of 32 bytes or more (the 49-byte requests) on a 32-byte
     # boundary, some 300 bytes of padding in all.
