@@ -556,6 +556,13 @@ bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host
 }  // namespace
 
 bool loadDrawingFile(const std::string& path, standin::Host& host, std::string* error) {
+  if (path == "-") {
+    // Standard input is read whole first: a pipe cannot be read twice,
+    // and a fault's place is found by reading again.
+    std::string text;
+    if (!readStandardInput(&text, error)) return false;
+    return readDrawingText(text, "<stdin>", host, error);
+  }
   InputFile file;
   if (!file.open(path, error)) return false;
   JsonInput in(file.fd());
