@@ -17,6 +17,7 @@
 #include "standin/drawing/float_text.h"
 #include "standin/drawing/json_located.h"
 #include "standin/drawing/short_decimal.h"
+#include "standin/drawing/utf8_bytes.h"
 
 namespace standin::cli {
 
@@ -110,24 +111,6 @@ int keyIndex(const std::string_view (&keys)[N], std::string_view key) {
   for (size_t i = 0; i < N; ++i)
     if (keys[i] == key) return static_cast<int>(i);
   return -1;
-}
-
-// The length of the UTF-8 sequence at the start of `s`, 0 when it is none
-// (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF).
-size_t utf8Length(std::string_view s) {
-  auto at = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
-  auto tail = [&](size_t i, unsigned lo = 0x80, unsigned hi = 0xbf) {
-    return at(i) >= lo && at(i) <= hi;
-  };
-  unsigned c = at(0);
-  if (c >= 0xc2 && c <= 0xdf) return tail(1) ? 2 : 0;
-  if (c == 0xe0) return tail(1, 0xa0) && tail(2) ? 3 : 0;
-  if ((c >= 0xe1 && c <= 0xec) || c == 0xee || c == 0xef) return tail(1) && tail(2) ? 3 : 0;
-  if (c == 0xed) return tail(1, 0x80, 0x9f) && tail(2) ? 3 : 0;
-  if (c == 0xf0) return tail(1, 0x90) && tail(2) && tail(3) ? 4 : 0;
-  if (c >= 0xf1 && c <= 0xf3) return tail(1) && tail(2) && tail(3) ? 4 : 0;
-  if (c == 0xf4) return tail(1, 0x80, 0x8f) && tail(2) && tail(3) ? 4 : 0;
-  return 0;
 }
 
 // A JSON number without fraction or exponent, when it fits 64 bits. The
@@ -468,23 +451,18 @@ class DrawingReader {
   // be one byte, U+0001 to U+00FF.
   bool bytesOf(const Value& v, std::string_view what, std::string* out) {
     if (!mustBe(v, Kind::String, what)) return false;
-    out->clear();
     std::string_view s = v.text;
-    for (size_t i = 0; i < s.size(); ++i) {
-      unsigned char c = static_cast<unsigned char>(s[i]);
-      if (c == 0) return fail(here(), std::string(what) + " holds a NUL character");
-      if (c < 0x80) {
-        out->push_back(static_cast<char>(c));
-        continue;
-      }
-      size_t length = utf8Length(s.substr(i));
-      if (length == 0)
+    if (s.find('\0') != std::string_view::npos)
+      return fail(here(), std::string(what) + " holds a NUL character");
+    size_t at = 0, characters = 0;
+    switch (bytesOfUtf8(s, out, &at, &characters)) {
+      case Utf8Fault::NotUtf8:
         return fail(here(),
-                    std::string(what) + " is not valid UTF-8 (byte " + std::to_string(i + 1) + ")");
-      if (length != 2 || c > 0xc3)
+                    std::string(what) + " is not valid UTF-8 (byte " + std::to_string(at + 1) + ")");
+      case Utf8Fault::AboveFF:
         return fail(here(), std::string(what) + " holds a character above U+00FF; texts are bytes");
-      out->push_back(
-          static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(s[++i]) & 0x3f)));
+      case Utf8Fault::None:
+        break;
     }
     return true;
   }
@@ -578,6 +556,13 @@ bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host
 }  // namespace
 
 bool loadDrawingFile(const std::string& path, standin::Host& host, std::string* error) {
+  if (path == "-") {
+    // Standard input is read whole first: a pipe cannot be read twice,
+    // and a fault's place is found by reading again.
+    std::string text;
+    if (!readStandardInput(&text, error)) return false;
+    return readDrawingText(text, "<stdin>", host, error);
+  }
   InputFile file;
   if (!file.open(path, error)) return false;
   JsonInput in(file.fd());

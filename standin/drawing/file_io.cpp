@@ -10,7 +10,32 @@
 
 #include "standin/drawing/file_io_platform.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace standin::cli {
+
+bool readStandardInput(std::string* text, std::string* error) {
+  text->clear();
+  char block[1 << 16];
+  while (true) {
+#ifdef _WIN32
+    int n = _read(0, block, sizeof block);
+#else
+    ssize_t n = ::read(0, block, sizeof block);
+#endif
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = std::string("<stdin>: cannot be read: ") + std::strerror(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    text->append(block, static_cast<size_t>(n));
+  }
+}
 
 bool checkOutputPath(const std::string& path, std::string* error) {
   if (path == "-") return true;

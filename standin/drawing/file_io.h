@@ -37,6 +37,9 @@ class InputFile {
   int fd_ = -1;
 };
 
+// Reads standard input to its end; false with *error ("<stdin>: why").
+bool readStandardInput(std::string* text, std::string* error);
+
 // Checks that `path` names a file that can be written: a name, not a folder
 // or a device, in a folder that exists and can be written. Nothing is made.
 bool checkOutputPath(const std::string& path, std::string* error);

@@ -161,6 +161,17 @@ void addPendingOutput(const std::string& name) {
   rebuild();
 }
 
+void removePendingOutput(const std::string& name) {
+  InterruptsHeld held;
+  std::vector<std::string>& p = registry().pending;
+  for (size_t i = 0; i < p.size(); ++i)
+    if (p[i] == name) {
+      p.erase(p.begin() + static_cast<long>(i));
+      break;
+    }
+  rebuild();
+}
+
 void clearPendingOutputs() {
   InterruptsHeld held;
   registry().pending.clear();

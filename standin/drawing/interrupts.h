@@ -24,6 +24,7 @@ void removeTemporaryFile(const std::string& path);
 // The outputs that a signal now would leave unwritten, as the user named
 // them.
 void addPendingOutput(const std::string& name);
+void removePendingOutput(const std::string& name);  // once, where it was added twice
 void clearPendingOutputs();
 
 // Holds the signals back over a stretch that must not be cut in two (the

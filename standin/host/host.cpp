@@ -198,6 +198,10 @@ std::vector<std::string> Host::commandNames() const {
 }
 
 RunReport Host::run(const std::string& command, const AnswerSource& source) {
+  return runAsking(command, [&source](int32_t kind, const RequestSeen*) { return source(kind); });
+}
+
+RunReport Host::runAsking(const std::string& command, const RequestSource& source) {
   static const std::vector<Answer> kNoAnswers;
   impl_->answerSource = &source;
   RunReport report = run(command, kNoAnswers);

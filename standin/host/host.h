@@ -127,6 +127,9 @@ class Host {
   static constexpr int32_t kColorDialog = standin::kColorDialog;
   using AnswerSource = standin::AnswerSource;
   RunReport run(const std::string& command, const AnswerSource& source);
+  // The same, the source shown each request (RequestSource).
+  using RequestSource = standin::RequestSource;
+  RunReport runAsking(const std::string& command, const RequestSource& source);
   RunReport runAbout();
 
   // The host calls made outside any run (loading, unloading, stray calls)

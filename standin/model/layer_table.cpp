@@ -175,12 +175,33 @@ int16_t LayerTable::nextLayerNr() const {
   return size_ >= kNextNrAt + 2 ? loadAt<int16_t>(bytes_.get(), kNextNrAt) : int16_t{0};
 }
 
-int16_t LayerTable::append(const std::string& name) {
-  int16_t number = nextLayerNr();
+std::optional<int16_t> LayerTable::freeNumber() const {
+  // Every number a layer holds, marked once: a walk, then a look each.
+  std::vector<bool> held(1u << 16);
+  const uint8_t* bytes = bytes_.get();
+  walk(bytes, size_, [&](size_t at, size_t) {
+    held[static_cast<uint16_t>(loadAt<int16_t>(bytes, at + xp::layers::kLayerNr))] = true;
+    return true;
+  });
+  int32_t next = nextLayerNr();
+  int32_t start = next > 1 ? next : kFirstFreeLayerNr;
+  for (int32_t n = start; n <= INT16_MAX; ++n)
+    if (!held[static_cast<uint16_t>(n)]) return static_cast<int16_t>(n);
+  for (int32_t n = kFirstFreeLayerNr; n < start; ++n)
+    if (!held[static_cast<uint16_t>(n)]) return static_cast<int16_t>(n);
+  return std::nullopt;
+}
+
+std::optional<int16_t> LayerTable::append(const std::string& name) {
+  std::optional<int16_t> free = freeNumber();
+  if (!free) return std::nullopt;
+  int16_t number = *free;
   size_t end = endOffset();
   std::vector<uint8_t> out(bytes_.get(), bytes_.get() + end);
   if (out.size() < kFirstRecord) out.resize(kFirstRecord, 0);
-  storeAt(out.data(), kNextNrAt, static_cast<int16_t>(number + 1));
+  // The next number stays a layer number: after the highest, the first free one.
+  storeAt(out.data(), kNextNrAt,
+          static_cast<int16_t>(number == INT16_MAX ? kFirstFreeLayerNr : number + 1));
   appendRecord(out, {name, number, 0});
   Record added{end, paddedLength(name.size()), name};
   appendEndMarker(out);

@@ -49,8 +49,14 @@ class LayerTable {
   std::optional<int16_t> numberOf(std::string_view name) const;
   int16_t nextLayerNr() const;
 
-  // Appends a layer before the end marker (the block moves); returns its number.
-  int16_t append(const std::string& name);
+  // Appends a layer before the end marker (the block moves); returns its
+  // number: nextLayerNr, or where another layer holds that, the next number
+  // up that none holds (after 32767 from 256 on). None when every number is
+  // held: nothing is added.
+  std::optional<int16_t> append(const std::string& name);
+  // The number append would give; none when every number is held.
+  std::optional<int16_t> freeNumber() const;
+  static constexpr int32_t kFirstFreeLayerNr = 256;  // after MERGE (0) and STANDARD (1)
 
   // The first host byte that no longer holds what the host put there.
   std::optional<size_t> changedHostByte() const;

@@ -78,6 +78,7 @@ struct RequestSeen {
   std::string promptText;                           // the list's text, read when the host showed it
   std::optional<xp::FmtArg> arg;                    // the FmtArg after it, when the text has "!01"
   std::string shown;                                // the prompt as shown, "!01" formatted
+  std::optional<uint32_t> shownValue;               // the float shown for "!01", as its bits
 };
 
 // A text that FormSt formatted: its list as the host read it.
@@ -145,5 +146,9 @@ struct HostOptions {
 // kind (kColorDialog for GetColorNr's dialog).
 constexpr int32_t kColorDialog = -1;
 using AnswerSource = std::function<Answer(int32_t requestKind)>;
+// The same, the source also shown the request as the host puts it (its
+// prompt formatted, as RunReport::requests will hold it); none for
+// GetColorNr's dialog and in lean runs. What a person at a prompt answers.
+using RequestSource = std::function<Answer(int32_t requestKind, const RequestSeen* request)>;
 
 }  // namespace standin

@@ -65,7 +65,13 @@ std::optional<uint32_t> readTypedReal(std::string_view text, std::string* why) {
   for (char c : text)
     if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'))
       return fail<uint32_t>(why, "not a number");
-  if (text[0] == '+') return fail<uint32_t>(why, "not a number");
+  // A plus sign, as a person may type it, is the number itself (from_chars
+  // takes no plus); one sign only.
+  if (text[0] == '+') {
+    text.remove_prefix(1);
+    if (text.empty() || text[0] == '+' || text[0] == '-')
+      return fail<uint32_t>(why, "not a number");
+  }
   // Read as a float directly: through a double the value would be rounded twice.
   float value = 0;
   auto r =

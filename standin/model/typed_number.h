@@ -14,7 +14,7 @@ namespace standin {
 // bits. nullopt with a reason otherwise.
 std::optional<int32_t> readTypedInteger(std::string_view text, std::string* why = nullptr);
 
-// A decimal with an optional point, exponent and minus sign, rounded once to
+// A decimal with an optional point, exponent and sign (+ or -), rounded once to
 // the nearest 32-bit float; also "inf", "-inf", "nan" (0x7fc00000), "-nan"
 // and "nan:0x" followed by a NaN's 8 hex digits. The float's bits, or
 // nullopt with a reason.

@@ -66,6 +66,7 @@ FormattedList formatList(const xp::PromptList* list) {
     uint32_t bits;
     std::memcpy(&bits, arg.valueAdr, sizeof bits);
     value = formatFloat(bits, arg.decimals);
+    out.value = bits;
   }
   for (size_t i = 0; i < out.text.size();) {
     if (out.text.compare(i, 3, xp::kPlaceholder) == 0) {

@@ -5,6 +5,7 @@
 // this side knows nothing of that class.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -196,8 +197,10 @@ struct HostCore {
   int32_t markUndo();
 
   // ---- requests and texts (request_ops.cpp) -------------------------------
-  const Answer* takeAnswer(int32_t requestKind);
-  const AnswerSource* answerSource = nullptr;  // the run's, for its length
+  // The next answer for a request (its index in run.requests; kNoRequest
+  // for GetColorNr or a lean run).
+  const Answer* takeAnswer(int32_t requestKind, size_t seen);
+  const RequestSource* answerSource = nullptr;  // the run's, for its length
   std::deque<Answer> madeAnswers;                    // what it made in this run
   int32_t reqData(const xp::ReqDesc* r);
   // ReqData: the request recorded, then answered now or once the
@@ -231,6 +234,9 @@ struct HostCore {
     std::optional<xp::FmtArg> arg;
   };
   std::map<const xp::ReqDesc*, KeptRequest> requestsKept;
+  // Where an answer goes whose dest lay on a stack that is gone by the time
+  // the host stores it: never into the host's own stack.
+  std::array<uint8_t, xp::kLayerNameText + 1> answerWithoutPlace{};
   int32_t cmdEnd();
   int32_t formSt(const xp::PromptList* list, char* out);
   int32_t getColorNr();

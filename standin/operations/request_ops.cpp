@@ -51,11 +51,12 @@ constexpr size_t kMessage = 4096;
 
 }  // namespace
 
-const Answer* HostCore::takeAnswer(int32_t requestKind) {
+const Answer* HostCore::takeAnswer(int32_t requestKind, size_t seen) {
   if (answerSource != nullptr) {
     if (run.nextAnswer == 0) madeAnswers.clear();
     ++run.nextAnswer;
-    return &madeAnswers.emplace_back((*answerSource)(requestKind));
+    const RequestSeen* request = seen < run.requests.size() ? &run.requests[seen] : nullptr;
+    return &madeAnswers.emplace_back((*answerSource)(requestKind, request));
   }
   if (run.answers == nullptr || run.nextAnswer >= run.answers->size()) return nullptr;
   return &(*run.answers)[run.nextAnswer++];
@@ -155,12 +156,18 @@ void HostCore::answerRequest(const PendingRequest& p) {
   } else {
     std::memcpy(&req, run.requests[p.seen].bytes.data(), sizeof req);
   }
+  // A dest on a stack (a break, reported when the request was made) is the
+  // dead frame of a procedure that has returned, now the host's own stack.
+  if (p.seen != kNotNoted && options.timing == NextTiming::AfterReturn && req.dest != nullptr &&
+      onThreadStack(req.dest))
+    req.dest = answerWithoutPlace.data();
   if (p.seen != kNotNoted) {
     RequestSeen& seen = run.requests[p.seen];
     FormattedList f = formatList(req.prompt);
     seen.promptText = f.text;
     seen.arg = f.arg;
     seen.shown = f.shown;
+    seen.shownValue = f.value;
     if (!f.problem.empty()) violate(Rule::PromptCannotShow, f.problem);
     if (req.size != static_cast<int32_t>(xp::request::kSize) || req.tag != xp::request::kTagValue)
       violate(Rule::RequestSizeTag,
@@ -176,7 +183,7 @@ void HostCore::answerRequest(const PendingRequest& p) {
 }
 
 int32_t HostCore::storeAnswer(const xp::ReqDesc& req, size_t seen) {
-  const Answer* a = takeAnswer(req.kind);
+  const Answer* a = takeAnswer(req.kind, seen);
   const size_t index = run.nextAnswer - (a != nullptr ? 1 : 0);
   if (a == nullptr) {
     violateByAnswer(Rule::TooFewAnswers, "request " + std::to_string(seen + 1), index, seen);
@@ -332,7 +339,7 @@ int32_t HostCore::formSt(const xp::PromptList* list, char* out) {
 
 int32_t HostCore::getColorNr() {
   HostCall call(*this, "GetColorNr", {});
-  const Answer* a = takeAnswer(kColorDialog);
+  const Answer* a = takeAnswer(kColorDialog, kNoRequest);
   const size_t index = run.nextAnswer - (a != nullptr ? 1 : 0);
   if (a == nullptr) {
     violateByAnswer(Rule::TooFewAnswers, "GetColorNr found none", index, kNoRequest);

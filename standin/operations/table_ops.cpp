@@ -92,8 +92,13 @@ int32_t HostCore::getLayerNr(const char* name) {
 int32_t HostCore::addLayer(const char* name) {
   HostCall call(*this, "AddLayer", {word(name)});
   std::string n = readText(name, kLayerName);
-  int16_t number = drawing.layers.append(n);
-  storeAt<int16_t>(drawing.header(), xp::header::kCurLayer, number);
+  // As the host does, a layer without a name is refused, and so is one
+  // more layer when every layer number is held: nothing is added, and the
+  // result (which ORVEL ignores) is 0.
+  if (n.empty()) return call.ret(0);
+  std::optional<int16_t> number = drawing.layers.append(n);
+  if (!number) return call.ret(0);
+  storeAt<int16_t>(drawing.header(), xp::header::kCurLayer, *number);
   showHeaderInTools();  // the host shows its own change
   return call.ret(1);
 }

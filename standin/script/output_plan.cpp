@@ -4,6 +4,7 @@
 #include "standin/drawing/interrupts.h"
 #include "standin/script/script_file.h"
 #include "standin/script/script_tokens.h"
+#include "standin/drawing/shown_text.h"
 
 namespace standin::cli {
 
@@ -44,6 +45,7 @@ bool OutputPlan::write(const std::string& path, const standin::Host& host, std::
   if (!output->finishWriting(error)) return false;
   outputs_.push_back(std::move(output));
   addPendingOutput(path);
+  ++writes_;
   return true;
 }
 
@@ -53,11 +55,16 @@ bool OutputPlan::commitAll(std::string* error) {
     for (std::unique_ptr<OutputFile>& output : outputs_) {
       if (!output || output->copiedOut() != (copiedOut == 1)) continue;
       if (!output->commit(error)) return false;
+      removePendingOutput(output->path());
       output.reset();
     }
   outputs_.clear();
-  clearPendingOutputs();
   return true;
+}
+
+std::string wroteLine(const std::string& path, size_t entities) {
+  return "wrote " + visibleBytes(path) + " (" + std::to_string(entities) +
+         (entities == 1 ? " entity)" : " entities)");
 }
 
 std::vector<std::string> OutputPlan::paths() const {

@@ -33,10 +33,17 @@ class OutputPlan {
   bool commitAll(std::string* error);
   // The files not written, in order.
   std::vector<std::string> paths() const;
+  // How many drawings write() has taken so far.
+  size_t writes() const { return writes_; }
 
  private:
   std::vector<std::unique_ptr<OutputFile>> outputs_;
+  size_t writes_ = 0;
   bool standardOutputFree_ = true;
 };
+
+// "wrote FILE (N entities)": what a person at a terminal is told of each
+// file put in place.
+std::string wroteLine(const std::string& path, size_t entities);
 
 }  // namespace standin::cli

@@ -189,6 +189,13 @@ void save(LineContext& c, const std::vector<Token>& tokens) {
   noMoreWords(tokens, 2);
   std::string error;
   if (!c.outputs.write(path, c.host, &error)) throw BadLine{error, tokens[1].column};
+  // A person at a terminal has the file at once.
+  if (c.ask.read) {
+    if (!c.outputs.commitAll(&error)) throw BadLine{error, tokens[1].column};
+    c.out.flush();
+    *c.ask.notes << wroteLine(path, c.host.entityCount()) << "\n";
+    return;
+  }
   c.out << "  to be written to " << showText(path) << " when the script succeeds\n";
 }
 
@@ -211,6 +218,13 @@ std::string knownWords() {
 }
 
 }  // namespace
+
+std::vector<std::string> lineWords() {
+  std::vector<std::string> words{"about"};
+  for (const ActionWord& a : kActionWords) words.push_back(a.word);
+  words.push_back("expect");
+  return words;
+}
 
 void runAction(LineContext& c, const std::vector<Token>& tokens) {
   const std::string& word = tokens[0].text;

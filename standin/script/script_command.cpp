@@ -4,12 +4,15 @@
 // what the run changed.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "standin/drawing/change_report.h"
 #include "standin/drawing/float_text.h"
 #include "standin/script/script_line.h"
 #include "standin/drawing/shown_text.h"
 #include "standin/interface/host_records.h"
+#include "standin/model/request_kinds.h"
+#include "standin/model/typed_number.h"
 
 namespace standin::cli {
 
@@ -141,29 +144,130 @@ BadLine describeScriptFault(const std::string& name, const std::vector<ScriptedA
           given[taken].column};
 }
 
-// Whether the run stopped only for want of the answer after the `given`
-// ones; *prompt is what its request showed (or the colour dialog's words).
-bool onlyWantedAnAnswer(const standin::RunReport& report, size_t given, std::string* prompt) {
-  if (report.violations.empty()) return false;
-  for (const standin::Violation& v : report.violations)
-    if (v.rule != standin::Rule::TooFewAnswers) return false;
-  size_t taken = 0, request = 0;
-  for (const standin::TraceCall& call : report.trace) {
-    bool isRequest = call.op == "ReqData";
-    if (!isRequest && call.op != "GetColorNr") continue;
-    if (taken++ == given) {
-      if (!isRequest) {
-        *prompt = "GetColorNr (color N [curColor=N] or cancel): ";
-      } else {
-        if (request >= report.requests.size()) return false;
-        const standin::RequestSeen& seen = report.requests[request];
-        *prompt = seen.shown.empty() ? "[selection] " : seen.shown;
-      }
-      return true;
-    }
-    if (isRequest) ++request;
+// The prompt a request showed, as the terminal shows it again.
+std::string promptOf(int32_t kind, const standin::RequestSeen* seen) {
+  if (kind == standin::Host::kColorDialog) return "GetColorNr (color N [curColor=N] or cancel): ";
+  if (seen == nullptr) return "[request] ";
+  return kind == standin::xp::kAskSelection && seen->shown.empty() ? "[selection] " : seen->shown;
+}
+
+// Why an answer cannot answer a request of this kind (the host's own
+// judgement: the kinds an answer suits, a typed number read as the request
+// asks); empty when it can.
+std::string unsuitedWhy(int32_t kind, const standin::Answer& a) {
+  using K = standin::Answer::Kind;
+  if (kind == standin::Host::kColorDialog)
+    return a.kind == K::Color || a.kind == K::Cancel
+               ? ""
+               : "the colour dialog takes color N [curColor=N] or cancel";
+  if (!a.suits(kind)) return std::string("it asks for ") + standin::requestWords(kind);
+  std::string why;
+  if (a.kind == K::Typed && !standin::readTypedFor(kind, a.text, &why)) return why;
+  return "";
+}
+
+// What Enter on an empty answer takes: what the prompt offers (the value
+// it shows, the selection as it stands, no entity picked); none where it
+// offers nothing, and the request is asked again.
+std::optional<ScriptedAnswer> enterAnswer(standin::Host& host, int32_t kind,
+                                          const standin::RequestSeen* seen) {
+  using standin::Answer;
+  if (kind == standin::xp::kAskSelection) {
+    std::vector<standin::EntityId> ids = host.selection();
+    return ScriptedAnswer{Answer::select(ids), "(Enter: the selection, " +
+                                                   counted(ids.size(), "entity", "entities") + ")"};
   }
-  return false;
+  if (kind == standin::xp::kAskPick) return ScriptedAnswer{Answer::pickNothing(), "(Enter: pick none)"};
+  if (seen != nullptr && seen->shownValue && standin::requestTakesReal(kind))
+    return ScriptedAnswer{Answer::realFromBits(*seen->shownValue), "(Enter: the value shown)"};
+  return std::nullopt;
+}
+
+// One answer typed at a request's prompt; none, with *why, when it is no
+// answer this request takes.
+std::optional<ScriptedAnswer> typedAnswer(standin::Host& host, const std::string& typed,
+                                          int32_t kind, const standin::RequestSeen* seen,
+                                          std::string* why) {
+  TokenizedLine line;
+  size_t column = 0;
+  if (!tokenizeLine(typed, &line, why, &column)) return std::nullopt;
+  if (line.tokens.empty()) {
+    std::optional<ScriptedAnswer> entered = enterAnswer(host, kind, seen);
+    if (!entered) *why = "this request offers nothing for Enter: type an answer, or Ctrl-C";
+    return entered;
+  }
+  size_t i = 0;
+  ScriptedAnswer answer;
+  try {
+    answer = readAnswer(host, line.tokens, i);
+  } catch (const BadLine& bad) {
+    *why = bad.what;
+    return std::nullopt;
+  }
+  if (i < line.tokens.size()) {
+    *why = "one answer at a time: \"" + line.tokens[i].text + "\" is one too many";
+    return std::nullopt;
+  }
+  *why = unsuitedWhy(kind, answer.answer);
+  if (!why->empty()) return std::nullopt;
+  return answer;
+}
+
+// A run at a terminal: each request is answered when the command makes it,
+// by the line's next answer, else at its own prompt, asked again until the
+// answer suits; Ctrl-C there cancels the request. `taken` counts the line's
+// answers used.
+standin::RunReport runAsking(LineContext& context, const std::string& name,
+                             const std::vector<ScriptedAnswer>& given, size_t* taken) {
+  std::ostream& notes = *context.ask.notes;
+  auto source = [&](int32_t kind, const standin::RequestSeen* seen) {
+    std::string prompt = promptOf(kind, seen);
+    if (*taken < given.size()) {
+      const ScriptedAnswer& a = given[(*taken)++];
+      std::string why = unsuitedWhy(kind, a.answer);
+      if (why.empty()) {
+        context.out << "  " << prompt << a.shown << std::endl;
+        return a.answer;
+      }
+      context.out.flush();
+      notes << "answer " << *taken << " (" << a.shown << ") does not suit the request "
+            << showText(prompt) << ": " << why << "; asked again\n";
+    }
+    while (true) {
+      context.out.flush();
+      std::string typed, why;
+      Asked asked = context.ask.read(prompt, kind, &typed);
+      if (asked != Asked::Typed) {
+        notes << "  (cancelled)\n";
+        return standin::Answer::cancel();
+      }
+      std::optional<ScriptedAnswer> a = typedAnswer(context.host, typed, kind, seen, &why);
+      if (a) {
+        if (a->shown.rfind("(Enter", 0) == 0) notes << "  " << a->shown << "\n";
+        return a->answer;
+      }
+      notes << "  " << visibleBytes(why) << ": asked again\n";
+    }
+  };
+  return context.host.runAsking(name, source);
+}
+
+// Each prompt with the answer given to it; GetColorNr's answers are no requests.
+void showAnswers(std::ostream& out, const std::vector<ScriptedAnswer>& answers,
+                 const standin::RunReport& report) {
+  size_t request = 0;
+  for (const ScriptedAnswer& a : answers) {
+    if (a.answer.kind == standin::Answer::Kind::Color) {
+      out << "  GetColorNr: " << a.shown << "\n";
+      continue;
+    }
+    if (request >= report.requests.size()) break;
+    const standin::RequestSeen& seen = report.requests[request];
+    out << "  " << promptOf(requestKind(seen), &seen) << a.shown << "\n";
+    ++request;
+  }
+  for (; request < report.requests.size(); ++request)
+    out << "  " << report.requests[request].shown << "(no answer)\n";
 }
 
 // One line per call, its words as what they stand for where the host said
@@ -196,45 +300,19 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
   }
   HostState before = captureState(context.host);
   standin::RunReport report;
-  while (true) {
+  size_t taken = 0;
+  if (aboutEntry) {
+    // The about entry is no command, but it runs like one and keeps the same rules.
+    report = context.host.runAbout();
+  } else if (context.ask.read) {
+    report = runAsking(context, name, answers, &taken);
+  } else {
     std::vector<standin::Answer> plain;
     for (const ScriptedAnswer& a : answers) plain.push_back(a.answer);
-    // The about entry is no command, but it runs like one and keeps the same rules.
-    report = aboutEntry ? context.host.runAbout() : context.host.run(name, plain);
-    // At a terminal, a run that stopped for want of an answer (and so
-    // changed nothing) runs again with the answer the user types.
-    std::string prompt;
-    if (!context.askAnswer || !onlyWantedAnAnswer(report, answers.size(), &prompt)) break;
-    HostState after = captureState(context.host);
-    if (!(after.drawing == before.drawing) || after.layerBlock != before.layerBlock ||
-        after.undoSteps != before.undoSteps)
-      break;
-    std::string typed, error;
-    if (!context.askAnswer(prompt, &typed)) break;
-    TokenizedLine more;
-    size_t column = 0;
-    if (!tokenizeLine(typed, &more, &error, &column)) throw BadLine{"the answer typed: " + error};
-    for (size_t i = 0; i < more.tokens.size();) {
-      more.tokens[i].column = 0;
-      answers.push_back(readAnswer(context.host, more.tokens, i));
-    }
+    report = context.host.run(name, plain);
   }
-  // Each prompt with the answer given to it; GetColorNr's answers are no requests.
-  size_t request = 0;
-  for (const ScriptedAnswer& a : answers) {
-    if (a.answer.kind == standin::Answer::Kind::Color) {
-      context.out << "  GetColorNr: " << a.shown << "\n";
-      continue;
-    }
-    if (request >= report.requests.size()) break;
-    const standin::RequestSeen& seen = report.requests[request++];
-    std::string prompt = requestKind(seen) == standin::xp::kAskSelection && seen.shown.empty()
-                             ? "[selection] "
-                             : seen.shown;
-    context.out << "  " << prompt << a.shown << "\n";
-  }
-  for (; request < report.requests.size(); ++request)
-    context.out << "  " << report.requests[request].shown << "(no answer)\n";
+  if (!context.ask.read) showAnswers(context.out, answers, report);
+  if (context.questions && !aboutEntry) noteQuestions(*context.questions, report);
   if (context.trace) printTrace(context.out, report.trace);
   if (!report.ok()) {
     // A run broken only by its answers is a bad line of the script (exit 2);
@@ -243,11 +321,24 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
     for (const standin::Violation& v : report.violations)
       scriptFault = scriptFault && standin::ruleFault(v.rule) == standin::Fault::Script;
     if (scriptFault) throw describeScriptFault(name, answers, report);
-    *violation = report.describe();
+    // The rules by name, then each with its message.
+    std::string names;
+    std::vector<standin::Rule> named;
+    for (const standin::Violation& v : report.violations)
+      if (std::find(named.begin(), named.end(), v.rule) == named.end()) {
+        named.push_back(v.rule);
+        names += (names.empty() ? "" : ", ") + std::string(standin::ruleName(v.rule));
+      }
+    *violation = names + "\n" + report.describe();
     while (!violation->empty() && violation->back() == '\n') violation->pop_back();
     return RunOutcome::HostRuleBroken;
   }
   for (const std::string& line : describeChanges(before, context.host)) context.out << line << "\n";
+  if (taken < answers.size() && context.ask.read)
+    throw BadLine{name + " asked for " + answerCount(taken) + ", the line gives " +
+                      answerCount(answers.size()) + ": the rest was not used, and the run's " +
+                      "change stays (undo takes back a step it made)",
+                  answers[taken].column};
   return RunOutcome::Done;
 }
 

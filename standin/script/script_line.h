@@ -13,6 +13,7 @@
 #include "standin/script/output_plan.h"
 #include "standin/script/script_tokens.h"
 #include "standin/host/host.h"
+#include "standin/script/session_help.h"
 
 namespace standin::cli {
 
@@ -24,14 +25,24 @@ struct BadLine {
   size_t column = 0;
 };
 
+// What a person did at a request's prompt.
+enum class Asked { Typed, Cancelled, End };
+
+// A terminal session's part of a line's run.
+struct TerminalAsk {
+  // Shows the prompt of a request the line left unanswered (its kind, or
+  // Host::kColorDialog) and reads what the user typed.
+  std::function<Asked(const std::string& prompt, int32_t requestKind, std::string* typed)> read;
+  std::ostream* notes = nullptr;  // why an answer is asked again
+};
+
 struct LineContext {
   standin::Host& host;
   std::ostream& out;
   bool trace;
   OutputPlan& outputs;  // `save` writes here
-  // A terminal session's: shows the prompt of a request the line left
-  // unanswered and reads what the user typed; false at the end of input.
-  std::function<bool(const std::string& prompt, std::string* typed)> askAnswer;
+  TerminalAsk ask;      // none (no read) in a script
+  QuestionBook* questions = nullptr;  // a terminal session's: what each command asked
 };
 
 // Reading the words of a line; each throws BadLine with `what` named.
@@ -56,6 +67,9 @@ enum class RunOutcome { Done, HostRuleBroken };
 RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
                       std::string* violation);
 void runAction(LineContext& context, const std::vector<Token>& tokens);
+// The words a line may begin with besides a command: about, the host
+// actions and expect.
+std::vector<std::string> lineWords();
 // Returns the failure, empty when the expectation holds.
 std::string checkExpect(LineContext& context, const std::vector<Token>& tokens);
 

@@ -4,6 +4,7 @@
 // place only when the whole script has succeeded.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -13,8 +14,13 @@
 #include "standin/script/exit_code.h"
 #include "standin/script/output_plan.h"
 #include "standin/host/host.h"
+#include "standin/script/line_editor.h"
+#include "standin/script/session_help.h"
 
 namespace standin::cli {
+
+struct LineContext;
+struct Token;
 
 class ScriptRunner {
  public:
@@ -28,10 +34,24 @@ class ScriptRunner {
   bool mayGoOn() const { return stopCode_ != kExitHostRule; }
   // Where the closing expects line goes (by default with the report).
   void setSummaryStream(std::ostream& summary) { summary_ = &summary; }
-  // A person at a terminal: each line is prompted for on `prompts`, a
-  // missing answer is asked for there and read from `answers`, and a bad
-  // line is reported without failing the session.
-  void useTerminal(std::ostream& prompts, std::istream& answers);
+  // A person at a terminal: each request the line leaves unanswered is
+  // asked for at its own prompt through `editor`, notes on the answers go
+  // to `notes`, and a bad line, a failed expect or a broken host rule is
+  // reported without ending the session.
+  void useTerminal(LineEditor& editor, std::ostream& notes);
+  // Whether a host rule broke in a terminal session (which went on).
+  bool hostRuleBroken() const { return hostRuleBroken_; }
+  // What each command asked in the session's runs.
+  const QuestionBook& questions() const { return questions_; }
+  // Called as a command's run (or the about entry) hands control to the
+  // module and as it takes it back; `place` begins a report of the run's
+  // broken rule ("script.orvel:2:1: host rule broken in BREAK: "), for a
+  // watch that sees the module take the process down.
+  void watchRuns(std::function<void(const std::string& place)> enter,
+                 std::function<void()> leave) {
+    enterRun_ = std::move(enter);
+    leaveRun_ = std::move(leave);
+  }
   // Stops the script at a line that cannot even be read (one too long).
   void refuseLine(size_t number, const std::string& what);
   // Prints the count of expects; returns the exit code so far.
@@ -44,13 +64,20 @@ class ScriptRunner {
   std::ostream& out_;
   std::ostream& err_;
   std::ostream* summary_;
-  std::ostream* prompts_ = nullptr;  // a terminal session's
-  std::istream* answers_ = nullptr;
+  LineEditor* editor_ = nullptr;  // a terminal session's
+  std::ostream* notes_ = nullptr;
+  bool hostRuleBroken_ = false;
+  QuestionBook questions_;
   bool trace_;
   int stopCode_ = kExitOk;
   size_t expectsPassed_ = 0;
   size_t expectsFailed_ = 0;
   OutputPlan& outputs_;
+  // A line that runs a command (or the about entry): false when the script
+  // must stop there.
+  bool runCommandLine(LineContext& context, const std::vector<Token>& tokens, size_t number);
+  std::function<void(const std::string&)> enterRun_;
+  std::function<void()> leaveRun_;
 };
 
 }  // namespace standin::cli

@@ -1,5 +1,7 @@
 #include "standin/script/script_tokens.h"
 
+#include "standin/drawing/utf8_bytes.h"
+
 namespace standin::cli {
 
 namespace {
@@ -13,9 +15,19 @@ int hexDigit(char c) {
 }
 }  // namespace
 
-bool tokenizeLine(const std::string& line, TokenizedLine* out, std::string* error,
+bool tokenizeLine(const std::string& typed, TokenizedLine* out, std::string* error,
                   size_t* errorColumn) {
   out->tokens.clear();
+  // A line is UTF-8, as a drawing's texts are: each character is one byte
+  // of the host's texts, and a column counts characters.
+  std::string line;
+  size_t at = 0, characters = 0;
+  if (Utf8Fault fault = bytesOfUtf8(typed, &line, &at, &characters); fault != Utf8Fault::None) {
+    *error = std::string(utf8FaultWords(fault)) + ": a line is UTF-8, its characters up to " +
+             "U+00FF (\\xHH in a \"text\" writes any byte)";
+    *errorColumn = characters + 1;
+    return false;
+  }
   size_t i = 0, codeEnd = 0;
   while (true) {
     while (i < line.size() && isBlank(line[i])) ++i;

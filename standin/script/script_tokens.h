@@ -19,8 +19,9 @@ struct TokenizedLine {
   size_t endColumn = 1;  // the column just after the last word
 };
 
-// Splits a line; false with *error set on an unterminated text or a bad
-// escape, and *errorColumn where it is.
+// Splits a line, read as UTF-8 (standin/cli/utf8_bytes.h); false with
+// *error set on a line that is no such UTF-8, an unterminated text or a bad
+// escape, and *errorColumn where it is (in characters).
 bool tokenizeLine(const std::string& line, TokenizedLine* out, std::string* error,
                   size_t* errorColumn);
 
