@@ -171,3 +171,10 @@ orvel_first_seed_test(self_module_overwritten BREAK SelfModuleKept)
 orvel_first_seed_test(block_handler_outside "load and unload" BlockInModule)
 orvel_first_seed_test(kept_record_read BREAK "ModuleCrashed: [^\n]*where an entity record lay before the records moved")
 orvel_first_seed_test(kept_record_redrawn BREAK StaleRecord)
+
+# The plug-in of this build, at the default runs: every command meets every
+# world, both timings and the records moved both ways, and the closing
+# lines say so.
+orvel_check_case(orvel_meets_every_world 0
+  "\nFS2FS met every world; answered fill style; cancelled at requests 1, 2; timings after-return, inside; records moved at every run's start and at requests\nFSN2FSN met every world; "
+  --seed 1 --plugin $<TARGET_FILE:orvel>)
