@@ -5,6 +5,7 @@
 #pragma once
 
 #include <istream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -55,6 +56,7 @@ class ScriptRunner {
   std::ostream* notes_ = nullptr;
   bool hostRuleBroken_ = false;
   QuestionBook questions_;
+  std::map<std::string, size_t> mostAnswers_;
   bool trace_;
   int stopCode_ = kExitOk;
   size_t expectsPassed_ = 0;
