@@ -13,12 +13,16 @@
 #include "standin/cli/check_tool.h"
 
 #include <CLI/CLI.hpp>
+#ifdef _WIN32
+#include <process.h>
+#endif
 #include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <set>
+#include <sstream>
 
 #include "standin/validator/check_drawing.h"
 #include "standin/validator/check_isolation.h"
@@ -54,8 +58,10 @@ struct CheckOptions {
   std::string junit;
   std::string replayDir;
   // A worker's own (Windows): the part it runs and the pipe it reports to.
-  std::string workerPart;
+  std::string workerPart;  // load, a command's index, or trial
   std::string workerPipe;
+  std::string workerTrial;  // a trial's pair, NAME.json and NAME.orvel
+  uint32_t workerRule = 0;
 };
 
 // Digits alone, no sign, within 64 bits.
@@ -122,6 +128,8 @@ int parse(int argc, char** argv, CheckOptions& o) {
       ->type_name("DIR");
   app.add_option("--worker-part", o.workerPart)->group("");
   app.add_option("--worker-pipe", o.workerPipe)->group("");
+  app.add_option("--worker-trial", o.workerTrial)->group("");
+  app.add_option("--worker-rule", o.workerRule)->group("");
   app.allow_windows_style_options(false);
   try {
     app.parse(argc, argv);
@@ -136,6 +144,13 @@ int parse(int argc, char** argv, CheckOptions& o) {
     return kExitBadInput;
   }
   return kExitOk;
+}
+
+// Seconds as a command line takes them again ("10", "0.5").
+std::string secondsWord(double seconds) {
+  std::ostringstream s;
+  s << seconds;
+  return s.str();
 }
 
 std::string counted(uint64_t n, const char* one, const char* many) {
@@ -167,16 +182,53 @@ std::string replayFile(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// A path as a shell takes it: quoted where it holds more than plain words.
+// A word of a replay's command line as the platform's shell takes it:
+// natively a POSIX shell's, quoted where it holds more than plain words;
+// under Windows cmd.exe's, in double quotes as the C run-time splits them.
 std::string shellWord(const std::string& text) {
   bool plain = !text.empty();
   for (char c : text)
     plain = plain && (std::isalnum(static_cast<unsigned char>(c)) != 0 ||
                       std::strchr("/._-+=:,@%", c) != nullptr);
+#ifdef _WIN32
+  for (char c : text) plain = plain && std::strchr("=,%", c) == nullptr;
+  if (plain) return text;
+  std::string out = "\"";
+  size_t slashes = 0;
+  for (char c : text) {
+    if (c == '\\') {
+      ++slashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * slashes + 1 : slashes, '\\');
+    slashes = 0;
+    out += c;
+  }
+  out.append(2 * slashes, '\\');
+  return out + "\"";
+#else
   if (plain) return text;
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
+#endif
+}
+
+// The program as a replay's line names it: the tool's own name on each
+// platform (under Windows the host's, dfx32.exe).
+#ifdef _WIN32
+constexpr const char* kToolName = "dfx32.exe";
+#else
+constexpr const char* kToolName = "orvel-host";
+#endif
+
+// "orvel-host [--timeout S] --plugin MODULE DRAWING SCRIPT": a run past the
+// time-out is replayed with the same time-out.
+std::string replayLine(const CheckOptions& o, const std::string& module, standin::Rule rule,
+                       const std::string& drawing, const std::string& script) {
+  std::string line = kToolName;
+  if (rule == standin::Rule::RunTimedOut) line += " --timeout " + secondsWord(o.timeout);
+  return line + " --plugin " + shellWord(module) + " " + drawing + " " + script;
 }
 
 bool writeText(const std::string& path, const std::string& text, std::string* error) {
@@ -198,16 +250,21 @@ std::string replayName(const std::string& unit, standin::Rule rule, std::set<std
   return name;
 }
 
+// The most trials of a time-out's shrinking: each that still hangs takes
+// the time-out.
+constexpr int kTimeOutTrials = 12;
+
 // Shrinks the break's replay, writes it as NAME.json and NAME.orvel, and
 // prints its command line and script.
-bool writeReplay(const CheckOptions& o, const std::string& module, const DrawingFile& drawing,
+bool writeReplay(const CheckOptions& o, const TrialSetup& trials, const DrawingFile& drawing,
                  const std::string& unit, Break& b, std::set<std::string>& used,
                  std::string* error) {
+  const std::string& module = trials.module;
   ReplayPair start{drawing, b.script};
-  // A run past the time-out takes the time-out to try: it is written whole.
-  const int mostTrials = b.rule == standin::Rule::RunTimedOut ? 0 : 400;
+  // A trial that still breaks a time-out takes the time-out: those get few.
+  const int mostTrials = b.rule == standin::Rule::RunTimedOut ? kTimeOutTrials : 400;
   ShrinkResult shrunk = shrinkReplay(
-      start, unit, [&](const ReplayPair& p) { return replayBreaks(module, p, b.rule, o.timeout); },
+      start, unit, [&](const ReplayPair& p) { return replayBreaks(trials, p, b.rule); },
       mostTrials);
   const std::string name = replayName(unit, b.rule, used);
   const std::string json = replayFile(o.replayDir, name + ".json");
@@ -217,8 +274,7 @@ bool writeReplay(const CheckOptions& o, const std::string& module, const Drawing
   for (const std::string& line : shrunk.pair.script) text += line + "\n";
   if (!writeText(json, drawingText(shrunk.pair.drawing), error) || !writeText(script, text, error))
     return false;
-  b.replay =
-      "orvel-host --plugin " + shellWord(module) + " " + shellWord(json) + " " + shellWord(script);
+  b.replay = replayLine(o, module, b.rule, shellWord(json), shellWord(script));
   const DrawingFile& d = shrunk.pair.drawing;
   std::cout << "  replay: " << b.replay << "\n";
   const RunsAndAnswers runs = countRuns(shrunk.pair, unit);
@@ -230,12 +286,11 @@ bool writeReplay(const CheckOptions& o, const std::string& module, const Drawing
               << counted(d.variables.size(), "variable", "variables") << ", "
               << counted(runs.runs, "run", "runs") << " with "
               << counted(runs.answers, "answer", "answers") << ")\n";
-  else if (mostTrials == 0 || endsTheProcess(b.rule))
-    std::cout << "    (written whole: a run that ends the process is not tried again here)\n";
   else
     std::cout << "    (written whole: the tool's own run of it does not break the rule, which "
                  "the check alone sees)\n";
   for (const std::string& line : shrunk.pair.script) std::cout << "    " << line << "\n";
+  b.script = shrunk.pair.script;  // the JUnit file's replay too
   return true;
 }
 
@@ -358,9 +413,10 @@ struct Findings {
 // Each unit's notes and breaks, a break with its replay (shrunk and written
 // with --replay-dir); false, with the message out, when a replay cannot be
 // written.
-bool reportFindings(const CheckOptions& o, const std::string& path, const CheckSetup& setup,
+bool reportFindings(const CheckOptions& o, const TrialSetup& trials, const CheckSetup& setup,
                     const std::vector<std::string>& units, const ResultCollector& results,
                     Findings* found) {
+  const std::string& path = trials.module;
   std::set<std::string> usedNames;
   bool replayDirMade = false;
   for (const std::string& unit : units) {
@@ -391,7 +447,7 @@ bool reportFindings(const CheckOptions& o, const std::string& path, const CheckS
           std::cerr << "orvel-host: " << visibleBytes(error) << "\n";
           return false;
         }
-        if (!writeReplay(o, path, setup.worlds[b.world].drawing, r.name, b, usedNames, &error)) {
+        if (!writeReplay(o, trials, setup.worlds[b.world].drawing, r.name, b, usedNames, &error)) {
           std::cerr << "orvel-host: " << error << "\n";
           return false;
         }
@@ -403,15 +459,16 @@ bool reportFindings(const CheckOptions& o, const std::string& path, const CheckS
           o.saveDrawing.empty() ? std::string() : savedWorldPath(o.saveDrawing, setup, b.world);
       const std::string drawing =
           !saved.empty() && saved != "-"
-              ? saved
-              : b.world == 0 && !o.drawingPath.empty() ? o.drawingPath : std::string("DRAWING");
-      b.replay = "orvel-host --plugin " + path + " " + drawing + " SCRIPT";
-      std::cout << "  replay: orvel-host --plugin " << path << " " << drawing;
+              ? shellWord(saved)
+              : b.world == 0 && !o.drawingPath.empty() ? shellWord(o.drawingPath)
+                                                       : std::string("DRAWING");
+      b.replay = replayLine(o, path, b.rule, drawing, "SCRIPT");
+      std::cout << "  replay: " << b.replay;
       if (drawing == "DRAWING")
         std::cout << " (world " << setup.worlds[b.world].name << ": --save-drawing FILE writes it"
                   << (b.world == 0 ? "" : " as " + savedWorldPath("FILE.json", setup, b.world))
-                  << ")";
-      std::cout << " SCRIPT, where SCRIPT is:\n";
+                  << " as DRAWING)";
+      std::cout << ", where SCRIPT is:\n";
       for (const std::string& line : b.script) std::cout << "    " << line << "\n";
     }
   }
@@ -499,9 +556,61 @@ bool loadedForCheck(const ResultCollector& results, const std::string& path) {
   return true;
 }
 
+// A worker's own work (Windows): its part, or a trial of a pair.
+int runWorker(const CheckOptions& o, const CheckSetup& setup) {
+  if (o.workerPart == "trial") {
+    ReplayPair pair;
+    std::string error;
+    if (!readPairFiles(o.workerTrial, &pair, &error) || o.workerRule >= standin::kRuleCount) {
+      std::cerr << "orvel-host: check: " << error << "\n";
+      return kExitOwnFailure;
+    }
+    const standin::Rule rule = standin::kAllRules[o.workerRule];
+    return runAsWorker(o.workerPipe, [&](EventSink& sink) { runTrial(setup.path, pair, rule, sink); });
+  }
+  PartChoice part;
+  part.load = o.workerPart == "load";
+  if (!part.load) part.index = std::strtoul(o.workerPart.c_str(), nullptr, 10);
+  return runAsWorker(o.workerPipe, [&](EventSink& sink) { runPart(setup, part, sink); });
+}
+
+// Under Windows the folder where trials hand their pairs to a worker,
+// removed with all in it at the end; natively none is needed.
+class ScratchFolder {
+ public:
+  bool make(std::string* path) {
+#ifdef _WIN32
+    std::error_code failed;
+    std::filesystem::path base = std::filesystem::temp_directory_path(failed);
+    for (int k = 0; !failed && k < 100; ++k) {
+      std::filesystem::path p =
+          base / ("orvel-check-" + std::to_string(_getpid()) + "-" + std::to_string(k));
+      if (std::filesystem::create_directory(p, failed)) {
+        path_ = p;
+        *path = p.string();
+        return true;
+      }
+    }
+    std::cerr << "orvel-host: check: no folder for the trials in " << base.string() << ": "
+              << failed.message() << "\n";
+    return false;
+#else
+    (void)path;
+    return true;
+#endif
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
 }  // namespace
 
-int runCheckTool(int argc, char** argv) {
+int checkModule(int argc, char** argv) {
   CheckOptions o;
   if (int code = parse(argc, argv, o); code != kExitOk) return code < 0 ? kExitOk : code;
   if (!o.seedGiven)
@@ -514,12 +623,7 @@ int runCheckTool(int argc, char** argv) {
   setup.maxCalls = o.maxCalls;
   if (!loadStartDrawing(o, setup)) return kExitBadInput;
   const std::string& path = setup.path = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
-  if (!o.workerPart.empty()) {
-    PartChoice part;
-    part.load = o.workerPart == "load";
-    if (!part.load) part.index = std::strtoul(o.workerPart.c_str(), nullptr, 10);
-    return runWorkerPart(setup, part, o.workerPipe);
-  }
+  if (!o.workerPart.empty()) return runWorker(o, setup);
   if (!outputsUsable(o)) return kExitBadInput;
   if (!o.saveDrawing.empty() && !saveStartDrawing(o, setup)) return kExitBadInput;
   // The drawing or the JUnit file on standard output: the report goes to
@@ -539,8 +643,11 @@ int runCheckTool(int argc, char** argv) {
 
   if (!importsProvided(path)) return kExitHostRule;
 
-  WorkerStart start;
+  TrialSetup trials{path, {}, o.timeout, {}};
+  WorkerStart& start = trials.start;
   for (int i = 1; i < argc; ++i) start.checkArgs.emplace_back(argv[i]);
+  ScratchFolder scratch;
+  if (!scratch.make(&trials.scratch)) return kExitOwnFailure;
   ResultCollector results;
   auto runPart = [&](const PartChoice& part) {
     if (o.inProcess)
@@ -566,7 +673,7 @@ int runCheckTool(int argc, char** argv) {
 
   // The replay of each break, and the report of it.
   Findings found;
-  if (!reportFindings(o, path, setup, units, results, &found)) return kExitBadInput;
+  if (!reportFindings(o, trials, setup, units, results, &found)) return kExitBadInput;
   std::vector<UnitResult>& all = found.units;
   const uint64_t runsDone = found.runs, rulesBroken = found.rulesBroken;
   const int code = rulesBroken > 0 ? kExitHostRule : kExitOk;
@@ -581,6 +688,17 @@ int runCheckTool(int argc, char** argv) {
                                 : ", a host rule broke")
             << std::endl;
   return code;
+}
+
+int runCheckTool(int argc, char** argv) {
+  try {
+    return checkModule(argc, argv);
+  } catch (const WorkerNotStarted& failed) {
+    std::cout.flush();
+    std::cerr << "orvel-host: check: the check itself failed, not the module: " << failed.why
+              << "\n";
+    return kExitOwnFailure;
+  }
 }
 
 }  // namespace standin::cli

@@ -16,7 +16,6 @@
 namespace standin::cli {
 
 namespace {
-constexpr size_t kBufferSize = 1 << 18;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 long readSome(int fd, char* into, size_t size) {

@@ -1,6 +1,6 @@
 // JSON input that knows where it is. The drawing reader is a handler of
 // RapidJSON's event reader (SAX): no tree of the file is built, and the text
-// is read through a buffer of 256 KiB. RapidJSON reads every character
+// is read a piece at a time (json_piece.h). RapidJSON reads every character
 // through a cursor (JsonCursor) whose Peek and Take inline to a load and an
 // increment: all else waits for the end of the buffer.
 //
@@ -19,6 +19,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+
+#include "standin/drawing/json_piece.h"
 
 namespace standin::cli {
 
@@ -64,6 +66,7 @@ class JsonCursor {
 
 class JsonInput {
  public:
+  static constexpr size_t kBufferSize = kJsonPiece;
   // From an open file descriptor of a regular file (not closed here).
   explicit JsonInput(int fd);
   // From a text in memory.

@@ -5,6 +5,7 @@
 // this side knows nothing of that class.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -233,6 +234,9 @@ struct HostCore {
     std::optional<xp::FmtArg> arg;
   };
   std::map<const xp::ReqDesc*, KeptRequest> requestsKept;
+  // Where an answer goes whose dest lay on a stack that is gone by the time
+  // the host stores it: never into the host's own stack.
+  std::array<uint8_t, xp::kLayerNameText + 1> answerWithoutPlace{};
   int32_t cmdEnd();
   int32_t formSt(const xp::PromptList* list, char* out);
   int32_t getColorNr();

@@ -156,6 +156,11 @@ void HostCore::answerRequest(const PendingRequest& p) {
   } else {
     std::memcpy(&req, run.requests[p.seen].bytes.data(), sizeof req);
   }
+  // A dest on a stack (a break, reported when the request was made) is the
+  // dead frame of a procedure that has returned, now the host's own stack.
+  if (p.seen != kNotNoted && options.timing == NextTiming::AfterReturn && req.dest != nullptr &&
+      onThreadStack(req.dest))
+    req.dest = answerWithoutPlace.data();
   if (p.seen != kNotNoted) {
     RequestSeen& seen = run.requests[p.seen];
     FormattedList f = formatList(req.prompt);

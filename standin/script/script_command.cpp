@@ -338,7 +338,15 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
     for (const standin::Violation& v : report.violations)
       scriptFault = scriptFault && standin::ruleFault(v.rule) == standin::Fault::Script;
     if (scriptFault) throw describeScriptFault(name, answers, report);
-    *violation = report.describe();
+    // The rules by name, then each with its message.
+    std::string names;
+    std::vector<standin::Rule> named;
+    for (const standin::Violation& v : report.violations)
+      if (std::find(named.begin(), named.end(), v.rule) == named.end()) {
+        named.push_back(v.rule);
+        names += (names.empty() ? "" : ", ") + std::string(standin::ruleName(v.rule));
+      }
+    *violation = names + "\n" + report.describe();
     while (!violation->empty() && violation->back() == '\n') violation->pop_back();
     return RunOutcome::HostRuleBroken;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "standin/validator/module_block.h"
+#include "standin/validator/module_fault.h"
 #include "standin/validator/seeded_runs.h"
 #include "standin/script/command_word.h"
 #include "standin/host/host.h"
@@ -32,7 +33,9 @@ struct CheckSession : Session {
   CheckSession(const CheckSetup& setup, const DrawingFile& drawing, std::string* error)
       : Session(drawing, setup.path, error) {
     host.options.maxCalls = setup.maxCalls;
+    noteModuleImage(standin::imageRanges(plugin));  // a fault's place
   }
+  ~CheckSession() { noteModuleImage({}); }
 };
 
 // Passes a run's script lines and answers on as events, each answer out of
