@@ -1,10 +1,15 @@
 #include "standin/script/trial_run.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #endif
 
 namespace standin::cli {
@@ -40,9 +45,19 @@ std::optional<size_t> answersTakenWhenTooMany(standin::Host& host, const std::st
                                               const std::vector<standin::Answer>& answers) {
   pid_t child = fork();
   if (child < 0) return std::nullopt;
-  // The copy prints nothing and flushes nothing: _exit leaves the streams
-  // and the temporary files to the tool.
-  if (child == 0) _exit(trialCode(host, command, answers));
+  if (child == 0) {
+    // The copy prints nothing and flushes nothing (_exit leaves the streams
+    // and the temporary files to the tool), holds none of the tool's
+    // standard streams, which a reader waits on to end, and does not
+    // outlive the tool (a module that never returns, the tool killed).
+#ifdef __linux__
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1) _exit(0);
+#endif
+    int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+    _exit(trialCode(host, command, answers));
+  }
   int status = 0;
   while (waitpid(child, &status, 0) < 0)
     if (errno != EINTR) return std::nullopt;
