@@ -1,6 +1,5 @@
 #include "standin/cli/written_entity.h"
 
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -16,7 +15,11 @@ namespace {
 template <size_t N>
 const char* literal(const char* p, const char* end, const char (&text)[N]) {
   constexpr size_t n = N - 1;
-  if (static_cast<size_t>(end - p) < n || std::memcmp(p, text, n) != 0) return nullptr;
+  if (static_cast<size_t>(end - p) < n) return nullptr;
+  // Compared here, byte for byte, where the compiler knows every byte:
+  // memcmp would be a call for each key.
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] != text[i]) return nullptr;
   return p + n;
 }
 

@@ -3,7 +3,7 @@
 // or the same message at the same place. The texts are a written drawing
 // with one byte deleted, replaced or inserted at every place of the entities
 // the direct path reads, and a file whose entities cross the reader's
-// buffer.
+// buffer. And the writer's float texts, each made once.
 #include "standin/cli/written_entity.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "standin/cli/drawing_file.h"
+#include "standin/cli/float_text.h"
 
 namespace {
 
@@ -170,6 +171,35 @@ TEST(WrittenEntity, AFileAcrossBuffersReadsAsTheJsonReaderReadsIt) {
     std::string expected = load(changed, EntityReading::JsonReaderOnly);
     EXPECT_EQ(load(changed, EntityReading::Direct), expected) << "a 7 at byte " << at;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The writer makes each float's text once and keeps it by the float's bits:
+// with 700 values in 64 places, each line still has its own value's text.
+TEST(WrittenFloats, EachValueHasItsOwnTextHoweverTheyShareTheWritersPlaces) {
+  std::string expected;
+  StringSink written;
+  {
+    standin::Host host;
+    for (uint32_t i = 0; i < 3000; ++i) {
+      standin::EntityFields f;
+      f.lineWidthBits = 0x3c000000u + (i % 700) * 0x00012345u;
+      f.stretchBits = 0x40000000u + (i * 7 % 700) * 0x00012345u;
+      host.addEntity(f);
+      expected += ", \"lineWidth\": " + standin::cli::formatFloatBits(f.lineWidthBits) +
+                  ", \"font\": 0, \"stretch\": " + standin::cli::formatFloatBits(f.stretchBits) +
+                  "}";
+    }
+    standin::cli::writeDrawing(host, written);
+  }
+  std::string found;
+  for (size_t at = written.text.find(", \"lineWidth\""); at != std::string::npos;
+       at = written.text.find(", \"lineWidth\"", at + 1))
+    found += written.text.substr(at, written.text.find('}', at) + 1 - at);
+  EXPECT_EQ(found, expected);
 }
 
 }  // namespace
