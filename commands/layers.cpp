@@ -73,14 +73,16 @@ static uint32_t entitiesMoved[65536 / 32];
 static_assert(sizeof moveBy + sizeof numberPresent + sizeof entitiesMoved <= 160 * 1024,
               "FIXLAYER's map is to stay small in the host's address space");
 
-// The numbers handed out run from 256 to the largest a 16-bit layer number
-// holds; one more layer would wrap to -32768 and, further on, onto MERGE's
-// and STANDARD's numbers, merging layers whose entities could not be told
-// apart again. Such a table is left as it is.
-enum : int32_t { FIRST_DRAWN_NR = 256, LAST_DRAWN_NR = 32767 };
+// The numbers handed out run from 256 to 32766, so that nextLayerNr, one
+// above the last, still holds a number the host can give its next new
+// layer: 32767 at most. One layer more would leave it wrapped to -32768, the
+// number of the host's next layer, and, further on, the numbers themselves
+// would wrap onto MERGE's and STANDARD's, merging layers whose entities
+// could not be told apart again. Such a table is left as it is.
+enum : int32_t { FIRST_DRAWN_NR = 256, LAST_NEXT_NR = 32767 };
 static const char tooManyLayersMessage[] =
-    "Too many layers to renumber: the numbers 256 to 32767 hold 32512 layers besides MERGE and "
-    "STANDARD. Nothing was changed.";
+    "Too many layers to renumber: the numbers 256 to 32766 hold 32511 layers besides MERGE and "
+    "STANDARD, and 32767 is kept for the next new layer. Nothing was changed.";
 
 struct RenumberingPlan {
   int32_t next;    // one above the last number handed out
@@ -100,7 +102,7 @@ int32_t XPCALL fixlayerHandler() {
   void* block = GetIBlk(IBLK_LAYERS);
   if (block == nullptr) return CmdEnd();
   RenumberingPlan plan = planRenumbering(block);
-  if (plan.next > LAST_DRAWN_NR + 1) {
+  if (plan.next > LAST_NEXT_NR) {
     forgetPlan(block);
     ErrorBox(tooManyLayersMessage);
     return CmdEnd();

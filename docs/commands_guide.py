@@ -22,7 +22,7 @@ import textwrap
 
 WIDTH = 78
 RULE = "-" * WIDTH
-LABELS = ("For", "Changes", "Good to know", "In a macro")
+LABELS = ("For", "Changes", "Undo", "Good to know", "In a macro")
 
 
 class SourceError(Exception):
@@ -213,6 +213,8 @@ def render_section(src, command):
     else:
         out.append("Questions: none.")
     out.append("")
+    if paragraphs_of(section, "Undo") and e["undo"] != "one step":
+        raise SourceError(f"{command}: an Undo paragraph, but no undo step in 'What they change'")
     if command != "about":
         out.append("What it changes:")
         out += wrap("Acts on: " + src.words[e["acts_on"]], "  ", "    ")
@@ -222,6 +224,8 @@ def render_section(src, command):
         out.append("")
         if e["undo"] == "one step":
             out += wrap("Undo: one undo step takes the whole run back.")
+            for blocks in paragraphs_of(section, "Undo"):
+                out += [""] + render_blocks(blocks)
         elif src.changes_drawing(command):
             out += wrap("Undo: none. The command changes the drawing where it stands: save "
                         "the drawing before you run it.")

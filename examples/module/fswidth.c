@@ -18,10 +18,10 @@ static float lineWidth;
  * fields need not be aligned. */
 static int32_t DFX_CALL setWidth(int32_t unused, void* entity, int32_t p1, int32_t p2) {
   int16_t style;
-  __builtin_memcpy(&style, (char*)entity + DFX_ENT_FILL_STYLE, sizeof style);
+  DFX_COPY(&style, (char*)entity + DFX_ENT_FILL_STYLE, sizeof style);
   if ((int32_t)style == fillStyle) {
     EUndraw(entity); /* the old image off the screen */
-    __builtin_memcpy((char*)entity + DFX_ENT_LINE_WIDTH, &lineWidth, sizeof lineWidth);
+    DFX_COPY((char*)entity + DFX_ENT_LINE_WIDTH, &lineWidth, sizeof lineWidth);
     EDraw(entity); /* and the record drawn as it now stands */
   }
   return 0;

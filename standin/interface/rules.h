@@ -70,6 +70,8 @@ enum class Severity { Break, Note };
     "a handler or step must return the result of its ReqData or CmdEnd")                            \
   X(Stdcall, Plugin, Break, "a procedure the host calls pops its own arguments (stdcall)")          \
   X(RunEnds, Plugin, Break, "a command run must end")                                               \
+  X(CancelEndsRun, Plugin, Break,                                                                   \
+    "a step called with a cancel calls CmdEnd and nothing else")                                    \
   /* consequences, reported only when no other break of the run explains them */                    \
   X(RunEndsWithCmdEnd, Plugin, Break, "a command run must end with CmdEnd")                         \
   X(OneCmdEnd, Plugin, Break, "a command run must end with exactly one CmdEnd")                     \

@@ -46,11 +46,20 @@ void Host::Impl::checkInvariants() {
       report(screenRule,
              "entity " + std::to_string(s.id) + (s.live ? "" : " (erased, still shown)"));
   }
-  if (run.toolsRefreshed &&
-      toolsCurColor != loadAt<int16_t>(drawing.header(), xp::header::kCurColor))
-    report(Rule::ToolsShowHeader,
-           "curColor " + std::to_string(loadAt<int16_t>(drawing.header(), xp::header::kCurColor)) +
-               ", the tools show " + std::to_string(*toolsCurColor));
+  // Every header field the tools show, written with or without
+  // UpdScreenTools, or after it.
+  const struct {
+    const char* name;
+    size_t offset;
+    int16_t shown;
+  } kShownFields[] = {{"curColor", xp::header::kCurColor, toolsShown.curColor},
+                      {"curLayer", xp::header::kCurLayer, toolsShown.curLayer}};
+  for (const auto& f : kShownFields) {
+    int16_t now = loadAt<int16_t>(drawing.header(), f.offset);
+    if (now != f.shown)
+      report(Rule::ToolsShowHeader, std::string(f.name) + " " + std::to_string(now) +
+                                        ", the tools show " + std::to_string(f.shown));
+  }
   if (auto off = drawing.changedHeaderByte())
     report(hostByte, "drawing header, offset " + std::to_string(*off));
   if (auto off = drawing.layers.changedHostByte())

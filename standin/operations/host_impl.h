@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <initializer_list>
 #include <map>
@@ -34,6 +35,7 @@ struct Frame {
   int exits = 0;
   uint32_t exitResult = 0;
   bool endedRun = false;  // its exit was CmdEnd
+  bool cancelled = false;  // a step called with a cancel: CmdEnd alone may follow
 };
 
 // A request the host has taken and not yet answered: read where the module
@@ -70,7 +72,6 @@ struct RunState {
   std::vector<Violation> violations;
   std::vector<Violation> notes;
   int32_t returned = 0;
-  bool toolsRefreshed = false;  // UpdScreenTools was called
 };
 
 struct Host::Impl {
@@ -93,11 +94,23 @@ struct Host::Impl {
   int updScreenToolsCalls = 0;
   std::optional<xp::SystemTime> clock;
   std::optional<int16_t> toolsCurColor;  // curColor as of the last UpdScreenTools
+  // The header's fields that the tools show (curColor, curLayer), as they
+  // show them now: the header as a run found it, as the host's own changes
+  // (GetColorNr's dialog, AddLayer) and the last UpdScreenTools left it.
+  struct ToolsShown {
+    int16_t curColor = 0;
+    int16_t curLayer = 0;
+  } toolsShown;
+  void showHeaderInTools();
 
   // ---- the plug-in's registration ---------------------------------------
   xp::RegBlock* block = nullptr;
   void* hostModule = nullptr;
   void* selfModuleAtRegistration = nullptr;
+  bool selfModuleChanged = false;  // SelfModuleKept reported
+  // selfModule still holds what XPRegCmd found there; `when` says where it
+  // was found changed.
+  void checkSelfModuleKept(const char* when);
   int regCalls = 0;
   int unregCalls = 0;
 
@@ -126,6 +139,12 @@ struct Host::Impl {
   int32_t callStep(xp::StepProc next, int32_t flag);
   void checkPopped(FrameKind kind, uint32_t popped, uint32_t expected);
   void checkFrameEnd(const Frame& f, int32_t returned);
+  // A step called with a cancel makes CmdEnd and no other call.
+  void checkCancelledStep(const char* op) {
+    if (run.frames.empty() || !run.frames.back().cancelled || !std::strcmp(op, "CmdEnd")) return;
+    run.frames.back().cancelled = false;  // once per step
+    violate(Rule::CancelEndsRun, std::string(op) + " in a step called with a cancel");
+  }
   void beginRun(const std::string& command, const std::vector<Answer>& answers, bool about);
   RunReport endRun(const std::string& command, size_t traceMark);
   void drivePending();

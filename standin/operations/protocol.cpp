@@ -48,14 +48,12 @@ const char* frameName(FrameKind k) {
 }  // namespace
 
 void Host::Impl::violate(Rule rule, std::string detail) {
+  Violation v{rule, std::move(detail), std::nullopt, std::nullopt, {}};
   if (ruleSeverity(rule) == Severity::Note) {
-    if (run.active) run.notes.push_back({rule, std::move(detail)});
+    if (run.active) run.notes.push_back(std::move(v));
     return;
   }
-  if (run.active)
-    run.violations.push_back({rule, std::move(detail)});
-  else
-    outsideRuns.push_back({rule, std::move(detail)});
+  (run.active ? run.violations : outsideRuns).push_back(std::move(v));
 }
 
 void Host::Impl::violateByAnswer(Rule rule, std::string detail, size_t answer, size_t request,
@@ -75,6 +73,7 @@ size_t Host::Impl::beginCall(const char* op, std::initializer_list<uint32_t> arg
     return index;
   }
   if (registration) violate(Rule::RegistrationInRun, op);
+  checkCancelledStep(op);
   if (run.cmdEnds > 0) {
     violate(Rule::CallAfterCmdEnd, op);
   } else if (!run.frames.empty() && run.frames.back().exits > 0 &&
@@ -93,6 +92,7 @@ size_t Host::Impl::beginCall(const char* op, std::initializer_list<uint32_t> arg
 size_t Host::Impl::traceSystemCall(const char* op, std::initializer_list<uint32_t> args) {
   size_t index = trace.begin(op, args, scan.active ? 1 : 0, true);
   if (options.describeCalls) describeArguments(index);
+  if (run.active) checkCancelledStep(op);
   return index;
 }
 
@@ -130,8 +130,9 @@ namespace {
 // directly; otherwise callStdcall measures what it pops.
 template <typename Direct>
 int32_t callFrame(Host::Impl& h, FrameKind kind, const void* proc, const uint32_t* args,
-                  size_t count, Direct direct) {
+                  size_t count, Direct direct, bool cancelled = false) {
   h.run.frames.push_back({kind});
+  h.run.frames.back().cancelled = cancelled;
   ++h.run.framesCalled;
   int32_t r;
   if (!h.checked()) {
@@ -164,7 +165,7 @@ int32_t Host::Impl::callStep(xp::StepProc next, int32_t flag) {
   int32_t y = static_cast<int32_t>(~static_cast<uint32_t>(x) ^ (stepValues << 20));
   const uint32_t args[] = {word(flag), word(x), word(y)};
   return callFrame(*this, FrameKind::Step, reinterpret_cast<const void*>(next), args, 3,
-                   [&] { return next(flag, x, y); });
+                   [&] { return next(flag, x, y); }, flag != 0);
 }
 
 void Host::Impl::drivePending() {
@@ -190,6 +191,7 @@ void Host::Impl::beginRun(const std::string& command, const std::vector<Answer>&
   run.about = about;
   run.answers = &answers;  // not copied: a selection answer may hold every id of the drawing
   scan = ScanState{};
+  showHeaderInTools();  // as the tools show it between runs
   if (checked() && screenStale) redrawScreen();
   // The host's module as the options say now: a test may play a host
   // without SetPickA after the plug-in has registered.
@@ -215,7 +217,10 @@ RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
       violate(Rule::AnswersLeftOver,
               std::to_string(run.answers->size() - run.nextAnswer) + " left over");
   }
-  if (checked()) checkRequestsUnchanged();
+  if (checked()) {
+    checkRequestsUnchanged();
+    checkSelfModuleKept("after the run");
+  }
   undo.close();
   if (checked())
     checkInvariants();

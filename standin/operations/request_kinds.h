@@ -26,22 +26,22 @@ enum class RequestTakes {
   Pick,       // the address of the picked entity's record, 0 for none
 };
 
-// X(kind, takes, words)
-#define STANDIN_REQUEST_KINDS(X)                                         \
-  X(kAskReal, Real, "a real number")                                     \
-  X(kAskText, Text, "a \"text\"")                                        \
-  X(kAskSelection, Selection, "a selection: select IDS|FILTER|all|none") \
-  X(kAskPick, Pick, "a pick: pick ID|none")                              \
-  X(kAskInteger, Integer, "an integer")                                  \
-  X(kAskDistance, Real, "a real number")                                 \
-  X(kAskColor, Integer, "a colour number")                               \
-  X(kAskLayer, Integer, "a layer number")                                \
-  X(kAskLineStyle, Integer, "a line style number")                       \
-  X(kAskFillStyle, Integer, "a fill style number")
+// X(kind, takes, words, name): name is how a report names the kind.
+#define STANDIN_REQUEST_KINDS(X)                                                       \
+  X(kAskReal, Real, "a real number", "real")                                           \
+  X(kAskText, Text, "a \"text\"", "text")                                               \
+  X(kAskSelection, Selection, "a selection: select IDS|FILTER|all|none", "selection") \
+  X(kAskPick, Pick, "a pick: pick ID|none", "pick")                                    \
+  X(kAskInteger, Integer, "an integer", "integer")                                     \
+  X(kAskDistance, Real, "a real number", "distance")                                   \
+  X(kAskColor, Integer, "a colour number", "colour")                                   \
+  X(kAskLayer, Integer, "a layer number", "layer")                                     \
+  X(kAskLineStyle, Integer, "a line style number", "line style")                       \
+  X(kAskFillStyle, Integer, "a fill style number", "fill style")
 
 constexpr RequestTakes requestTakes(int32_t kind) {
   switch (kind) {
-#define STANDIN_REQUEST_TAKES(code, takes, words) \
+#define STANDIN_REQUEST_TAKES(code, takes, words, name) \
   case xp::code:                                  \
     return RequestTakes::takes;
     STANDIN_REQUEST_KINDS(STANDIN_REQUEST_TAKES)
@@ -53,13 +53,26 @@ constexpr RequestTakes requestTakes(int32_t kind) {
 // What a script writes to answer a request of this kind.
 constexpr const char* requestWords(int32_t kind) {
   switch (kind) {
-#define STANDIN_REQUEST_WORDS(code, takes, words) \
+#define STANDIN_REQUEST_WORDS(code, takes, words, name) \
   case xp::code:                                  \
     return words;
     STANDIN_REQUEST_KINDS(STANDIN_REQUEST_WORDS)
 #undef STANDIN_REQUEST_WORDS
   }
   return "an answer of its own kind";
+}
+
+// How a report names a request of this kind (null for a kind the host does
+// not know).
+constexpr const char* requestKindName(int32_t kind) {
+  switch (kind) {
+#define STANDIN_REQUEST_NAME(code, takes, words, name) \
+  case xp::code:                                        \
+    return name;
+    STANDIN_REQUEST_KINDS(STANDIN_REQUEST_NAME)
+#undef STANDIN_REQUEST_NAME
+  }
+  return nullptr;
 }
 
 }  // namespace standin

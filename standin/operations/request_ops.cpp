@@ -364,8 +364,10 @@ int32_t Host::Impl::getColorNr() {
                     index, kNoRequest);
     return call.ret(-1);
   }
-  if (a->curColorAfter)
+  if (a->curColorAfter) {
     storeAt<int16_t>(drawing.header(), xp::header::kCurColor, *a->curColorAfter);
+    showHeaderInTools();  // the host's dialog shows its own choice
+  }
   return call.ret(a->integer);
 }
 

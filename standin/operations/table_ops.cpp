@@ -26,6 +26,7 @@ int32_t Host::Impl::xpRegCmd(xp::RegBlock* b) {
   }
   if (block != nullptr) violate(Rule::RegTwice, "a second registration");
   block = b;
+  selfModuleChanged = false;
   // The host reads the module's instance now, as it registers the commands:
   // the module must have written it before.
   std::memcpy(&selfModuleAtRegistration,
@@ -46,14 +47,22 @@ int32_t Host::Impl::xpUnregCmd(xp::RegBlock* b) {
   } else if (b != block) {
     violate(Rule::UnregOtherBlock, "it was given another address");
   } else {
-    void* self = nullptr;
-    std::memcpy(&self, reinterpret_cast<const uint8_t*>(b) + xp::regblock::kSelfModule,
-                sizeof self);
-    if (self != selfModuleAtRegistration)
-      violate(Rule::SelfModuleKept, "XPUnregCmd found it changed");
+    checkSelfModuleKept("XPUnregCmd found it changed");
   }
   block = nullptr;
   return call.ret(options.regResult);
+}
+
+void Host::Impl::checkSelfModuleKept(const char* when) {
+  if (block == nullptr) return;
+  void* self = nullptr;
+  std::memcpy(&self, reinterpret_cast<const uint8_t*>(block) + xp::regblock::kSelfModule,
+              sizeof self);
+  // Reported once: the next run finds it changed alike.
+  if (self != selfModuleAtRegistration && !selfModuleChanged) {
+    selfModuleChanged = true;
+    violate(Rule::SelfModuleKept, when);
+  }
 }
 
 void Host::Impl::attachRefused() { violate(Rule::AttachSucceeds, "it returned 0"); }
@@ -85,6 +94,7 @@ int32_t Host::Impl::addLayer(const char* name) {
   std::string n = readText(name, kLayerName);
   int16_t number = drawing.layers.append(n);
   storeAt<int16_t>(drawing.header(), xp::header::kCurLayer, number);
+  showHeaderInTools();  // the host shows its own change
   return call.ret(1);
 }
 
@@ -92,8 +102,13 @@ int32_t Host::Impl::updScreenTools() {
   HostCall call(*this, "UpdScreenTools", {});
   ++updScreenToolsCalls;
   toolsCurColor = loadAt<int16_t>(drawing.header(), xp::header::kCurColor);
-  run.toolsRefreshed = true;
+  showHeaderInTools();
   return call.ret(1);
+}
+
+void Host::Impl::showHeaderInTools() {
+  toolsShown.curColor = loadAt<int16_t>(drawing.header(), xp::header::kCurColor);
+  toolsShown.curLayer = loadAt<int16_t>(drawing.header(), xp::header::kCurLayer);
 }
 
 void* Host::Impl::getIBlk(int32_t n) {

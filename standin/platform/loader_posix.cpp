@@ -27,7 +27,10 @@ std::string defaultPluginPath() {
 }
 
 LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A name without a slash is a file of the current folder, as on a command
+  // line; dlopen would search the library path for it instead.
+  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     if (error) *error = dlerror();
     return {};

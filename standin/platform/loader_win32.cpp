@@ -77,7 +77,12 @@ std::string defaultPluginPath() {
 }
 
 LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
-  HMODULE module = LoadLibraryA(hostPath(path).c_str());
+  // A bare name is a file of the current folder, as natively; LoadLibraryA
+  // would search the tool's folder and the system's first, and take a
+  // module of that name already loaded.
+  std::string file = hostPath(path);
+  if (file.find_first_of("\\:") == std::string::npos) file = ".\\" + file;
+  HMODULE module = LoadLibraryA(file.c_str());
   if (module == nullptr) {
     // The entry point refused process attach: the system has detached and
     // unloaded the module.
@@ -87,7 +92,7 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
         host->moduleUnloaded();
       }
     }
-    if (error) *error = "LoadLibraryA(" + hostPath(path) + ") failed, " + lastErrorText();
+    if (error) *error = "LoadLibraryA(" + file + ") failed, " + lastErrorText();
     return {};
   }
   // GetSystemTime answers from the stand-in's clock; all four are traced.

@@ -1,7 +1,8 @@
 """What check leaves for a module writer, read as a CI system or a writer
 reads it: the JUnit file through a standard XML parser, a failing test case
 for each rule the text report says broke; and the replay pairs that
---replay-dir writes, each run by the tool as written.
+--replay-dir writes, each run by the tool as written, in a folder (and its
+parent) made only once there is a replay to write.
 
   check_reports.py junit  TOOL WORK MODULE [EMULATOR...]
   check_reports.py replay TOOL WORK MODULE ENTITIES,LAYERS,RUNS,ANSWERS [EMULATOR...]
@@ -81,10 +82,17 @@ def check_replays(tool, work, module, most, emulator):
     it, breaks its rule again; each holds no more entities, layers, runs
     and answers than `most` allows (entities,layers,runs,answers)."""
     most_entities, most_layers, most_runs, most_answers = (int(n) for n in most.split(","))
-    folder = os.path.join(work, os.path.basename(module) + ".replays")
+    folder = os.path.join(work, os.path.basename(module) + ".replays", "pairs")
     if os.path.isdir(folder):
         for name in os.listdir(folder):
             os.remove(os.path.join(folder, name))
+        os.rmdir(folder)
+        os.rmdir(os.path.dirname(folder))
+    # A check that fails before it writes a replay makes no folder.
+    code, _, _ = run(emulator, tool, ["check", "--plugin", module + ".missing", "--replay-dir", folder])
+    if code != 2 or os.path.exists(os.path.dirname(folder)):
+        fail("a module that cannot be loaded: exit %d (expected 2), the folder %s" %
+             (code, "made" if os.path.exists(os.path.dirname(folder)) else "not made"))
     code, out, _ = run(emulator, tool, ["check", "--seed", "5", "--runs", "6", "--plugin", module,
                                      "--replay-dir", folder])
     if code != 3:

@@ -99,7 +99,7 @@ const std::vector<Case> kCases = {
     {"step_pops_too_much", Rule::Stdcall, command(kOneNumber)},
     {"step_pops_too_much", Rule::Stdcall,
      command(kOneNumber, standin::NextTiming::FromInsideReqData)},
-    {"endless_steps", Rule::RunEnds, cappedCommand(16, std::vector<Answer>(15, Answer::cancel()))},
+    {"endless_steps", Rule::RunEnds, cappedCommand(16, std::vector<Answer>(15, Answer::typed("1")))},
     {"about_call_after_formst", Rule::AboutCallAfterFormSt, about()},
     {"about_without_formst", Rule::AboutFormStOnce, about()},
     {"about_returns_other", Rule::AboutReturnsFormSt, about()},
@@ -142,6 +142,9 @@ const std::vector<Case> kCases = {
     {"self_module_unset", Rule::SelfModuleAtRegistration, loadOnly()},
     {"self_module_cleared", Rule::SelfModuleKept, loadOnly()},
     {"tools_before_header", Rule::ToolsShowHeader, command()},
+    {"header_layer_unshown", Rule::ToolsShowHeader, command()},
+    {"self_module_overwritten", Rule::SelfModuleKept, command()},
+    {"cancel_asks_again", Rule::CancelEndsRun, command({Answer::cancel(), Answer::cancel()})},
 };
 
 // Plug-in rules that no module can break alone: each is the consequence of
@@ -391,7 +394,10 @@ const BlockCase kBlockCases[] = {
     {"block_without_about", Rule::AboutEntryGiven, "about entry: none\n"},
     {"block_empty_list", Rule::CommandsGiven, "commands (0):\n"},
     {"block_on_stack", Rule::BlockInModule, "the block lies outside the module's image"},
-    // (A handler outside the image crashes its run: process_tests.cmake.)
+    // A handler outside the image is never called: its command is not run.
+    {"block_handler_outside", Rule::BlockInModule,
+     "commands (0):\nregistration block: name 1 (BREAK): its handler lies outside the module's "
+     "image (the command is not run)\n"},
     {"attach_returns_zero", Rule::AttachSucceeds, "registration block: the module refused to load"},
     {"thread_attach_registers", Rule::ThreadNoticeQuiet, "XPRegCmd at thread attach, after run 1",
      "BREAK"},

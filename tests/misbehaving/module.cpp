@@ -46,6 +46,9 @@ extern "C" {
 [[gnu::weak]] int32_t XPCALL breakHandler() { return CmdEnd(); }
 MODULE_DEFAULT int32_t XPCALL aboutEntry() { return FormSt(&moduleAbout, FORMST_SHOW); }
 
+// MODULE_OWN_ENTRY: the module brings an entry point of its own (under
+// Windows, where the default cannot be replaced).
+#if !defined(MODULE_OWN_ENTRY)
 MODULE_DEFAULT ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint32_t reason,
                                                             void*) {
   if (reason == 1) {
@@ -61,5 +64,6 @@ MODULE_DEFAULT ORVEL_ENTRY_EXPORT int32_t XPCALL OrvelEntry(void* instance, uint
   return 1;
 #endif
 }
+#endif
 
 }  // extern "C"

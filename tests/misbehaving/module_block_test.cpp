@@ -103,7 +103,7 @@ const ReadCase kReadCases[] = {
        i.procs[2] = reinterpret_cast<CmdProc>(0x10);
      },
      {Rule::BlockInModule},
-     {"ONE", "TWO"}},
+     {"ONE"}},  // TWO's handler is never called
     {"a blank in a name",
      [](Image& i, size_t& end) {
        wellFormed(i, end);

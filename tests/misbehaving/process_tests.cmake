@@ -17,16 +17,13 @@ function(orvel_process_test name module code message)
 endfunction()
 
 orvel_process_test(process.crash crash_null_write 3
-  "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleCrashed: the module must not crash the host's process: (SIGSEGV|exception 0xc0000005)[^\n]*crash_null_write${module_suffix}\\+0x[0-9a-f]+[^\n]*\n  replay: [^\n]*\n    clock 2005-03-06 22:30\n    BREAK [^\n]+\n\norvel-host check: 2 commands, 6 runs, 1 rule broken: exit 3, a host rule broke\n$")
+  "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleCrashed: the module must not crash the host's process: (SIGSEGV|exception 0xc0000005)[^\n]*crash_null_write${module_suffix}\\+0x[0-9a-f]+[^\n]*\n  replay: [^\n]*\n    clock 2005-03-06 22:30\n    BREAK [^\n]+\n\nBREAK met [^\n]+\nAFTER met [^\n]+\norvel-host check: 2 commands, 6 runs, 1 rule broken: exit 3, a host rule broke\n$")
 orvel_process_test(process.exit exits_in_handler 3
   "BREAK: 1 run, 1 rule broken: ModuleEndedProcess \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleEndedProcess: [^\n]*: exit code 0\n")
 orvel_process_test(process.hang hangs_in_step 3
   "BREAK: 1 run, 1 rule broken: RunTimedOut \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: RunTimedOut: [^\n]*: it did not return within 1 s"
   --timeout 1)
 if(NOT WIN32)
-  # A handler at a garbage address: the block's fault, and the crash it causes.
-  orvel_process_test(process.handler_outside block_handler_outside 3
-    "load and unload: 1 run, 1 rule broken: BlockInModule \\(1 run\\)\n.*BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n.*its handler lies outside the module's image")
   orvel_process_test(process.abort crash_abort 3
     "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*ModuleCrashed: [^\n]*SIGABRT")
 endif()
@@ -97,3 +94,25 @@ orvel_check_case(seed_past_64_bits 2 "${not_a_seed}" --seed 18446744073709551616
 orvel_check_case(one_run 3
   ", seed 18446744073709551615, 1 run of each command on .*\nBREAK: 1 run, [0-9]+ rules? broken: OneExitCall \\(1 run\\)"
   --seed 18446744073709551615 --runs 1 --plugin ${module_dir}/two_requests${module_suffix})
+
+# A module writer's faults that the first seed's default runs must meet,
+# in the worlds of each command and with every rule judged in full: exit 3,
+# the unit (the command, or loading) and the rule named.
+function(orvel_first_seed_test module unit rule)
+  set(defs -DTOOL=$<TARGET_FILE:orvel-host> -DPLUGIN=$<TARGET_FILE:orvel> -DCODE=3)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(APPEND defs "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}")
+  endif()
+  string(REPLACE ";" "|" args "check|--seed|1|--plugin|${module_dir}/${module}${module_suffix}")
+  add_test(NAME misbehaving.first_seed.${module}
+    COMMAND ${CMAKE_COMMAND} ${defs} "-DMESSAGE=\n${unit}, run [0-9]+ of seed 1: ${rule}: "
+      "-DARGS=${args}" -P ${process_runner})
+  set_tests_properties(misbehaving.first_seed.${module} PROPERTIES TIMEOUT 120)
+endfunction()
+orvel_first_seed_test(crash_empty_layers BREAK ModuleCrashed)
+orvel_first_seed_test(crash_without_entities BREAK ModuleCrashed)
+orvel_first_seed_test(cancel_asks_again BREAK CancelEndsRun)
+orvel_first_seed_test(header_layer_unshown BREAK ToolsShowHeader)
+orvel_first_seed_test(tools_before_header BREAK ToolsShowHeader)
+orvel_first_seed_test(self_module_overwritten BREAK SelfModuleKept)
+orvel_first_seed_test(block_handler_outside "load and unload" BlockInModule)

@@ -13,14 +13,22 @@ add_custom_command(OUTPUT ${unknown_lib}
 add_custom_target(misbehaving_unknown_import DEPENDS ${unknown_lib})
 
 set(module_targets)
-set(process_modules crash_null_write exits_in_handler hangs_in_step)
-foreach(name two_requests imports_unknown_operation refuses_attach ${process_modules})
+set(process_modules crash_null_write exits_in_handler hangs_in_step crash_empty_layers
+  crash_without_entities)
+# Modules that break a rule the first seed's default runs must find
+# (process_tests.cmake).
+set(rule_modules cancel_asks_again header_layer_unshown self_module_overwritten tools_before_header
+  block_handler_outside)
+foreach(name two_requests imports_unknown_operation refuses_attach ${process_modules} ${rule_modules})
   add_library(misbehaving_${name} MODULE ${name}.cpp module.cpp)
   if(name IN_LIST process_modules)
     target_compile_definitions(misbehaving_${name} PRIVATE MODULE_WITH_AFTER)
   endif()
   if(name STREQUAL refuses_attach)
     target_compile_definitions(misbehaving_${name} PRIVATE MODULE_REFUSES_ATTACH)
+  endif()
+  if(name STREQUAL block_handler_outside)
+    target_compile_definitions(misbehaving_${name} PRIVATE MODULE_OWN_ENTRY)
   endif()
   target_include_directories(misbehaving_${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(misbehaving_${name} PRIVATE -fno-exceptions -fno-rtti

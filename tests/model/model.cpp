@@ -132,19 +132,20 @@ std::vector<LayerRecordView> layerRecords(const std::vector<uint8_t>& block) {
 // of the layer it was on at the start (the first record of an old number
 // owns its entities); layerFlags 0x80 only where a record's own entities
 // moved. While the entities move, every record still holds its old number,
-// with flags 0: that table is returned. The numbers handed out end at 32767
-// (32,512 layers besides MERGE and STANDARD); a table with more layers is
-// left as it is, and a message says so.
+// with flags 0: that table is returned. The numbers handed out end at 32766
+// (32,511 layers besides MERGE and STANDARD), so that nextLayerNr ends at
+// 32767 at most; a table with more layers is left as it is, and a message
+// says so.
 const char* const kTooManyLayers =
-    "Too many layers to renumber: the numbers 256 to 32767 hold 32512 layers besides MERGE and "
-    "STANDARD. Nothing was changed.";
+    "Too many layers to renumber: the numbers 256 to 32766 hold 32511 layers besides MERGE and "
+    "STANDARD, and 32767 is kept for the next new layer. Nothing was changed.";
 
 std::vector<standin::LayerSpec> fixLayers(ExpectedState& d) {
   std::vector<LayerRecordView> recs = layerRecords(d.layerBlock);
   size_t others = static_cast<size_t>(std::count_if(recs.begin(), recs.end(), [](const auto& r) {
     return r.name != "MERGE" && r.name != "STANDARD";
   }));
-  if (others > 32767 - 256 + 1) {
+  if (others > 32766 - 256 + 1) {
     d.messages.push_back(kTooManyLayers);
     return {};
   }

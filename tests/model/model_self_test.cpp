@@ -92,10 +92,11 @@ TEST(Model, FixlayerKeepsEachLayersEntitiesApartWhenNumbersCollide) {
                 {"A", 256, 0x80}, {"B", 257, 0x80}, {"C", 258, 0x80}, {"D", 259, 0}}));
 }
 
-// The numbers handed out end at 32767: 32,512 layers besides MERGE and
-// STANDARD are renumbered, one more leaves table and entities as they are.
-TEST(Model, FixlayerRenumbersUpTo32767AndNoFurther) {
-  for (int others : {32512, 32513}) {
+// The numbers handed out end at 32766, nextLayerNr at 32767: 32,511 layers
+// besides MERGE and STANDARD are renumbered, one more leaves table and
+// entities as they are.
+TEST(Model, FixlayerRenumbersUpTo32766AndNoFurther) {
+  for (int others : {32511, 32512}) {
     SCOPED_TRACE(others);
     std::vector<std::pair<std::string, int16_t>> layers = {{"STANDARD", 9}, {"MERGE", 8}};
     for (int i = 0; i < others; ++i) layers.push_back({"L", static_cast<int16_t>(-1 - i)});
@@ -105,9 +106,9 @@ TEST(Model, FixlayerRenumbersUpTo32767AndNoFurther) {
     const ExpectedState before = d;
     Answers a;
     apply("FIXLAYER", {}, World{}, a, d);
-    if (others == 32512) {
-      EXPECT_EQ(layerOf(d, 0), 32767);
-      EXPECT_EQ(layersOf(d.layerBlock).back(), (LayerSeen{"L", 32767, 0x80}));
+    if (others == 32511) {
+      EXPECT_EQ(layerOf(d, 0), 32766);
+      EXPECT_EQ(layersOf(d.layerBlock).back(), (LayerSeen{"L", 32766, 0x80}));
       EXPECT_TRUE(d.messages.empty());
     } else {
       EXPECT_EQ(d.layerBlock, before.layerBlock);

@@ -155,13 +155,13 @@ TEST_P(HostileInputTest, FailedClonesLeaveTheirTextsAloneAndUndoRestores) {
   }
 }
 
-// The largest tables: 32,514 records (MERGE, STANDARD and the 32,512 others
-// that the numbers 256 to 32767 hold) whose old numbers collide with each
-// other and with the new numbers handed out, with nextLayerNr running past
-// 32767; and all 65,536 that 16-bit numbers can tell apart, which FIXLAYER
+// The largest tables: 32,513 records (MERGE, STANDARD and the 32,511 others
+// that the numbers 256 to 32766 hold, nextLayerNr ending at 32767) whose old
+// numbers collide with each other and with the new numbers handed out; and
+// all 65,536 that 16-bit numbers can tell apart, which FIXLAYER
 // must leave as they are (renumbered, they would wrap onto one another).
 TEST_P(HostileInputTest, FixlayerRenumbersTheLargestTableAndLeavesALargerOneAlone) {
-  for (size_t kRecords : {size_t{32514}, size_t{65536}}) {
+  for (size_t kRecords : {size_t{32513}, size_t{65536}}) {
     SCOPED_TRACE(std::to_string(kRecords) + " records");
     reload();
     const size_t kMerge = 12345, kStandard = kRecords - 11215;
@@ -195,7 +195,7 @@ TEST_P(HostileInputTest, FixlayerRenumbersTheLargestTableAndLeavesALargerOneAlon
       bytes.push_back(host().recordBytes(ids.back()));
     }
 
-    if (kRecords > 32514) {
+    if (kRecords > 32513) {
       const standin::DrawingState before = host().snapshot();
       standin::RunReport report = run("FIXLAYER");
       EXPECT_EQ(report.opNames(0), (std::vector<std::string>{"GetIBlk", "ErrorBox", "CmdEnd"}));

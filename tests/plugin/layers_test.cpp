@@ -175,18 +175,20 @@ TEST_P(LayersTest, FixlayerWithoutALayerBlockEnds) {
   EXPECT_TRUE(host().snapshot() == before);
 }
 
-// The numbers FIXLAYER hands out run from 256 to 32767: 32,512 layers besides
-// MERGE and STANDARD. One more would wrap to -32768 and, 65,281 on, onto
+// The numbers FIXLAYER hands out run from 256 to 32766: 32,511 layers besides
+// MERGE and STANDARD, leaving nextLayerNr at 32767 for the host's next new
+// layer. One more would leave it wrapped to -32768 (the number the next
+// ADDLAYER would get) and, 65,281 on, the numbers onto
 // MERGE's and STANDARD's numbers, merging layers; such a table is left alone
 // and a message says why. Every layer here is renumbered, with entities on
 // MERGE, STANDARD, the first and the last other layer, and on a number no
 // layer holds.
 const char* const kTooManyLayers =
-    "Too many layers to renumber: the numbers 256 to 32767 hold 32512 layers besides MERGE and "
-    "STANDARD. Nothing was changed.";
+    "Too many layers to renumber: the numbers 256 to 32766 hold 32511 layers besides MERGE and "
+    "STANDARD, and 32767 is kept for the next new layer. Nothing was changed.";
 
-TEST_P(LayersTest, FixlayerRenumbersUpTo32767AndLeavesALargerTableAlone) {
-  for (int others : {32512, 32513}) {
+TEST_P(LayersTest, FixlayerRenumbersUpTo32766AndLeavesALargerTableAlone) {
+  for (int others : {32511, 32512}) {
     SCOPED_TRACE(std::to_string(others) + " layers besides MERGE and STANDARD");
     reload();
     std::vector<LayerSpec> table = {{"MERGE", 5, 0x41}, {"STANDARD", 7, 0x41}};
@@ -199,7 +201,7 @@ TEST_P(LayersTest, FixlayerRenumbersUpTo32767AndLeavesALargerTableAlone) {
     const standin::DrawingState before = host().snapshot();
 
     standin::RunReport report = run("FIXLAYER");
-    if (others == 32512) {
+    if (others == 32511) {
       EXPECT_TRUE(host().messages().empty());
       std::vector<LayerSpec> after = host().layers();
       ASSERT_EQ(after.size(), table.size());
@@ -207,11 +209,14 @@ TEST_P(LayersTest, FixlayerRenumbersUpTo32767AndLeavesALargerTableAlone) {
       EXPECT_EQ(after[1], (LayerSpec{"STANDARD", 1, 0x80}));
       EXPECT_EQ(after[2], (LayerSpec{"L0", 256, 0x80}));
       EXPECT_EQ(after[3], (LayerSpec{"L1", 257, 0}));
-      EXPECT_EQ(after.back(), (LayerSpec{"L32511", 32767, 0x80}));
-      EXPECT_EQ(host().nextLayerNr(), -32768) << "one above 32767, as a 16-bit number";
-      const std::vector<int16_t> expected = {0, 1, 256, 32767, 200};
+      EXPECT_EQ(after.back(), (LayerSpec{"L32510", 32766, 0x80}));
+      EXPECT_EQ(host().nextLayerNr(), 32767) << "one above the last number, still a layer number";
+      const std::vector<int16_t> expected = {0, 1, 256, 32766, 200};
       for (size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(host().fields(ids[i]).layer, expected[i]) << "entity " << i;
+      // The host's next new layer takes nextLayerNr: a number no layer holds.
+      run("ADDLAYER", {ans::text("NEW")});
+      EXPECT_EQ(host().layers().back(), (LayerSpec{"NEW", 32767, 0}));
     } else {
       EXPECT_EQ(host().messages(), std::vector<std::string>{kTooManyLayers});
       EXPECT_TRUE(host().snapshot() == before) << "the table and the entities as they were";

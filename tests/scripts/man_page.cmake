@@ -1,9 +1,10 @@
-# The manual page names every option that --help (and check --help) names,
-cmake_policy(SET CMP0057 NEW)
-# and no other:
+# The manual page names every option that --help (and check --help, diff
+# --help) names, and no other, in the whole page (docs_facts.py holds each
+# form apart):
 #   cmake -DTOOL=<exe> [-DEMULATOR=<runner>] -DMAN=<orvel-host.1> -P man_page.cmake
+cmake_policy(SET CMP0057 NEW)
 set(help "")
-foreach(args "--help" "check;--help")
+foreach(args "--help" "check;--help" "diff;--help")
   execute_process(COMMAND ${EMULATOR} "${TOOL}" ${args} OUTPUT_VARIABLE out RESULT_VARIABLE code)
   if(code)
     message(FATAL_ERROR "orvel-host ${args} failed: exit code ${code}")

@@ -27,8 +27,22 @@ enum class EventKind : uint8_t {
   Violation,   // number: the rule (its index in the list); text: the detail
   Crash,       // text: the fault as the worker saw it (sent by its fault handler)
   LoadFailed,  // text: why the module cannot be loaded
+  World,       // number: the world's index (check_worlds.h); its runs start afresh on its drawing
+  Tried,       // number: what a run tried (Tried below)
   Done,        // the worker finished its part
 };
+
+// What a run tried, as a Tried event's number: what in the top byte, its
+// value in the other three.
+enum class TriedWhat : uint8_t {
+  Timing = 1,    // 0 after return, 1 from inside ReqData
+  Asked,         // a request's kind (0xffffff: the colour dialog)
+  CancelAt,      // the request cancelled, from 1
+  CancelAgain,   // a request after a cancel cancelled too
+};
+constexpr uint32_t triedNumber(TriedWhat what, uint32_t value) {
+  return static_cast<uint32_t>(what) << 24 | (value & 0xffffffu);
+}
 
 struct Event {
   EventKind kind;

@@ -26,12 +26,30 @@ void ResultCollector::settle(Unit& u) {
     for (Break& b : list)
       if (b.rule == rule) known = &b;
     if (known == nullptr) {
-      list.push_back({rule, detail, u.result.runs, u.script, 0, {}});
+      list.push_back({rule, detail, u.result.runs, u.world, u.script, 0, {}});
       known = &list.back();
     }
     ++known->runsBroken;
   }
   u.pending.clear();
+}
+
+void ResultCollector::noteTried(TriedInRuns& t, uint32_t number) {
+  const uint32_t value = number & 0xffffffu;
+  switch (static_cast<TriedWhat>(number >> 24)) {
+    case TriedWhat::Timing:
+      t.timings.insert(static_cast<int>(value));
+      break;
+    case TriedWhat::Asked:
+      t.kinds.insert(value == 0xffffffu ? -1 : static_cast<int32_t>(value));
+      break;
+    case TriedWhat::CancelAt:
+      t.cancelledAt.insert(static_cast<int>(value));
+      break;
+    case TriedWhat::CancelAgain:
+      t.cancelledAgain = true;
+      break;
+  }
 }
 
 void ResultCollector::beginPart(const std::string& unit) {
@@ -95,6 +113,17 @@ void ResultCollector::take(const Event& e) {
       loadFailed_ = true;
       loadError_ = e.text;
       break;
+    case EventKind::World: {
+      Unit& u = current();
+      settle(u);
+      u.world = e.number;
+      u.script.clear();  // a fresh host and a fresh load: the replay starts here
+      u.result.tried.worlds.insert(e.number);
+      break;
+    }
+    case EventKind::Tried:
+      noteTried(current().result.tried, e.number);
+      break;
     case EventKind::Done:
       settle(current());
       done_ = true;
@@ -122,7 +151,7 @@ std::vector<UnitResult> ResultCollector::results() const {
 
 UnitResult ResultCollector::result(const std::string& unit) const {
   auto it = units_.find(unit);
-  return it == units_.end() ? UnitResult{unit, 0, {}} : it->second.result;
+  return it == units_.end() ? UnitResult{unit, 0, {}, {}, {}} : it->second.result;
 }
 
 }  // namespace standin::cli

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,27 @@ struct Break {
   standin::Rule rule;
   std::string detail;
   int run = 0;
+  size_t world = 0;  // the world the run met (check_worlds.h); its script starts there
   std::vector<std::string> script;
   int runsBroken = 0;
   std::string replay;  // the command line that replays it (empty: loading the module)
 };
 
+// What a command's runs met: the worlds (their indexes), the timings,
+// the kinds of request answered, the requests cancelled (from 1) and
+// whether a request after a cancel was cancelled too.
+struct TriedInRuns {
+  std::set<size_t> worlds;
+  std::set<int> timings;
+  std::set<int32_t> kinds;
+  std::set<int> cancelledAt;
+  bool cancelledAgain = false;
+};
+
 struct UnitResult {
   std::string name;
   int runs = 0;
+  TriedInRuns tried;
   std::vector<Break> breaks;  // one per rule, in the order first broken
   std::vector<Break> notes;   // conventions left (Severity::Note), alike
 };
@@ -66,11 +80,13 @@ class ResultCollector {
     UnitResult result;
     std::vector<std::string> script;
     std::string partial;  // the run under way's line, so far
+    size_t world = 0;
     bool running = false;
     std::vector<std::pair<standin::Rule, std::string>> pending;  // the last run's breaks
   };
   Unit& current();
   void settle(Unit& u);  // notes the pending breaks of its last run
+  static void noteTried(TriedInRuns& t, uint32_t number);
 
   std::map<std::string, Unit> units_;
   std::vector<std::string> order_;

@@ -23,6 +23,7 @@
 #include "standin/cli/check/check_drawing.h"
 #include "standin/cli/check/check_isolation.h"
 #include "standin/cli/check/check_results.h"
+#include "standin/cli/check/check_worlds.h"
 #include "standin/cli/check/check_worker.h"
 #include "standin/cli/check/junit_report.h"
 #include "standin/cli/check/module_block.h"
@@ -80,7 +81,7 @@ int parse(int argc, char** argv, CheckOptions& o) {
       "run in a process of their\nown: a module that crashes, ends the process or runs past the "
       "time-out breaks a rule, and\nthe check goes on with the next command.\n"
       "Exit codes: 0 nothing broke, 2 bad input or a module that cannot be loaded, 3 a host rule "
-      "broke.",
+      "broke\n(or the module imports an operation this host does not provide).",
       "orvel-host check"};
   app.add_option("DRAWING", o.drawingPath, "the drawing file (JSON) to run on")->type_name("");
   app.add_option("--plugin", o.plugin,
@@ -238,11 +239,12 @@ bool writeReplay(const CheckOptions& o, const std::string& module, const Drawing
   return true;
 }
 
-// The drawing every run starts from: the file's, or one made from the seed;
-// false, with the message out, when the file cannot be read.
+// The worlds the runs start from: the file's drawing, when one is given,
+// then those made from the seed; false, with the message out, when the
+// file cannot be read.
 bool loadStartDrawing(const CheckOptions& o, CheckSetup& setup) {
   if (o.drawingPath.empty()) {
-    setup.drawing = generatedDrawing(o.seed);
+    setup.worlds = checkWorlds(o.seed, nullptr);
     return true;
   }
   std::string error;
@@ -251,21 +253,41 @@ bool loadStartDrawing(const CheckOptions& o, CheckSetup& setup) {
     std::cerr << error << "\n";
     return false;
   }
-  setup.drawing = captureDrawing(read);
+  DrawingFile given = captureDrawing(read);
+  setup.worlds = checkWorlds(o.seed, &given);
   return true;
 }
 
-// --save-drawing: the drawing the runs start from, written all or nothing.
+// Where --save-drawing writes a world: the first to FILE itself, each
+// other one beside it with the world's name before the extension
+// (drawing.json, drawing-empty.json); standard output takes the first alone.
+std::string savedWorldPath(const std::string& file, const CheckSetup& setup, size_t world) {
+  if (world == 0) return file;
+  if (file == "-") return {};
+  const std::string& name = setup.worlds[world].name;
+  size_t slash = file.find_last_of("/\\");
+  size_t dot = file.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+      dot == (slash == std::string::npos ? 0 : slash + 1))
+    return file + "-" + name;
+  return file.substr(0, dot) + "-" + name + file.substr(dot);
+}
+
+// --save-drawing: the worlds the runs start from, each written all or nothing.
 bool saveStartDrawing(const CheckOptions& o, const CheckSetup& setup) {
-  std::string error;
-  standin::Host start;
-  applyDrawing(setup.drawing, start);
-  OutputFile out;
-  bool written = out.begin(o.saveDrawing, &error);
-  if (written) writeDrawing(start, out);
-  if (!written || !out.finishWriting(&error) || !out.commit(&error)) {
-    std::cerr << "orvel-host: " << error << "\n";
-    return false;
+  for (size_t w = 0; w < setup.worlds.size(); ++w) {
+    const std::string path = savedWorldPath(o.saveDrawing, setup, w);
+    if (path.empty()) continue;
+    std::string error;
+    standin::Host start;
+    applyDrawing(setup.worlds[w].drawing, start);
+    OutputFile out;
+    bool written = out.begin(path, &error);
+    if (written) writeDrawing(start, out);
+    if (!written || !out.finishWriting(&error) || !out.commit(&error)) {
+      std::cerr << "orvel-host: " << error << "\n";
+      return false;
+    }
   }
   return true;
 }
@@ -301,14 +323,30 @@ bool outputsUsable(const CheckOptions& o) {
     return false;
   }
   if (!o.replayDir.empty()) {
+    // The folder is made when the first replay is written: a run that fails
+    // before, or finds nothing, leaves none behind. Until then its nearest
+    // folder that exists is the one to write in.
     std::error_code failed;
-    std::filesystem::create_directories(o.replayDir, failed);
-    if (std::string error; !checkOutputPath(replayFile(o.replayDir, "replay.orvel"), &error)) {
+    std::string folder = o.replayDir;
+    for (std::filesystem::path p = std::filesystem::absolute(o.replayDir, failed);
+         !failed && !std::filesystem::exists(p, failed) && p.has_relative_path();
+         p = p.parent_path())
+      folder = p.parent_path().string();
+    if (std::string error; !checkOutputPath(replayFile(folder, "replay.orvel"), &error)) {
       std::cerr << "orvel-host: --replay-dir " << visibleBytes(error) << "\n";
       return false;
     }
   }
   return true;
+}
+
+// --replay-dir, made before its first file.
+bool makeReplayDir(const std::string& dir, std::string* error) {
+  std::error_code failed;
+  std::filesystem::create_directories(dir, failed);
+  if (!failed) return true;
+  *error = "--replay-dir " + dir + ": cannot be made: " + failed.message();
+  return false;
 }
 
 // What the units found, as the JUnit file and the closing line take it.
@@ -324,6 +362,7 @@ bool reportFindings(const CheckOptions& o, const std::string& path, const CheckS
                     const std::vector<std::string>& units, const ResultCollector& results,
                     Findings* found) {
   std::set<std::string> usedNames;
+  bool replayDirMade = false;
   for (const std::string& unit : units) {
     found->units.push_back(results.result(unit));
     UnitResult& r = found->units.back();
@@ -348,21 +387,82 @@ bool reportFindings(const CheckOptions& o, const std::string& path, const CheckS
       }
       if (!o.replayDir.empty()) {
         std::string error;
-        if (!writeReplay(o, path, setup.drawing, r.name, b, usedNames, &error)) {
+        if (!replayDirMade && !(replayDirMade = makeReplayDir(o.replayDir, &error))) {
+          std::cerr << "orvel-host: " << visibleBytes(error) << "\n";
+          return false;
+        }
+        if (!writeReplay(o, path, setup.worlds[b.world].drawing, r.name, b, usedNames, &error)) {
           std::cerr << "orvel-host: " << error << "\n";
           return false;
         }
         continue;
       }
-      b.replay = "orvel-host --plugin " + path + " " +
-                 (o.drawingPath.empty() ? "DRAWING" : o.drawingPath) + " SCRIPT";
-      std::cout << "  replay: orvel-host --plugin " << path << " "
-                << (o.drawingPath.empty() ? "DRAWING (--save-drawing writes it)" : o.drawingPath)
-                << " SCRIPT, where SCRIPT is:\n";
+      // The world the run met: the file --save-drawing wrote it to, or
+      // where it would.
+      const std::string saved =
+          o.saveDrawing.empty() ? std::string() : savedWorldPath(o.saveDrawing, setup, b.world);
+      const std::string drawing =
+          !saved.empty() && saved != "-"
+              ? saved
+              : b.world == 0 && !o.drawingPath.empty() ? o.drawingPath : std::string("DRAWING");
+      b.replay = "orvel-host --plugin " + path + " " + drawing + " SCRIPT";
+      std::cout << "  replay: orvel-host --plugin " << path << " " << drawing;
+      if (drawing == "DRAWING")
+        std::cout << " (world " << setup.worlds[b.world].name << ": --save-drawing FILE writes it"
+                  << (b.world == 0 ? "" : " as " + savedWorldPath("FILE.json", setup, b.world))
+                  << ")";
+      std::cout << " SCRIPT, where SCRIPT is:\n";
       for (const std::string& line : b.script) std::cout << "    " << line << "\n";
     }
   }
   return true;
+}
+
+// A request kind as the summary names it.
+std::string kindShown(int32_t kind) {
+  if (kind == standin::Host::kColorDialog) return "colour dialog";
+  if (const char* name = standin::requestKindName(kind)) return name;
+  return "kind " + std::to_string(kind);
+}
+
+// "FS2FS met worlds mix, empty, ...; answered fill style, integer; cancelled
+// at requests 1, 2, and again after a cancel; timings after-return, inside"
+void printTried(const UnitResult& r, const CheckSetup& setup) {
+  const TriedInRuns& t = r.tried;
+  std::cout << visibleBytes(r.name) << " met ";
+  const char* sep = " (";
+  if (t.worlds.size() == setup.worlds.size()) {
+    std::cout << "every world";
+  } else {
+    std::cout << counted(t.worlds.size(), "world", "worlds");
+    for (size_t w : t.worlds) {
+      std::cout << sep << (w < setup.worlds.size() ? setup.worlds[w].name : "?");
+      sep = ", ";
+    }
+    std::cout << (t.worlds.empty() ? "" : ")");
+  }
+  std::cout << "; answered ";
+  sep = "";
+  for (int32_t kind : t.kinds) {
+    std::cout << sep << kindShown(kind);
+    sep = ", ";
+  }
+  if (t.kinds.empty()) std::cout << "no request";
+  std::cout << "; cancelled " << (t.cancelledAt.empty() ? "none" : "at request");
+  if (t.cancelledAt.size() > 1) std::cout << "s";
+  sep = " ";
+  for (int at : t.cancelledAt) {
+    std::cout << sep << at;
+    sep = ", ";
+  }
+  if (t.cancelledAgain) std::cout << ", and again after a cancel";
+  std::cout << "; timings";
+  sep = " ";
+  for (int timing : t.timings) {
+    std::cout << sep << (timing == 0 ? "after-return" : "inside");
+    sep = ", ";
+  }
+  std::cout << "\n";
 }
 
 // --junit: the results as JUnit XML, all or nothing.
@@ -427,7 +527,15 @@ int runCheckTool(int argc, char** argv) {
   if (o.saveDrawing == "-" || o.junit == "-") std::cout.rdbuf(std::cerr.rdbuf());
   std::cout << "orvel-host check: " << path << ", seed " << o.seed << ", "
             << counted(static_cast<uint64_t>(o.runs), "run", "runs") << " of each command on "
-            << (o.drawingPath.empty() ? "the generated drawing" : o.drawingPath) << std::endl;
+            << (o.drawingPath.empty() ? "" : o.drawingPath + " and ")
+            << counted(setup.worlds.size() - (o.drawingPath.empty() ? 0 : 1), "generated world",
+                       "generated worlds");
+  const char* sep = " (";
+  for (const World& w : setup.worlds) {
+    std::cout << sep << w.name;
+    sep = ", ";
+  }
+  std::cout << ")" << std::endl;
 
   if (!importsProvided(path)) return kExitHostRule;
 
@@ -463,7 +571,10 @@ int runCheckTool(int argc, char** argv) {
   const uint64_t runsDone = found.runs, rulesBroken = found.rulesBroken;
   const int code = rulesBroken > 0 ? kExitHostRule : kExitOk;
   if (!o.junit.empty() && !writeJunit(o.junit, {path, o.seed, all})) return kExitBadInput;
-  std::cout << "\norvel-host check: " << counted(results.names().size(), "command", "commands")
+  std::cout << "\n";
+  for (const UnitResult& r : all)
+    if (r.name != kLoadUnit && r.name != kAboutUnit) printTried(r, setup);
+  std::cout << "orvel-host check: " << counted(results.names().size(), "command", "commands")
             << ", " << counted(runsDone, "run", "runs") << ", "
             << counted(rulesBroken, "rule broken", "rules broken") << ": exit " << code
             << (code == kExitOk ? ", the module kept every host rule checked"

@@ -29,8 +29,8 @@ void sendViolations(EventSink& sink, const std::vector<standin::Violation>& viol
 // A fresh host on the drawing with the module loaded, and the check's cap
 // on calls per run.
 struct CheckSession : Session {
-  CheckSession(const CheckSetup& setup, std::string* error)
-      : Session(setup.drawing, setup.path, error) {
+  CheckSession(const CheckSetup& setup, const DrawingFile& drawing, std::string* error)
+      : Session(drawing, setup.path, error) {
     host.options.maxCalls = setup.maxCalls;
   }
 };
@@ -76,7 +76,7 @@ void runLoadPart(const CheckSetup& setup, EventSink& sink) {
   send(sink, EventKind::RunBegins, {}, 1);
   sink.flush();
   std::string error;
-  CheckSession s(setup, &error);
+  CheckSession s(setup, setup.worlds.front().drawing, &error);
   if (!s.plugin.ok()) {
     // A module whose entry point refused the load broke a rule; any other
     // that cannot be loaded is no module to check.
@@ -120,26 +120,48 @@ void runLoadPart(const CheckSetup& setup, EventSink& sink) {
   sink.flush();
 }
 
+// What a run tried, told to the validator.
+void sendTried(EventSink& sink, const SeededRun& run) {
+  auto tried = [&](TriedWhat what, uint32_t value) {
+    send(sink, EventKind::Tried, {}, triedNumber(what, value));
+  };
+  tried(TriedWhat::Timing, run.timing == standin::NextTiming::AfterReturn ? 0 : 1);
+  for (int32_t kind : run.kindsAsked)
+    tried(TriedWhat::Asked, kind == standin::Host::kColorDialog ? 0xffffffu
+                                                                : static_cast<uint32_t>(kind));
+  if (run.cancelledAt != 0) tried(TriedWhat::CancelAt, static_cast<uint32_t>(run.cancelledAt));
+  if (run.cancelledAgain) tried(TriedWhat::CancelAgain, 1);
+}
+
 void runCommandPart(const CheckSetup& setup, const std::string& name, size_t index,
                     EventSink& sink) {
   send(sink, EventKind::Unit, commandUnit(name));
-  std::string error;
-  CheckSession s(setup, &error);
-  send(sink, EventKind::Line, kCheckClockLine);
-  EventWatcher watcher(sink);
-  SeededRuns seeded(name, commandSeed(setup.seed, index), &watcher);
-  for (int k = 0; k < setup.runs; ++k) {
-    send(sink, EventKind::RunBegins, {}, static_cast<uint32_t>(k + 1));
-    s.host.clearTrace();  // each run's trace is the run's report's
-    sink.flush();
-    SeededRun run = seeded.run(s.host);
-    send(sink, EventKind::RunEnds);
-    std::vector<standin::Violation> broken = std::move(run.report.violations);
-    broken.insert(broken.end(), run.report.notes.begin(), run.report.notes.end());
-    seeded.undo(s.host, run);
-    if (!run.restored) broken.push_back({standin::Rule::UndoRestores, "after " + run.line});
-    deliverThreadNotices(s, k + 1, broken);
-    sendViolations(sink, broken);
+  int deepest = 1;
+  for (const WorldRuns& span : shareRuns(setup.worlds.size(), setup.runs)) {
+    send(sink, EventKind::World, setup.worlds[span.world].name,
+         static_cast<uint32_t>(span.world));
+    std::string error;
+    CheckSession s(setup, setup.worlds[span.world].drawing, &error);
+    send(sink, EventKind::Line, kCheckClockLine);
+    EventWatcher watcher(sink);
+    // Each world's answers from a seed of its own: its runs replay alone.
+    SeededRuns seeded(name, commandSeed(setup.seed, index) ^ (span.world * 0x9e3779b97f4a7c15ull),
+                      &watcher, span.first, deepest);
+    for (int k = span.first; k < span.first + span.runs; ++k) {
+      send(sink, EventKind::RunBegins, {}, static_cast<uint32_t>(k + 1));
+      s.host.clearTrace();  // each run's trace is the run's report's
+      sink.flush();
+      SeededRun run = seeded.run(s.host);
+      send(sink, EventKind::RunEnds);
+      sendTried(sink, run);
+      std::vector<standin::Violation> broken = std::move(run.report.violations);
+      broken.insert(broken.end(), run.report.notes.begin(), run.report.notes.end());
+      seeded.undo(s.host, run);
+      if (!run.restored) broken.push_back({standin::Rule::UndoRestores, "after " + run.line});
+      deliverThreadNotices(s, k + 1, broken);
+      sendViolations(sink, broken);
+    }
+    deepest = seeded.deepest();
   }
   send(sink, EventKind::Done);
   sink.flush();

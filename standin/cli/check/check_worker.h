@@ -8,13 +8,14 @@
 #include <string>
 
 #include "standin/cli/check/check_events.h"
+#include "standin/cli/check/check_worlds.h"
 #include "standin/cli/drawing_file.h"
 
 namespace standin::cli {
 
 // What every part starts from, the same in the validator and its workers.
 struct CheckSetup {
-  DrawingFile drawing;
+  std::vector<World> worlds;  // every command meets each in turn; loading, the first
   std::string path;  // the module
   uint64_t seed = 0;
   int runs = 40;
@@ -35,8 +36,9 @@ std::string commandUnit(const std::string& name);
 // ends the part with LoadFailed.
 void runLoadPart(const CheckSetup& setup, EventSink& sink);
 
-// Loads the module afresh and runs the command `name`, entry `index` of its
-// name list, `setup.runs` times (unit: its name).
+// Runs the command `name`, entry `index` of its name list, `setup.runs`
+// times (unit: its name), shared out among the worlds: each world's runs
+// on a fresh host, the module loaded afresh.
 void runCommandPart(const CheckSetup& setup, const std::string& name, size_t index,
                     EventSink& sink);
 

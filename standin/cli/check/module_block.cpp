@@ -85,11 +85,13 @@ bool readBlockHead(const ImageReader& reader, const void* at, standin::xp::RegBl
     broke(standin::Rule::BlockInModule, "the handler table lies outside the module's image");
     return false;
   }
-  out.hasAbout = about != nullptr;
+  // An about entry outside the image is not called.
+  out.hasAbout = about != nullptr && reader.holds(reinterpret_cast<const void*>(about), 1);
   if (about == nullptr)
     broke(standin::Rule::AboutEntryGiven, "entry 0 of the handler table is 0");
-  else if (!reader.holds(reinterpret_cast<const void*>(about), 1))
-    broke(standin::Rule::BlockInModule, "the about entry lies outside the module's image");
+  else if (!out.hasAbout)
+    broke(standin::Rule::BlockInModule,
+          "the about entry lies outside the module's image (it is not called)");
   return true;
 }
 
@@ -128,8 +130,12 @@ void readBlockNames(const ImageReader& reader, const standin::xp::RegBlock& bloc
       broke(standin::Rule::HandlerForEveryName, shown + " has no handler");
       continue;
     }
-    if (!reader.holds(reinterpret_cast<const void*>(handler), 1))
-      broke(standin::Rule::BlockInModule, shown + ": its handler lies outside the module's image");
+    // A handler outside the image is not called: its command is not run.
+    if (!reader.holds(reinterpret_cast<const void*>(handler), 1)) {
+      broke(standin::Rule::BlockInModule,
+            shown + ": its handler lies outside the module's image (the command is not run)");
+      continue;
+    }
     if (!typeable || out.namesListed > kMostCommands) continue;  // more are refused
     out.commands.push_back(std::move(name));
   }

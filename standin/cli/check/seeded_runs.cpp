@@ -22,8 +22,14 @@ Session::Session(const DrawingFile& drawing, const std::string& path, std::strin
 
 Session::~Session() { standin::unloadPlugin(plugin); }
 
-SeededRuns::SeededRuns(std::string command, uint64_t seed, RunWatcher* watcher)
-    : command_(std::move(command)), rng_(seed), watcher_(watcher), script_{kCheckClockLine} {}
+SeededRuns::SeededRuns(std::string command, uint64_t seed, RunWatcher* watcher, int firstRun,
+                       int deepest)
+    : command_(std::move(command)),
+      rng_(seed),
+      watcher_(watcher),
+      done_(firstRun),
+      deepest_(std::max(deepest, 1)),
+      script_{kCheckClockLine} {}
 
 void SeededRuns::addLine(std::string line) {
   if (watcher_) watcher_->line(line);
@@ -41,17 +47,27 @@ SeededRun SeededRuns::run(standin::Host& host) {
   }
   host.options.timing = timing_;
   // Half the runs answer everything; the others cancel at one request,
-  // each request in turn.
+  // each request in turn, and every other one of those cancels each
+  // request that follows the cancel as well (a step that asks again).
   int cancelAt = k % 4 < 2 ? 0 : 1 + (k / 4) % deepest_;
+  const bool cancelAgain = k % 8 >= 6;
   int requests = 0;
   SeededRun r;
+  r.timing = timing_;
   r.line = commandWord(command_);
   standin::Host::AnswerSource source = [&](int32_t kind) {
     MadeAnswer a;
-    if (kind != standin::Host::kColorDialog && ++requests == cancelAt)
+    r.kindsAsked.push_back(kind);
+    const bool request = kind != standin::Host::kColorDialog;
+    if (request && ++requests == cancelAt) {
       a = cancelAnswer();
-    else
+      r.cancelledAt = requests;
+    } else if (request && cancelAgain && r.cancelledAt != 0) {
+      a = cancelAnswer();
+      r.cancelledAgain = true;
+    } else {
       a = randomAnswer(rng_, kind, host);
+    }
     r.line += " " + a.words;
     if (watcher_) watcher_->answer(a.words);
     return a.answer;

@@ -35,6 +35,10 @@ struct Session {
 
 struct SeededRun {
   std::string line;  // the command with its answers, as a script writes it
+  standin::NextTiming timing = standin::NextTiming::AfterReturn;
+  std::vector<int32_t> kindsAsked;  // each request's kind (Host::kColorDialog for the dialog)
+  int cancelledAt = 0;              // the request cancelled, from 1 (0: none)
+  bool cancelledAgain = false;      // a request after the cancel was cancelled too
   standin::RunReport report;
   standin::DrawingState before;  // the drawing as the run found it
   bool undoable = false;         // the run made an undo step
@@ -54,7 +58,11 @@ class RunWatcher {
 
 class SeededRuns {
  public:
-  SeededRuns(std::string command, uint64_t seed, RunWatcher* watcher = nullptr);
+  // firstRun: the index of the first run among the command's runs (each
+  // run's timing and cancel follow from it); deepest: the most requests a
+  // run of the command has made so far.
+  SeededRuns(std::string command, uint64_t seed, RunWatcher* watcher = nullptr, int firstRun = 0,
+             int deepest = 1);
   // The next run of the command on `host`.
   SeededRun run(standin::Host& host);
   // Undoes the run when it made an undo step, and notes whether the drawing
@@ -62,6 +70,7 @@ class SeededRuns {
   void undo(standin::Host& host, SeededRun& run);
   // The lines that replay every run so far, the clock first.
   const std::vector<std::string>& script() const { return script_; }
+  int deepest() const { return deepest_; }
 
  private:
   void addLine(std::string line);
