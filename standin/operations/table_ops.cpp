@@ -114,7 +114,7 @@ void Host::Impl::showHeaderInTools() {
 void* Host::Impl::getIBlk(int32_t n) {
   HostCall call(*this, "GetIBlk", {word(n)});
   if (n != xp::kLayerInfoBlock || options.layerBlockMissing) return call.ret<void*>(nullptr);
-  return call.ret<void*>(drawing.layers.data());
+  return call.ret<void*>(drawing.layers.handOut());
 }
 
 int32_t Host::Impl::iBlkSvc(int32_t a, int32_t b, void* blk) {

@@ -206,7 +206,8 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
     std::string prompt;
     if (!context.askAnswer || !onlyWantedAnAnswer(report, answers.size(), &prompt)) break;
     HostState after = captureState(context.host);
-    if (!(after.drawing == before.drawing) || after.layerBlock != before.layerBlock ||
+    if (!(after.drawing == before.drawing) ||
+        context.host.layerBlockChangedSince(before.layers) ||
         after.undoSteps != before.undoSteps)
       break;
     std::string typed, error;
