@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "standin/host.h"
+#include "standin/host/host.h"
 
 namespace bench {
 

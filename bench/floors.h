@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "standin/host.h"
+#include "standin/host/host.h"
 
 namespace bench::floors {
 

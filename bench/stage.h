@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "floors.h"
-#include "standin/host.h"
-#include "standin/loader.h"
+#include "standin/host/host.h"
+#include "standin/host/loader.h"
 
 namespace bench {
 

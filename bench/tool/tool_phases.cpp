@@ -20,10 +20,10 @@
 #include <sstream>
 #include <string>
 
-#include "standin/cli/drawing_file.h"
-#include "standin/cli/output_plan.h"
-#include "standin/host.h"
-#include "standin/loader.h"
+#include "standin/drawing/drawing_file.h"
+#include "standin/script/output_plan.h"
+#include "standin/host/host.h"
+#include "standin/host/loader.h"
 
 namespace {
 double since(std::chrono::steady_clock::time_point start) {

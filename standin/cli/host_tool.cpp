@@ -5,18 +5,22 @@
 #include <iostream>
 #include <optional>
 
-#include "standin/cli/check/check_tool.h"
-#include "standin/cli/diff/diff_tool.h"
-#include "standin/cli/drawing_file.h"
-#include "standin/cli/file_io.h"
-#include "standin/cli/interrupts.h"
-#include "standin/cli/output_plan.h"
-#include "standin/cli/script/script_file.h"
-#include "standin/cli/script/script_runner.h"
-#include "standin/cli/shown_text.h"
+#include "standin/cli/check_tool.h"
+#include "standin/cli/diff_tool.h"
+#include "standin/drawing/drawing_file.h"
+#include "standin/drawing/file_io.h"
+#include "standin/drawing/interrupts.h"
+#include "standin/cli/run_guard.h"
+#include "standin/script/output_plan.h"
+#include "standin/script/script_file.h"
+#include "standin/script/script_runner.h"
+#include "standin/drawing/shown_text.h"
+#include "standin/validator/module_block.h"
+#include "standin/validator/module_fault.h"
+#include "standin/script/terminal_session.h"
 #include "standin/cli/standard_streams.h"
-#include "standin/host.h"
-#include "standin/loader.h"
+#include "standin/host/host.h"
+#include "standin/host/loader.h"
 
 namespace standin::cli {
 
@@ -42,6 +46,7 @@ struct ToolOptions {
   bool keepGoing = false;
   std::string timing = "after-return";
   std::string plugin;
+  double timeout = 0;  // seconds a run may take; 0: no limit
   bool help = false;
   bool version = false;
 };
@@ -75,10 +80,12 @@ std::string helpText() {
   }
   text +=
       "\n"
+      "  DRAWING -: the drawing is read from standard input (the script is then a file).\n"
       "  SCRIPT left out, or -: the lines are read from standard input. A pipe, a FIFO or\n"
-      "  /dev/stdin is read as it comes, each line run as it arrives; from a terminal each\n"
-      "  missing answer is asked for, and a bad line is reported and the session goes on\n"
-      "  (Ctrl-D ends it and writes the outputs).\n"
+      "  /dev/stdin is read as it comes, each line run as it arrives. From a terminal the\n"
+      "  tool holds a session: each request is asked at its own prompt (Ctrl-C cancels it),\n"
+      "  a fault is reported and the session goes on, help lists the commands, and Ctrl-D\n"
+      "  ends it and writes --out (docs/scripts.md, \"At a terminal\").\n"
       "\n"
       "Options:\n"
       "  -o, --out FILE      write the drawing to FILE when the script succeeds (written\n"
@@ -92,6 +99,8 @@ std::string helpText() {
       "  --plugin PATH       the plug-in to load; without it $ORVEL_PLUGIN, else the one\n"
       "                      beside this program (installed or built with it)\n"
       "  --empty             start from an empty drawing\n"
+      "  --timeout SECONDS   the longest a run of the plug-in may take (also its loading and\n"
+      "                      unloading); a run past it breaks a host rule (exit 3)\n"
       "  --keep-going        report a bad line and go on with the next, as a terminal\n"
       "                      session does; exit 2 at the end when any line was bad\n"
       "  -q, --quiet         print only faults and the closing expects line\n"
@@ -103,8 +112,10 @@ std::string helpText() {
       "  1  the script ran to its end, but an expect failed\n"
       "  2  bad input: an option, the drawing, a script line, a file that cannot be read\n"
       "     or written (standard output and standard error included); nothing is written\n"
-      "  3  a run broke a rule of the host protocol (the message names it); nothing is\n"
-      "     written\n"
+      "  3  a run, or loading or unloading the plug-in, broke a rule of the host protocol\n"
+      "     (the message names it: a crash, an end of the process and a run past --timeout\n"
+      "     are rules too); nothing is written (a terminal session goes on after a run's\n"
+      "     broken rule, and writes --out at its end)\n"
       "  129, 130, 141, 143  stopped by SIGHUP, SIGINT, SIGPIPE or SIGTERM: temporary files\n"
       "     removed, nothing written\n"
       "\n"
@@ -133,12 +144,7 @@ std::string versionText() {
 int runScript(ScriptInput& input, ScriptRunner& runner, bool keepGoing) {
   ScriptLines lines(input.stream());
   std::string line;
-  bool terminal = input.kind() == ScriptKind::Terminal;
   while (true) {
-    if (terminal) {
-      std::cout.flush();
-      std::cerr << "orvel> " << std::flush;
-    }
     LineRead read = lines.next(&line);
     if (read == LineRead::End) break;
     if (read == LineRead::TooLong) {
@@ -176,6 +182,7 @@ int parseOptions(int argc, char** argv, ToolOptions& o) {
       ->type_name("WHEN")
       ->check(CLI::IsMember({"after-return", "inside"}));
   app.add_option("--plugin", o.plugin)->type_name("PATH");
+  app.add_option("--timeout", o.timeout)->type_name("SECONDS")->check(CLI::Range(0.01, 86400.0));
   // The options are written --name on every platform; under Wine the files
   // are Unix paths, which the Windows style ("/name") would take for options.
   app.allow_windows_style_options(false);
@@ -235,6 +242,11 @@ int chooseFiles(const ToolOptions& o, RunFiles& files) {
     }
     files.drawingPath = o.files[0];
     if (o.files.size() > 1) files.scriptPath = o.files[1];
+    if (files.drawingPath == "-" && files.scriptPath == "-") {
+      std::cerr << "orvel-host: the drawing comes from standard input (-): give the script as a "
+                   "file\n";
+      return kExitBadInput;
+    }
   }
   return -1;
 }
@@ -285,21 +297,29 @@ int openScript(const ToolOptions& o, const RunFiles& files, ScriptInput& script,
 }
 
 // After the script: the files only when everything held (a failed script
-// writes nothing), else what was not written. Returns the run's exit code.
-int finishOutputs(int code, const ToolOptions& o, OutputPlan& outputs, standin::Host& host) {
+// writes nothing), else what was not written. A terminal session writes its
+// --out file also after a failed expect or a broken rule, which the person
+// saw reported and went on from. Returns the run's exit code.
+int finishOutputs(int code, const ToolOptions& o, OutputPlan& outputs, standin::Host& host,
+                  bool terminal) {
   // A report lost on the way is a failed run: nothing is written.
   if (std::string error = standardStreamsError(); !error.empty() && code == kExitOk) {
     std::cerr << "orvel-host: " << error << "\n";
     code = kExitBadInput;
   }
-  if (code == kExitOk) {
+  bool write = code == kExitOk ||
+               (terminal && (code == kExitExpectFailed || code == kExitHostRule));
+  if (write) {
     std::string error;
     outputs.setStandardOutputFree(true);  // the report went to standard error
     bool written = !o.out || outputs.write(*o.out, host, &error);
+    // write() noted the file as pending again: once is enough.
+    if (written && o.out) removePendingOutput(*o.out);
     if (!written || !outputs.commitAll(&error)) {
       std::cerr << "orvel-host: " << visibleBytes(error) << "\n";
-      code = kExitBadInput;
+      return kExitBadInput;
     }
+    if (terminal && o.out) std::cerr << wroteLine(*o.out, host.entityCount()) << "\n";
   } else if (code == kExitExpectFailed) {
     std::vector<std::string> unwritten = outputs.paths();
     if (o.out) unwritten.push_back(*o.out);
@@ -310,6 +330,74 @@ int finishOutputs(int code, const ToolOptions& o, OutputPlan& outputs, standin::
     }
   }
   return code;
+}
+
+// Loading's or unloading's broken rules (its notes aside), each rule named
+// after `place`, then each with its message; false when none broke.
+bool reportBreaks(const std::string& place, const std::vector<standin::Violation>& found) {
+  std::string names, lines;
+  std::vector<standin::Rule> named;
+  for (const standin::Violation& v : found) {
+    if (standin::ruleSeverity(v.rule) != standin::Severity::Break) continue;
+    if (std::find(named.begin(), named.end(), v.rule) == named.end()) {
+      named.push_back(v.rule);
+      names += (names.empty() ? "" : ", ") + std::string(standin::ruleName(v.rule));
+    }
+    lines += visibleBytes(std::string(v.message()) + (v.detail.empty() ? "" : ": " + v.detail)) + "\n";
+  }
+  if (named.empty()) return false;
+  std::cout.flush();
+  std::cerr << visibleBytes(place) << names << "\n" << lines;
+  return true;
+}
+
+// Loads the plug-in under the watch and judges loading: its entry point's
+// rules and its registration block. -1 to go on, else the exit code.
+int loadJudged(const std::string& pluginPath, double timeout, standin::Host& host,
+               standin::LoadedPlugin& plugin) {
+  std::string loadError;
+  watchModule();
+  const std::string loading = "orvel-host: " + pluginPath + ": host rule broken while loading: ";
+  enterModule(loading, timeout);
+  plugin = standin::loadPlugin(pluginPath, &loadError);
+  leaveModule();
+  if (!plugin.ok()) {
+    // An entry point that refused the load broke a rule; any other module
+    // that cannot be loaded is bad input.
+    if (reportBreaks(loading, host.violationsOutsideRuns())) return kExitHostRule;
+    std::cerr << "orvel-host: cannot load the plug-in " << pluginPath << ": " << loadError << "\n";
+    return kExitBadInput;
+  }
+  std::vector<standin::Violation> atLoad = host.violationsOutsideRuns();
+  noteModuleImage(standin::imageRanges(plugin));  // a fault's place
+  watchLoadedModule(plugin);
+  ModuleBlock block = readModuleBlock(host, standin::imageRanges(plugin));
+  if (!block.registered) {
+    standin::Violation unregistered;
+    unregistered.rule = standin::Rule::NotRegistered;
+    unregistered.detail = "at load";
+    atLoad.push_back(unregistered);
+  }
+  atLoad.insert(atLoad.end(), block.breaks.begin(), block.breaks.end());
+  if (!reportBreaks(loading, atLoad)) return -1;
+  enterModule(loading, timeout);
+  standin::unloadPlugin(plugin);
+  leaveModule();
+  return kExitHostRule;
+}
+
+// Unloads the plug-in under the watch; false, with the rules out, when
+// unloading broke one (the host's breaks after the first `brokenBefore`).
+bool unloadJudged(standin::LoadedPlugin& plugin, const std::string& path, double timeout,
+                  const standin::Host& host, size_t brokenBefore) {
+  const std::string unloading = "orvel-host: " + path + ": host rule broken while unloading: ";
+  enterModule(unloading, timeout);
+  standin::unloadPlugin(plugin);
+  leaveModule();
+  noteModuleImage({});
+  const std::vector<standin::Violation>& all = host.violationsOutsideRuns();
+  const auto first = all.begin() + static_cast<std::ptrdiff_t>(std::min(brokenBefore, all.size()));
+  return !reportBreaks(unloading, {first, all.end()});
 }
 
 // The tool's own run, after the options; the caller checks standard output
@@ -333,12 +421,9 @@ int runTool(ToolOptions& o) {
   size_t savesToStandardOutput = 0;
   if (int code = openScript(o, files, script, savesToStandardOutput); code >= 0) return code;
   std::string pluginPath = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
-  std::string loadError;
-  standin::LoadedPlugin plugin = standin::loadPlugin(pluginPath, &loadError);
-  if (!plugin.ok()) {
-    std::cerr << "orvel-host: cannot load the plug-in " << pluginPath << ": " << loadError << "\n";
-    return kExitBadInput;
-  }
+  standin::LoadedPlugin plugin;
+  if (int code = loadJudged(pluginPath, o.timeout, host, plugin); code >= 0) return code;
+  const size_t brokenBefore = host.violationsOutsideRuns().size();
   host.clearTrace();
 
   // With the drawing on standard output, the report goes to standard error.
@@ -355,11 +440,24 @@ int runTool(ToolOptions& o) {
                       o.quiet ? static_cast<std::ostream&>(nothing) : report, std::cerr, o.trace,
                       outputs);
   runner.setSummaryStream(report);
+  const double timeout = o.timeout;
+  runner.watchRuns([timeout](const std::string& place) { enterModule(place, timeout); },
+                   [] { leaveModule(); });
   bool terminal = script.kind() == ScriptKind::Terminal;
-  if (terminal) runner.useTerminal(std::cerr, script.stream());
-  int code = finishOutputs(runScript(script, runner, o.keepGoing || terminal), o, outputs, host);
+  int code;
+  if (terminal) {
+    LineEditor editor(script.stream());
+    runner.useTerminal(editor, std::cerr);
+    TerminalSession session{host, runner, editor, outputs, o.out.has_value()};
+    code = runTerminalSession(session);
+  } else {
+    code = runScript(script, runner, o.keepGoing);
+  }
+  // Unloading is judged before anything is written.
+  if (!unloadJudged(plugin, pluginPath, o.timeout, host, brokenBefore) && code != kExitBadInput)
+    code = kExitHostRule;
+  code = finishOutputs(code, o, outputs, host, terminal);
   clearPendingOutputs();
-  standin::unloadPlugin(plugin);
   return code;
 }
 

@@ -6,7 +6,7 @@
 // X(returnType, convention, name, exportName, method, (parameters), (arguments))
 //   name        the symbol the stand-in defines, with C linkage;
 //   exportName  the name the host exports it under, which a module imports;
-//   method      the Host::Impl member that carries it out.
+//   method      the HostCore member that carries it out.
 // All are stdcall, except IBlkSVC: exported as "_IBlkSVC@0", it reads three
 // values from the stack and pops none of them, as a caller-cleans call.
 // SetPickA is optional: an older host does not export it, and a module looks

@@ -6,7 +6,7 @@
 // never the text of its message.
 //
 // Adding a rule: 1. add its line here, in the group where it is checked;
-// 2. report it with Host::Impl::violate(Rule::Name, detail); 3. for a
+// 2. report it with HostCore::violate(Rule::Name, detail); 3. for a
 // plug-in's rule, add a module that breaks it and only it under
 // tests/misbehaving/, its name to ORVEL_MISBEHAVING_MODULES in
 // tests/misbehaving/CMakeLists.txt and its row to the table in

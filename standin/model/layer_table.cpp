@@ -81,6 +81,7 @@ void LayerTable::setRaw(std::vector<uint8_t> bytes) {
   marked_ = false;
   numbers_.clear();
   numbersBuilt_ = false;
+  heldBuilt_ = false;
   hostBytes_.clear();
   hostBytesChecked_ = 0;
   noteHostBytes(0, std::min(kNextNrAt, size_));
@@ -108,6 +109,7 @@ uint8_t* LayerTable::handOut() {
   handedOut_ = true;
   numbers_.clear();
   numbersBuilt_ = false;
+  heldBuilt_ = false;
   return bytes_.get();
 }
 
@@ -234,15 +236,54 @@ int16_t LayerTable::nextLayerNr() const {
   return size_ >= kNextNrAt + 2 ? loadAt<int16_t>(bytes_.get(), kNextNrAt) : int16_t{0};
 }
 
-int16_t LayerTable::append(const std::string& name) {
-  if (tracked()) return appendTracked(name);
-  int16_t number = nextLayerNr();
+std::vector<bool> LayerTable::heldNumbers() const {
+  std::vector<bool> held(1u << 16);
+  const uint8_t* bytes = bytes_.get();
+  walk(bytes, size_, [&](size_t at, size_t) {
+    held[static_cast<uint16_t>(loadAt<int16_t>(bytes, at + xp::layers::kLayerNr))] = true;
+    return true;
+  });
+  return held;
+}
+
+std::optional<int16_t> LayerTable::freeNumber() const {
+  // Every number a layer holds, marked once: a walk, then a look each.
+  // Tracked, the marks are kept, and each append adds its own.
+  std::vector<bool> walked;
+  if (tracked() && !heldBuilt_) {
+    held_ = heldNumbers();
+    heldBuilt_ = true;
+  } else if (!tracked()) {
+    walked = heldNumbers();
+  }
+  const std::vector<bool>& held = tracked() ? held_ : walked;
+  int32_t next = nextLayerNr();
+  int32_t start = next > 1 ? next : kFirstFreeLayerNr;
+  for (int32_t n = start; n <= INT16_MAX; ++n)
+    if (!held[static_cast<uint16_t>(n)]) return static_cast<int16_t>(n);
+  for (int32_t n = kFirstFreeLayerNr; n < start; ++n)
+    if (!held[static_cast<uint16_t>(n)]) return static_cast<int16_t>(n);
+  return std::nullopt;
+}
+
+namespace {
+// The next number stays a layer number: after the highest, the first free one.
+int16_t nextAfter(int16_t number) {
+  return static_cast<int16_t>(number == INT16_MAX ? LayerTable::kFirstFreeLayerNr : number + 1);
+}
+}  // namespace
+
+std::optional<int16_t> LayerTable::append(const std::string& name) {
+  std::optional<int16_t> free = freeNumber();
+  if (!free) return std::nullopt;
+  int16_t number = *free;
+  if (tracked()) return appendTracked(name, number);
   size_t end = endOffset();
   std::vector<uint8_t> out;
   out.reserve(std::max(end, kFirstRecord) + paddedLength(name.size()) + 4);
   out.assign(bytes_.get(), bytes_.get() + end);
   if (out.size() < kFirstRecord) out.resize(kFirstRecord, 0);
-  storeAt(out.data(), kNextNrAt, static_cast<int16_t>(number + 1));
+  storeAt(out.data(), kNextNrAt, nextAfter(number));
   size_t at = out.size();
   appendRecord(out, {name, number, 0});
   Record added{at, paddedLength(name.size()), name};
@@ -262,12 +303,11 @@ int16_t LayerTable::append(const std::string& name) {
 // No module has the block's address, so it need not move: it grows in place
 // (its room doubled when full), its records, then the new one, then the end
 // marker that ends the block, as a tracked table is.
-int16_t LayerTable::appendTracked(const std::string& name) {
-  int16_t number = nextLayerNr();
+int16_t LayerTable::appendTracked(const std::string& name, int16_t number) {
   size_t at = end_, length = paddedLength(name.size());
   size_t size = at + length + 4;
   if (size > capacity_) reallocate(std::max(size, 2 * capacity_));
-  storeAt(bytes_.get(), kNextNrAt, static_cast<int16_t>(number + 1));
+  storeAt(bytes_.get(), kNextNrAt, nextAfter(number));
   writeRecord(bytes_.get(), at, {name, number, 0});
   std::memset(bytes_.get() + at + length, 0, 4);
   size_ = size;
@@ -281,6 +321,7 @@ int16_t LayerTable::appendTracked(const std::string& name) {
   ++records_;
   // The first record of this name is the one before it, if any.
   if (numbersBuilt_) numbers_.emplace(name.substr(0, strnlen(name.c_str(), name.size())), number);
+  if (heldBuilt_) held_[static_cast<uint16_t>(number)] = true;
   return number;
 }
 

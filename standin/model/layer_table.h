@@ -75,9 +75,14 @@ class LayerTable {
   bool changedSince(const Mark& m) const;
   int16_t nextLayerNr() const;
 
-  // Appends a layer before the end marker; returns its number. The block
-  // moves, if a module has been given it.
-  int16_t append(const std::string& name);
+  // Appends a layer before the end marker (the block moves, if a module has
+  // been given it); returns its number: nextLayerNr, or where another layer holds that, the next number
+  // up that none holds (after 32767 from 256 on). None when every number is
+  // held: nothing is added.
+  std::optional<int16_t> append(const std::string& name);
+  // The number append would give; none when every number is held.
+  std::optional<int16_t> freeNumber() const;
+  static constexpr int32_t kFirstFreeLayerNr = 256;  // after MERGE (0) and STANDARD (1)
 
   // The first host byte that no longer holds what the host put there. While
   // the table is tracked, only the host bytes noted since the last call that
@@ -104,7 +109,8 @@ class LayerTable {
   void keepForMarks();
   void take(std::vector<uint8_t> bytes);
   void reallocate(size_t capacity);  // the block moves
-  int16_t appendTracked(const std::string& name);
+  int16_t appendTracked(const std::string& name, int16_t number);
+  std::vector<bool> heldNumbers() const;  // by number, whether a layer holds it
   void noteHostBytes(size_t from, size_t to);
   void noteRecordHostBytes(const Record& r);
 
@@ -122,6 +128,9 @@ class LayerTable {
   // The first record of each name, by name: built by the first lookup, when tracked.
   mutable std::unordered_map<std::string, int16_t> numbers_;
   mutable bool numbersBuilt_ = false;
+  // The numbers layers hold: built by the first append, when tracked.
+  mutable std::vector<bool> held_;
+  mutable bool heldBuilt_ = false;
   // The block as it stood when an epoch that had marks stopped being tracked.
   std::vector<std::pair<uint64_t, std::vector<uint8_t>>> untracked_;
 };

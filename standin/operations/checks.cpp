@@ -5,7 +5,7 @@
 #include <map>
 
 #include "standin/model/record_layout.h"
-#include "standin/operations/host_impl.h"
+#include "standin/operations/host_core.h"
 
 namespace standin {
 
@@ -14,7 +14,7 @@ namespace {
 // Keeps a wrecked drawing from burying the report in thousands of lines.
 class Limited {
  public:
-  explicit Limited(Host::Impl& h) : h_(h) {}
+  explicit Limited(HostCore& h) : h_(h) {}
   ~Limited() {
     for (const auto& [rule, n] : counts_)
       if (n > kShown) h_.violate(rule, "and " + std::to_string(n - kShown) + " more");
@@ -25,13 +25,13 @@ class Limited {
 
  private:
   static constexpr int kShown = 10;
-  Host::Impl& h_;
+  HostCore& h_;
   std::map<Rule, int> counts_;
 };
 
 }  // namespace
 
-void Host::Impl::checkInvariants() {
+void HostCore::checkInvariants() {
   const Rule hostByte = Rule::HostByteChanged;
   const Rule screenRule = Rule::ScreenStale;
   Limited report(*this);
@@ -72,7 +72,7 @@ void Host::Impl::checkInvariants() {
   }
 }
 
-void Host::Impl::redrawScreen() {
+void HostCore::redrawScreen() {
   screen.clear();
   for (uint32_t i = 0; i < drawing.slots.size(); ++i)
     if (drawing.slots[i].live) screen.draw(i, drawing.slots[i].record);

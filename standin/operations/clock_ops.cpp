@@ -3,13 +3,13 @@
 // GetSystemTime (platform/posix.cpp) answers with it; under Windows the
 // loader points orvel.dll's import of GetSystemTime here (see
 // platform/win32.cpp).
-#include "standin/operations/host_impl.h"
+#include "standin/operations/host_core.h"
 #include "standin/operations/platform_port.h"
 
 namespace standin {
 
 void DFX_STDCALL hostSystemTime(xp::SystemTime* now) {
-  Host::Impl* host = Host::Impl::current();
+  HostCore* host = HostCore::current();
   if (host == nullptr) {
     *now = xp::SystemTime{};
     return;

@@ -1,16 +1,16 @@
 // The entity operations: the scan, redraw, selection, clone, erase and the
 // undo step. The scan loop stays tight: lean runs (benchmarks) go through
-// the same loop with no trace and no checks (Host::Impl::checked).
+// the same loop with no trace and no checks (HostCore::checked).
 #include <algorithm>
 #include <cstring>
 
 #include "standin/interface/host_records.h"
-#include "standin/operations/host_impl.h"
+#include "standin/operations/host_core.h"
 #include "standin/operations/stdcall_call.h"
 
 namespace standin {
 
-std::optional<uint32_t> Host::Impl::resolveOther(const void* record, const char* op) {
+std::optional<uint32_t> HostCore::resolveOther(const void* record, const char* op) {
   const bool known = record != nullptr && drawing.store.contains(record);
   std::optional<uint32_t> slot = known ? drawing.presentSlot(record) : std::nullopt;
   if (slot && drawing.slots[*slot].live) return slot;
@@ -29,20 +29,20 @@ std::optional<uint32_t> Host::Impl::resolveOther(const void* record, const char*
   return std::nullopt;
 }
 
-void Host::Impl::outOfScanRecord(const char* op) {
+void HostCore::outOfScanRecord(const char* op) {
   violate(Rule::ScanRecordOnly, std::string(op) + " on another record");
 }
 
 // Kept out of the scan loops, which stay small enough to inline their visits.
-[[gnu::noinline]] static void nonZeroScanResult(Host::Impl& h, int32_t r) {
+[[gnu::noinline]] static void nonZeroScanResult(HostCore& h, int32_t r) {
   h.violate(Rule::ScanReturnsZero, "it returned " + std::to_string(r));
 }
-[[gnu::noinline]] static void wrongScanPop(Host::Impl& h, uint32_t popped) {
+[[gnu::noinline]] static void wrongScanPop(HostCore& h, uint32_t popped) {
   h.violate(Rule::Stdcall, "a scan procedure took " + std::to_string(popped) +
                                " bytes of arguments off the stack, not 16");
 }
 
-int32_t Host::Impl::dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_t p1,
+int32_t HostCore::dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_t p1,
                            int32_t p2) {
   HostCall call(*this, "DLScan", {word(zero), word(proc), flags, word(p1), word(p2)});
   if (scan.active) {
@@ -100,7 +100,7 @@ int32_t Host::Impl::dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int3
   return call.ret(0);
 }
 
-int32_t Host::Impl::eUndrawOnScreen(void* e) {
+int32_t HostCore::eUndrawOnScreen(void* e) {
   HostCall call(*this, "EUndraw", {word(e)});
   requireScanRecord(e, "EUndraw", true);
   std::optional<uint32_t> slot = resolve(e, "EUndraw");
@@ -108,7 +108,7 @@ int32_t Host::Impl::eUndrawOnScreen(void* e) {
   return call.ret(1);
 }
 
-int32_t Host::Impl::eDrawOnScreen(void* e) {
+int32_t HostCore::eDrawOnScreen(void* e) {
   HostCall call(*this, "EDraw", {word(e)});
   requireScanRecord(e, "EDraw", true);
   std::optional<uint32_t> slot = resolve(e, "EDraw");
@@ -116,7 +116,7 @@ int32_t Host::Impl::eDrawOnScreen(void* e) {
   return call.ret(1);
 }
 
-int32_t Host::Impl::dlSelect(void* e) {
+int32_t HostCore::dlSelect(void* e) {
   HostCall call(*this, "DLSelect", {word(e)});
   requireScanRecord(e, "DLSelect", true);
   std::optional<uint32_t> slot = resolve(e, "DLSelect");
@@ -124,7 +124,7 @@ int32_t Host::Impl::dlSelect(void* e) {
   return call.ret(1);
 }
 
-void* Host::Impl::dlClone(void* e) {
+void* HostCore::dlClone(void* e) {
   HostCall call(*this, "DLClone", {word(e)});
   requireScanRecord(e, "DLClone", false);
   std::optional<uint32_t> slot = resolve(e, "DLClone");
@@ -146,7 +146,7 @@ void* Host::Impl::dlClone(void* e) {
   return call.ret<void*>(copy);
 }
 
-int32_t Host::Impl::dlErase(void* e) {
+int32_t HostCore::dlErase(void* e) {
   HostCall call(*this, "DLErase", {word(e)});
   requireScanRecord(e, "DLErase", true);
   std::optional<uint32_t> slot = resolve(e, "DLErase");
@@ -161,13 +161,13 @@ int32_t Host::Impl::dlErase(void* e) {
   return call.ret(1);
 }
 
-int32_t Host::Impl::clearSel() {
+int32_t HostCore::clearSel() {
   HostCall call(*this, "ClearSel", {});
   drawing.selection.clear();
   return call.ret(1);
 }
 
-int32_t Host::Impl::markUndo() {
+int32_t HostCore::markUndo() {
   HostCall call(*this, "MarkUndo", {});
   undo.open();
   return call.ret(1);

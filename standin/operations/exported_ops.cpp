@@ -1,16 +1,16 @@
 // The host operations as a module calls them, under the host's names, made
 // from the one list in standin/interface/host_operations.h. Each forwards to
-// the current Host; with none (a module loaded outside any host) they do
+// the current host; with none (a module loaded outside any host) they do
 // nothing and return 0.
 #include "standin/interface/host_operations.h"
-#include "standin/operations/host_impl.h"
+#include "standin/operations/host_core.h"
 
-using standin::Host;
+using standin::HostCore;
 
 namespace {
 template <typename F>
-auto withHost(F f) -> decltype(f(std::declval<Host::Impl&>())) {
-  Host::Impl* h = Host::Impl::current();
+auto withHost(F f) -> decltype(f(std::declval<HostCore&>())) {
+  HostCore* h = HostCore::current();
   if (h == nullptr) return {};
   return f(*h);
 }
@@ -18,7 +18,7 @@ auto withHost(F f) -> decltype(f(std::declval<Host::Impl&>())) {
 
 #define DFX_DEFINE_OPERATION(ret, conv, name, exportName, method, params, args) \
   ret conv name params {                                                        \
-    return withHost([&](Host::Impl& h) { return h.method args; });              \
+    return withHost([&](HostCore& h) { return h.method args; });              \
   }
 
 extern "C" {

@@ -19,31 +19,6 @@ std::string readText(const char* p, size_t limit, bool* terminated) {
   return std::string(p, n);
 }
 
-std::string escapeBytes(const std::string& bytes, bool quoteMarks) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : bytes) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (quoteMarks && (c == '"' || c == '\\')) {
-      out += '\\';
-      out += ch;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == 0) {
-      out += "\\0";
-    } else if (c < 0x20 || c >= 0x7f) {
-      out += "\\x";
-      out += kDigits[c >> 4];
-      out += kDigits[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
 std::string formatFloat(uint32_t bits, uint8_t decimals) {
   float v;
   std::memcpy(&v, &bits, sizeof v);
@@ -91,6 +66,7 @@ FormattedList formatList(const xp::PromptList* list) {
     uint32_t bits;
     std::memcpy(&bits, arg.valueAdr, sizeof bits);
     value = formatFloat(bits, arg.decimals);
+    out.value = bits;
   }
   for (size_t i = 0; i < out.text.size();) {
     if (out.text.compare(i, 3, xp::kPlaceholder) == 0) {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "standin/byte_text.h"
+#include "standin/model/byte_text.h"
 #include "standin/interface/host_records.h"
 
 namespace standin {
@@ -26,6 +26,7 @@ struct FormattedList {
   std::string text;               // the list's own text
   std::optional<xp::FmtArg> arg;  // when the text has "!01"
   std::string shown;              // "!01" replaced
+  std::optional<uint32_t> value;  // the float shown in its place, as its bits
   std::string problem;            // an FmtArg the host cannot show
 };
 FormattedList formatList(const xp::PromptList* list);

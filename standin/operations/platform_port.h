@@ -30,7 +30,7 @@ bool onThreadStack(const void* address);
 // The system calls a module makes, as the stand-in answers them: traced in
 // the current host, then carried out. Natively these are the definitions
 // the module links to (platform/posix.cpp); under Windows the loader points
-// the module's imports at them (platform/loader_win32.cpp). The answer
+// the module's imports at them (host/loader_win32.cpp). The answer
 // itself is an operation of the host (operations/clock_ops.cpp).
 void DFX_STDCALL hostSystemTime(xp::SystemTime* now);
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "standin/float_bits.h"
-#include "standin/operations/host_impl.h"
+#include "standin/model/float_bits.h"
+#include "standin/operations/host_core.h"
 #include "standin/operations/platform_port.h"
 #include "standin/operations/stdcall_call.h"
 
@@ -45,9 +45,22 @@ const char* frameName(FrameKind k) {
   return "";
 }
 
+HostCore* currentCore = nullptr;
+
 }  // namespace
 
-void Host::Impl::violate(Rule rule, std::string detail) {
+HostCore::HostCore(HostOptions& hostOptions) : options(hostOptions) {
+  if (currentCore != nullptr) throw std::logic_error("only one stand-in host at a time");
+  currentCore = this;
+}
+
+HostCore::~HostCore() {
+  if (currentCore == this) currentCore = nullptr;
+}
+
+HostCore* HostCore::current() { return currentCore; }
+
+void HostCore::violate(Rule rule, std::string detail) {
   Violation v{rule, std::move(detail), std::nullopt, std::nullopt, {}};
   if (ruleSeverity(rule) == Severity::Note) {
     if (run.active) run.notes.push_back(std::move(v));
@@ -56,7 +69,7 @@ void Host::Impl::violate(Rule rule, std::string detail) {
   (run.active ? run.violations : outsideRuns).push_back(std::move(v));
 }
 
-void Host::Impl::violateByAnswer(Rule rule, std::string detail, size_t answer, size_t request,
+void HostCore::violateByAnswer(Rule rule, std::string detail, size_t answer, size_t request,
                                  std::string why) {
   std::vector<Violation>& list = run.active ? run.violations : outsideRuns;
   list.push_back({rule, std::move(detail), answer,
@@ -64,7 +77,7 @@ void Host::Impl::violateByAnswer(Rule rule, std::string detail, size_t answer, s
                   std::move(why)});
 }
 
-size_t Host::Impl::beginCall(const char* op, std::initializer_list<uint32_t> args) {
+size_t HostCore::beginCall(const char* op, std::initializer_list<uint32_t> args) {
   size_t index = trace.begin(op, args, scan.active ? 1 : 0);
   if (options.describeCalls) describeArguments(index);
   bool registration = isRegistrationOp(op);
@@ -89,14 +102,14 @@ size_t Host::Impl::beginCall(const char* op, std::initializer_list<uint32_t> arg
   return index;
 }
 
-size_t Host::Impl::traceSystemCall(const char* op, std::initializer_list<uint32_t> args) {
+size_t HostCore::traceSystemCall(const char* op, std::initializer_list<uint32_t> args) {
   size_t index = trace.begin(op, args, scan.active ? 1 : 0, true);
   if (options.describeCalls) describeArguments(index);
   if (run.active) checkCancelledStep(op);
   return index;
 }
 
-void Host::Impl::noteExit(uint32_t result) {
+void HostCore::noteExit(uint32_t result) {
   if (run.frames.empty()) return;
   Frame& f = run.frames.back();
   if (++f.exits == 2 && checked())
@@ -105,14 +118,14 @@ void Host::Impl::noteExit(uint32_t result) {
   f.exitResult = result;
 }
 
-void Host::Impl::checkPopped(FrameKind kind, uint32_t popped, uint32_t expected) {
+void HostCore::checkPopped(FrameKind kind, uint32_t popped, uint32_t expected) {
   if (popped != expected)
     violate(Rule::Stdcall, std::string(frameName(kind)) + " took " + std::to_string(popped) +
                                " bytes of arguments off the stack, not " +
                                std::to_string(expected));
 }
 
-void Host::Impl::checkFrameEnd(const Frame& f, int32_t r) {
+void HostCore::checkFrameEnd(const Frame& f, int32_t r) {
   if (f.exits == 0)
     violate(f.kind == FrameKind::About ? Rule::AboutFormStOnce : Rule::OneExitCall,
             std::string(frameName(f.kind)) + " made none");
@@ -129,7 +142,7 @@ namespace {
 // and take its arguments (32-bit words) off the stack. A lean run calls it
 // directly; otherwise callStdcall measures what it pops.
 template <typename Direct>
-int32_t callFrame(Host::Impl& h, FrameKind kind, const void* proc, const uint32_t* args,
+int32_t callFrame(HostCore& h, FrameKind kind, const void* proc, const uint32_t* args,
                   size_t count, Direct direct, bool cancelled = false) {
   h.run.frames.push_back({kind});
   h.run.frames.back().cancelled = cancelled;
@@ -153,12 +166,12 @@ int32_t callFrame(Host::Impl& h, FrameKind kind, const void* proc, const uint32_
 
 }  // namespace
 
-int32_t Host::Impl::callHandler(xp::CmdProc proc, FrameKind kind) {
+int32_t HostCore::callHandler(xp::CmdProc proc, FrameKind kind) {
   return callFrame(*this, kind, reinterpret_cast<const void*>(proc), nullptr, 0,
                    [&] { return proc(); });
 }
 
-int32_t Host::Impl::callStep(xp::StepProc next, int32_t flag) {
+int32_t HostCore::callStep(xp::StepProc next, int32_t flag) {
   // Two values that the plug-in must not read: they differ at every call.
   ++stepValues;
   int32_t x = static_cast<int32_t>(0x51eb0000u ^ (stepValues * 0x9e3779b1u));
@@ -168,7 +181,7 @@ int32_t Host::Impl::callStep(xp::StepProc next, int32_t flag) {
                    [&] { return next(flag, x, y); }, flag != 0);
 }
 
-void Host::Impl::drivePending() {
+void HostCore::drivePending() {
   while (run.pending && run.cmdEnds == 0 && !run.stopped) {
     if (run.framesCalled >= options.maxCalls) {
       run.stopped = true;
@@ -182,7 +195,7 @@ void Host::Impl::drivePending() {
   }
 }
 
-void Host::Impl::beginRun(const std::string& command, const std::vector<Answer>& answers,
+void HostCore::beginRun(const std::string& command, const std::vector<Answer>& answers,
                           bool about) {
   if (run.active) throw std::logic_error("a run of " + command + " started inside another run");
   run = RunState{};
@@ -201,7 +214,7 @@ void Host::Impl::beginRun(const std::string& command, const std::vector<Answer>&
   }
 }
 
-RunReport Host::Impl::endRun(const std::string& command, size_t traceMark) {
+RunReport HostCore::endRun(const std::string& command, size_t traceMark) {
   if (!run.about) {
     // Consequences of an earlier break (a step that made no exit, a request
     // without next, ...) are not reported again; nor when nothing ran.

@@ -6,9 +6,9 @@
 #include "standin/interface/host_records.h"
 #include "standin/model/record_layout.h"
 #include "standin/operations/format.h"
-#include "standin/operations/host_impl.h"
+#include "standin/operations/host_core.h"
 #include "standin/operations/platform_port.h"
-#include "standin/typed_number.h"
+#include "standin/model/typed_number.h"
 
 namespace standin {
 
@@ -51,36 +51,18 @@ constexpr size_t kMessage = 4096;
 
 }  // namespace
 
-bool Answer::suits(int32_t requestKind) const {
-  if (kind == Kind::Cancel) return true;
-  switch (requestTakes(requestKind)) {
-    case RequestTakes::Integer:
-      return kind == Kind::Integer || kind == Kind::Typed;
-    case RequestTakes::Real:
-      return kind == Kind::Real || kind == Kind::Typed;
-    case RequestTakes::Text:
-      return kind == Kind::Text || kind == Kind::RawBytes;
-    case RequestTakes::Selection:
-      return kind == Kind::Selection;
-    case RequestTakes::Pick:
-      return kind == Kind::Pick;
-    case RequestTakes::Unknown:
-      return false;
-  }
-  return false;
-}
-
-const Answer* Host::Impl::takeAnswer(int32_t requestKind) {
+const Answer* HostCore::takeAnswer(int32_t requestKind, size_t seen) {
   if (answerSource != nullptr) {
     if (run.nextAnswer == 0) madeAnswers.clear();
     ++run.nextAnswer;
-    return &madeAnswers.emplace_back((*answerSource)(requestKind));
+    const RequestSeen* request = seen < run.requests.size() ? &run.requests[seen] : nullptr;
+    return &madeAnswers.emplace_back((*answerSource)(requestKind, request));
   }
   if (run.answers == nullptr || run.nextAnswer >= run.answers->size()) return nullptr;
   return &(*run.answers)[run.nextAnswer++];
 }
 
-int32_t Host::Impl::reqData(const xp::ReqDesc* r) {
+int32_t HostCore::reqData(const xp::ReqDesc* r) {
   HostCall call(*this, "ReqData", {word(r)});
   uint32_t result = nextCookie(0x52440000u);
   if (run.cmdEnds > 0 || !run.active || run.about) {
@@ -107,7 +89,7 @@ int32_t Host::Impl::reqData(const xp::ReqDesc* r) {
   return call.ret(static_cast<int32_t>(result));
 }
 
-PendingRequest Host::Impl::recordRequest(const xp::ReqDesc* r) {
+PendingRequest HostCore::recordRequest(const xp::ReqDesc* r) {
   // What the host takes now is the request's address. Its bytes are noted to
   // tell later whether the module kept them; the record is read again where
   // the module keeps it when the host answers. A request outside the
@@ -131,7 +113,7 @@ PendingRequest Host::Impl::recordRequest(const xp::ReqDesc* r) {
 // modules keep them as their own data, in their image, which lives as long
 // as the module; elsewhere (the heap) is noted, and serves as long as it
 // stays valid and unchanged while the host holds the request.
-void Host::Impl::checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::ReqDesc** kept,
+void HostCore::checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::ReqDesc** kept,
                                    bool* fixed) {
   const void* image = moduleImageOf(block);
   const std::string which = "request " + std::to_string(number);
@@ -162,7 +144,7 @@ void Host::Impl::checkInModuleData(const xp::ReqDesc* r, size_t number, const xp
   if (list.text != nullptr) place(list.text, "prompt text");
 }
 
-void Host::Impl::answerRequest(const PendingRequest& p) {
+void HostCore::answerRequest(const PendingRequest& p) {
   xp::ReqDesc req;
   if (p.seen == kNotNoted) {  // a lean run: no checks
     std::memcpy(&req, p.request, sizeof req);
@@ -174,12 +156,18 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
   } else {
     std::memcpy(&req, run.requests[p.seen].bytes.data(), sizeof req);
   }
+  // A dest on a stack (a break, reported when the request was made) is the
+  // dead frame of a procedure that has returned, now the host's own stack.
+  if (p.seen != kNotNoted && options.timing == NextTiming::AfterReturn && req.dest != nullptr &&
+      onThreadStack(req.dest))
+    req.dest = answerWithoutPlace.data();
   if (p.seen != kNotNoted) {
     RequestSeen& seen = run.requests[p.seen];
     FormattedList f = formatList(req.prompt);
     seen.promptText = f.text;
     seen.arg = f.arg;
     seen.shown = f.shown;
+    seen.shownValue = f.value;
     if (!f.problem.empty()) violate(Rule::PromptCannotShow, f.problem);
     if (req.size != static_cast<int32_t>(xp::request::kSize) || req.tag != xp::request::kTagValue)
       violate(Rule::RequestSizeTag,
@@ -194,8 +182,8 @@ void Host::Impl::answerRequest(const PendingRequest& p) {
   callStep(req.next, flag);
 }
 
-int32_t Host::Impl::storeAnswer(const xp::ReqDesc& req, size_t seen) {
-  const Answer* a = takeAnswer(req.kind);
+int32_t HostCore::storeAnswer(const xp::ReqDesc& req, size_t seen) {
+  const Answer* a = takeAnswer(req.kind, seen);
   const size_t index = run.nextAnswer - (a != nullptr ? 1 : 0);
   if (a == nullptr) {
     violateByAnswer(Rule::TooFewAnswers, "request " + std::to_string(seen + 1), index, seen);
@@ -223,7 +211,7 @@ int32_t Host::Impl::storeAnswer(const xp::ReqDesc& req, size_t seen) {
   return 0;
 }
 
-int32_t Host::Impl::storeTyped(const xp::ReqDesc& req, const Answer& a, size_t seen, size_t index) {
+int32_t HostCore::storeTyped(const xp::ReqDesc& req, const Answer& a, size_t seen, size_t index) {
   std::string why;
   std::optional<uint32_t> typed = readTypedFor(req.kind, a.text, &why);
   if (!typed) {
@@ -240,7 +228,7 @@ int32_t Host::Impl::storeTyped(const xp::ReqDesc& req, const Answer& a, size_t s
   return 0;
 }
 
-void Host::Impl::writeAnswer(uint8_t* dest, const Answer& a, uint32_t flags) {
+void HostCore::writeAnswer(uint8_t* dest, const Answer& a, uint32_t flags) {
   switch (a.kind) {
     case Answer::Kind::Integer:
       std::memcpy(dest, &a.integer, 4);
@@ -275,7 +263,7 @@ void Host::Impl::writeAnswer(uint8_t* dest, const Answer& a, uint32_t flags) {
   }
 }
 
-void Host::Impl::checkRequestsUnchanged() {
+void HostCore::checkRequestsUnchanged() {
   for (size_t i = 0; i < run.requests.size(); ++i) {
     const xp::ReqDesc* r = run.requestAddresses[i];
     if (r == nullptr) continue;  // not the module's: already reported
@@ -312,7 +300,7 @@ void Host::Impl::checkRequestsUnchanged() {
   }
 }
 
-int32_t Host::Impl::cmdEnd() {
+int32_t HostCore::cmdEnd() {
   HostCall call(*this, "CmdEnd", {});
   uint32_t result = nextCookie(0x43450000u);
   if (run.about) {
@@ -327,7 +315,7 @@ int32_t Host::Impl::cmdEnd() {
   return call.ret(static_cast<int32_t>(result));
 }
 
-int32_t Host::Impl::formSt(const xp::PromptList* list, char* out) {
+int32_t HostCore::formSt(const xp::PromptList* list, char* out) {
   HostCall call(*this, "FormSt", {word(list), word(out)});
   uint32_t result = nextCookie(0x46530000u);
   FormattedList f = formatList(list);
@@ -349,9 +337,9 @@ int32_t Host::Impl::formSt(const xp::PromptList* list, char* out) {
   return call.ret(static_cast<int32_t>(result));
 }
 
-int32_t Host::Impl::getColorNr() {
+int32_t HostCore::getColorNr() {
   HostCall call(*this, "GetColorNr", {});
-  const Answer* a = takeAnswer(Host::kColorDialog);
+  const Answer* a = takeAnswer(kColorDialog, kNoRequest);
   const size_t index = run.nextAnswer - (a != nullptr ? 1 : 0);
   if (a == nullptr) {
     violateByAnswer(Rule::TooFewAnswers, "GetColorNr found none", index, kNoRequest);
@@ -371,7 +359,7 @@ int32_t Host::Impl::getColorNr() {
   return call.ret(a->integer);
 }
 
-int32_t Host::Impl::setVar(const char* name, const char* value) {
+int32_t HostCore::setVar(const char* name, const char* value) {
   HostCall call(*this, "SetVar", {word(name), word(value)});
   if (name == nullptr || value == nullptr) {
     violate(Rule::SetVarNeedsNameValue, "one of them is 0");
@@ -385,7 +373,7 @@ int32_t Host::Impl::setVar(const char* name, const char* value) {
   return call.ret(1);
 }
 
-int32_t Host::Impl::errorBox(const char* message) {
+int32_t HostCore::errorBox(const char* message) {
   HostCall call(*this, "ErrorBox", {word(message)});
   messages.push_back(readText(message, kMessage));
   return call.ret(1);

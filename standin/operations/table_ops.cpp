@@ -6,7 +6,7 @@
 #include "standin/interface/host_records.h"
 #include "standin/model/record_layout.h"
 #include "standin/operations/format.h"
-#include "standin/operations/host_impl.h"
+#include "standin/operations/host_core.h"
 #include "standin/operations/platform_port.h"
 
 namespace standin {
@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kLayerName = 256;
 }  // namespace
 
-int32_t Host::Impl::xpRegCmd(xp::RegBlock* b) {
+int32_t HostCore::xpRegCmd(xp::RegBlock* b) {
   HostCall call(*this, "XPRegCmd", {word(b)});
   ++regCalls;
   if (b == nullptr) {
@@ -39,7 +39,7 @@ int32_t Host::Impl::xpRegCmd(xp::RegBlock* b) {
   return call.ret(options.regResult);
 }
 
-int32_t Host::Impl::xpUnregCmd(xp::RegBlock* b) {
+int32_t HostCore::xpUnregCmd(xp::RegBlock* b) {
   HostCall call(*this, "XPUnregCmd", {word(b)});
   ++unregCalls;
   if (block == nullptr) {
@@ -53,7 +53,7 @@ int32_t Host::Impl::xpUnregCmd(xp::RegBlock* b) {
   return call.ret(options.regResult);
 }
 
-void Host::Impl::checkSelfModuleKept(const char* when) {
+void HostCore::checkSelfModuleKept(const char* when) {
   if (block == nullptr) return;
   void* self = nullptr;
   std::memcpy(&self, reinterpret_cast<const uint8_t*>(block) + xp::regblock::kSelfModule,
@@ -65,21 +65,21 @@ void Host::Impl::checkSelfModuleKept(const char* when) {
   }
 }
 
-void Host::Impl::attachRefused() { violate(Rule::AttachSucceeds, "it returned 0"); }
+void HostCore::attachRefused() { violate(Rule::AttachSucceeds, "it returned 0"); }
 
-void Host::Impl::moduleUnloaded() {
+void HostCore::moduleUnloaded() {
   if (block != nullptr) violate(Rule::UnregAtDetach, "the block was still registered");
   // Nothing of the module may be read from here on.
   block = nullptr;
   requestsKept.clear();
 }
 
-void* Host::Impl::getHeaderAdr() {
+void* HostCore::getHeaderAdr() {
   HostCall call(*this, "GetHeaderAdr", {});
   return call.ret<void*>(drawing.header());
 }
 
-int32_t Host::Impl::getLayerNr(const char* name) {
+int32_t HostCore::getLayerNr(const char* name) {
   HostCall call(*this, "GetLayerNr", {word(name)});
   std::string n = readText(name, kLayerName);
   // The number is the low 16 bits; the host leaves a pattern of its own in
@@ -89,16 +89,21 @@ int32_t Host::Impl::getLayerNr(const char* name) {
   return call.ret(static_cast<int32_t>(upper | number));
 }
 
-int32_t Host::Impl::addLayer(const char* name) {
+int32_t HostCore::addLayer(const char* name) {
   HostCall call(*this, "AddLayer", {word(name)});
   std::string n = readText(name, kLayerName);
-  int16_t number = drawing.layers.append(n);
-  storeAt<int16_t>(drawing.header(), xp::header::kCurLayer, number);
+  // As the host does, a layer without a name is refused, and so is one
+  // more layer when every layer number is held: nothing is added, and the
+  // result (which ORVEL ignores) is 0.
+  if (n.empty()) return call.ret(0);
+  std::optional<int16_t> number = drawing.layers.append(n);
+  if (!number) return call.ret(0);
+  storeAt<int16_t>(drawing.header(), xp::header::kCurLayer, *number);
   showHeaderInTools();  // the host shows its own change
   return call.ret(1);
 }
 
-int32_t Host::Impl::updScreenTools() {
+int32_t HostCore::updScreenTools() {
   HostCall call(*this, "UpdScreenTools", {});
   ++updScreenToolsCalls;
   toolsCurColor = loadAt<int16_t>(drawing.header(), xp::header::kCurColor);
@@ -106,18 +111,18 @@ int32_t Host::Impl::updScreenTools() {
   return call.ret(1);
 }
 
-void Host::Impl::showHeaderInTools() {
+void HostCore::showHeaderInTools() {
   toolsShown.curColor = loadAt<int16_t>(drawing.header(), xp::header::kCurColor);
   toolsShown.curLayer = loadAt<int16_t>(drawing.header(), xp::header::kCurLayer);
 }
 
-void* Host::Impl::getIBlk(int32_t n) {
+void* HostCore::getIBlk(int32_t n) {
   HostCall call(*this, "GetIBlk", {word(n)});
   if (n != xp::kLayerInfoBlock || options.layerBlockMissing) return call.ret<void*>(nullptr);
   return call.ret<void*>(drawing.layers.handOut());
 }
 
-int32_t Host::Impl::iBlkSvc(int32_t a, int32_t b, void* blk) {
+int32_t HostCore::iBlkSvc(int32_t a, int32_t b, void* blk) {
   HostCall call(*this, "IBlkSVC", {word(a), word(b), word(blk)});
   if (a != xp::kLayerInfoBlock || b != xp::kLayerInfoBlock || blk != drawing.layers.data())
     violate(Rule::IBlkSvcArgs,
@@ -126,7 +131,7 @@ int32_t Host::Impl::iBlkSvc(int32_t a, int32_t b, void* blk) {
   return call.ret(1);
 }
 
-int32_t Host::Impl::setPickA(int32_t v) {
+int32_t HostCore::setPickA(int32_t v) {
   HostCall call(*this, "SetPickA", {word(v)});
   pickAperture = v;
   return call.ret(1);
@@ -165,7 +170,7 @@ xp::SystemTime utcFromLocal(int year, int month, int day, int hour, int minute,
   return systemTimeOf(date + hours{hour} + minutes{minute - utcOffsetMinutes});
 }
 
-void Host::Impl::systemTime(xp::SystemTime* now) const {
+void HostCore::systemTime(xp::SystemTime* now) const {
   if (clock) {
     *now = *clock;
     return;

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "standin/host.h"
+#include "standin/model/run.h"
 
 namespace standin {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "standin/interface/host_operations.h"
-#include "standin/float_bits.h"
+#include "standin/model/float_bits.h"
 #include "standin/operations/format.h"
-#include "standin/operations/host_impl.h"
+#include "standin/operations/host_core.h"
 #include "standin/operations/platform_port.h"
 
 extern "C" {
@@ -47,7 +47,7 @@ std::string buffer(uint32_t address) { return address == 0 ? "0" : "a buffer"; }
 
 }  // namespace
 
-std::string Host::Impl::describeAddress(uint32_t address) const {
+std::string HostCore::describeAddress(uint32_t address) const {
   const void* p = at(address);
   if (address == 0) return "0";
   if (scan.active && p == scan.clone && scan.slot < drawing.slots.size())
@@ -63,7 +63,7 @@ std::string Host::Impl::describeAddress(uint32_t address) const {
   return hex(address);
 }
 
-void Host::Impl::describeArguments(size_t traceIndex) {
+void HostCore::describeArguments(size_t traceIndex) {
   TraceCall& call = trace.at(traceIndex);
   const std::string& op = call.op;
   const std::vector<uint32_t>& a = call.args;
@@ -119,7 +119,7 @@ void Host::Impl::describeArguments(size_t traceIndex) {
   }
 }
 
-void Host::Impl::describeResult(size_t traceIndex) {
+void HostCore::describeResult(size_t traceIndex) {
   TraceCall& call = trace.at(traceIndex);
   const std::string& op = call.op;
   uint32_t r = call.result;

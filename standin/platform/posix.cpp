@@ -13,7 +13,7 @@
 #include <string>
 
 #include "standin/interface/host_operations.h"
-#include "standin/operations/host_impl.h"
+#include "standin/operations/host_core.h"
 #include "standin/operations/platform_port.h"
 
 extern "C" {
@@ -64,7 +64,7 @@ extern "C" {
 void* DFX_STDCALL GetProcAddress(void* module, const char* name) {
   standin::SystemCall call(standin::xp::kGetProcAddress,
                            {standin::word(module), standin::word(name)});
-  standin::Host* host = standin::Host::current();
+  standin::HostCore* host = standin::HostCore::current();
   // A name below 0x10000 is an ordinal: the host exports none.
   if (host == nullptr || reinterpret_cast<uintptr_t>(name) < 0x10000)
     return call.ret<void*>(nullptr);

@@ -1,7 +1,7 @@
 # The Windows parts of the stand-in host, included by CMakeLists.txt when
 # building for Windows. The plug-in imports its host operations from a
 # module named dfx32.exe: every program that links the stand-in gets the
-# export table dfx32.def and must be made a host with orvel_windows_host().
+# export table dfx32.def: it must be made a host with orvel_windows_host().
 
 # The export tables, made from the list of host operations: each line maps
 # the name the host exports to the stand-in's function (its linker symbol
@@ -40,23 +40,24 @@ file(CONFIGURE OUTPUT ${host_def} CONTENT "${host_export_text}")
 file(CONFIGURE OUTPUT ${old_host_def} CONTENT "${old_host_export_text}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${host_operations_list})
 
-target_sources(standin PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/loader_win32.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/win32.cpp)
-target_sources(standin INTERFACE ${host_def})
+target_sources(standin_operations PRIVATE ${CMAKE_CURRENT_LIST_DIR}/win32.cpp)
+# Each program that is a host gets the table (orvel_windows_host).
+set_property(GLOBAL PROPERTY ORVEL_HOST_DEF ${host_def})
 
 # The older host's module.
 
 add_library(host_without_setpicka MODULE
   ${CMAKE_CURRENT_LIST_DIR}/host_without_setpicka.cpp ${old_host_def})
 set_target_properties(host_without_setpicka PROPERTIES PREFIX "")
-target_include_directories(host_without_setpicka PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(host_without_setpicka PRIVATE standin_interface)
 target_link_options(host_without_setpicka PRIVATE -static)
 
 # orvel_windows_host(<target>): makes a program a stand-in host that the
 # plug-in loads into: named dfx32.exe in a directory of its own, with the
 # older host's module beside it.
 function(orvel_windows_host target)
+  get_property(host_def GLOBAL PROPERTY ORVEL_HOST_DEF)
+  target_sources(${target} PRIVATE ${host_def})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME dfx32
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${target})

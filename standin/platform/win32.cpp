@@ -12,7 +12,7 @@
 
 #include <cstdarg>
 
-#include "standin/operations/host_impl.h"
+#include "standin/operations/host_core.h"
 #include "standin/operations/platform_port.h"
 
 namespace standin {

@@ -3,8 +3,8 @@
 // the block that load registered, and the commands still work afterwards.
 #include <gtest/gtest.h>
 
-#include "standin/host.h"
-#include "standin/loader.h"
+#include "standin/host/host.h"
+#include "standin/host/loader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // filters and entity lines know every field by its name. Each field is set
 // on its own, so a field left out of one piece (or two fields sharing a
 // byte) shows as that field's failure.
-#include "standin/cli/entity_fields.h"
+#include "standin/drawing/entity_fields.h"
 
 #include <gtest/gtest.h>
 

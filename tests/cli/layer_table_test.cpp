@@ -45,8 +45,9 @@ TEST(LayerTable, AppendsCheckAndLookUpAsTheWholeBlockReads) {
   for (int i = 0; i < 300; ++i) {
     std::string name = "L" + std::to_string(i % 250);  // the last 50 names are taken
     std::optional<int16_t> had = t.numberOf(name);
-    int16_t number = t.append(name);
-    EXPECT_EQ(t.numberOf(name), had ? had : std::optional<int16_t>(number)) << name;
+    std::optional<int16_t> number = t.append(name);
+    ASSERT_TRUE(number);
+    EXPECT_EQ(t.numberOf(name), had ? had : number) << name;
     ASSERT_EQ(t.changedHostByte(), std::nullopt) << "after " << name;
   }
   EXPECT_TRUE(t.tracked());

@@ -1,7 +1,7 @@
 // The drawing reader's short path for decimals must give the very float the
 // general conversion gives (std::from_chars, correctly rounded), and must
 // leave every other text to it.
-#include "standin/cli/short_decimal.h"
+#include "standin/drawing/short_decimal.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // with one byte deleted, replaced or inserted at every place of the entities
 // the direct path reads, and a file whose entities cross the reader's
 // buffer. And the writer's float texts, each made once.
-#include "standin/cli/written_entity.h"
+#include "standin/drawing/written_entity.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "standin/cli/drawing_file.h"
-#include "standin/cli/float_text.h"
+#include "standin/drawing/drawing_file.h"
+#include "standin/drawing/float_text.h"
 
 namespace {
 

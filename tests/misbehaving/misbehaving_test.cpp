@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "standin/cli/check/check_tool.h"
+#include "standin/cli/check_tool.h"
 #include "standin/cli/host_tool.h"
-#include "standin/host.h"
-#include "standin/loader.h"
+#include "standin/host/host.h"
+#include "standin/host/loader.h"
 
 namespace {
 
@@ -135,6 +135,8 @@ const std::vector<Case> kCases = {
     {"undo_misses_header", Rule::UndoRestores, commandThenUndo()},
     {"undo_misses_layer_table", Rule::UndoRestores, commandThenUndo()},
     {"request_on_stack", Rule::RequestOnStack, command(kOneNumber)},
+    {"request_dest_on_stack", Rule::RequestOnStack,
+     command({Answer::textValue(std::string(255, 'X'))})},
     {"request_changed_while_held", Rule::RequestUnchanged, command(kOneNumber)},
     {"request_changed_after", Rule::RequestsFixed, command(kOneNumber)},
     {"request_changed_between_runs", Rule::RequestsFixed, commandTwice(kOneNumber)},
@@ -269,6 +271,73 @@ TEST(HostChecks, EachCheckFiresAtTheEdgeOfWhatItGuards) {
   }
 }
 
+// A zero written over any host byte of any record shows, and at that
+// byte's own offset: the check must not rest on the pattern it filled the
+// byte with. The bytes a change (xor) shows are the host's; a zero over each
+// of them, in each of 500 records, must show as often. (Bytes 0..3 of an
+// entity, its slot index, are shown as byte 0; a layer record's length is
+// the table's structure, whose high bytes are 0 already.)
+TEST(HostChecks, AZeroOverAnyHostByteShowsAtItsOwnOffset) {
+  constexpr int kEntities = 500;
+  // What write_chosen_byte's answer `code` shows: each HostByteChanged's detail.
+  std::vector<uint8_t> layerBlock;
+  auto hostBytesShown = [&](int code) {
+    std::vector<std::string> details;
+    Host host;
+    standin::EntityFields f;
+    for (int k = 0; k < kEntities; ++k) {
+      f.type = static_cast<uint8_t>(k % 2 ? 5 : 1);
+      host.addEntity(f);
+    }
+    host.setLayers({{"MERGE", 0, 0}, {"STANDARD", 1, 0}, {"WALLS", 2, 0}});
+    layerBlock = host.layerBlock();
+    std::string error;
+    standin::LoadedPlugin plugin = standin::loadPlugin(modulePath("write_chosen_byte"), &error);
+    EXPECT_TRUE(plugin.ok()) << error;
+    if (!plugin.ok()) return details;
+    for (const standin::Violation& v : host.run("BREAK", {Answer::integerValue(code)}).violations)
+      if (v.rule == Rule::HostByteChanged) details.push_back(v.detail);
+    standin::unloadPlugin(plugin);
+    return details;
+  };
+  // How many records the details name: those shown, and the "and N more".
+  auto records = [](const std::vector<std::string>& details) {
+    size_t n = 0;
+    for (const std::string& d : details)
+      n += d.rfind("and ", 0) == 0 ? std::stoul(d.substr(4)) : 1;
+    return n;
+  };
+  struct Part {
+    int code, bytes;
+    const char* shown;  // the detail's start
+    int offsetShift;    // the offset shown for byte n: n + offsetShift
+  };
+  const Part kParts[] = {{0, 64, "entity ", 0},
+                         {0x100, 0x60, "drawing header, offset ", 0},
+                         // MERGE's record and STANDARD's
+                         {0x200, 36, "layer block, offset ", 0x10}};
+  int hostBytes = 0;
+  for (const Part& part : kParts)
+    for (int n = part.code == 0 ? 4 : 0; n < part.bytes; ++n) {
+      std::vector<std::string> changed = hostBytesShown(part.code + n);
+      if (changed.empty()) continue;  // a field's byte
+      if (part.code == 0x200 && layerBlock.at(0x10 + n) == 0) continue;
+      ++hostBytes;
+      std::vector<std::string> zeroed = hostBytesShown(0x1000 + part.code + n);
+      std::string where = part.shown + std::to_string(n);
+      EXPECT_EQ(records(zeroed), records(changed)) << where;
+      const std::string offset = ", offset " + std::to_string(n + part.offsetShift);
+      for (const std::vector<std::string>* details : {&changed, &zeroed})
+        for (const std::string& d : *details)
+          if (d.rfind("and ", 0) != 0)
+            EXPECT_TRUE(d.rfind(part.shown, 0) == 0 &&
+                        d.size() >= offset.size() &&
+                        d.compare(d.size() - offset.size(), offset.size(), offset) == 0)
+                << where << ": " << d;
+    }
+  EXPECT_GT(hostBytes, 100);
+}
+
 // orvel-host check, run in this process on a module: its exit code, and what
 // it printed to standard output and to standard error.
 struct CheckOutput {
@@ -400,6 +469,8 @@ const BlockCase kBlockCases[] = {
      "image (the command is not run)\n"},
     {"attach_returns_zero", Rule::AttachSucceeds, "registration block: the module refused to load"},
     {"thread_attach_registers", Rule::ThreadNoticeQuiet, "XPRegCmd at thread attach, after run 1",
+     "BREAK"},
+    {"thread_detach_registers", Rule::ThreadNoticeQuiet, "XPRegCmd at thread detach, after run 1",
      "BREAK"},
 };
 

@@ -33,8 +33,9 @@ const PromptList moduleIntPrompt = {"Number: "};
 int32_t XPCALL moduleEndStep(int32_t, int32_t, int32_t) { return CmdEnd(); }
 
 // The defaults are weak: a module's own definition replaces them. Under
-// Windows the image's entry point must be a plain symbol, and no module
-// built there brings its own entry point or about entry.
+// Windows the image's entry point must be a plain symbol (a module built
+// there with an entry point of its own is built with MODULE_OWN_ENTRY), and
+// no module built there brings its own about entry.
 #if defined(_WIN32)
 #define MODULE_DEFAULT
 #else

@@ -2,12 +2,14 @@
 // laid out in a buffer that plays the module's image, registered with the
 // host as a module would, read through readModuleBlock with the buffer, or
 // a part of it, as the image. Nothing outside the image is read.
-#include "standin/cli/check/module_block.h"
+#include "standin/validator/module_block.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "standin/interface/host_operations.h"
 
@@ -104,6 +106,13 @@ const ReadCase kReadCases[] = {
      },
      {Rule::BlockInModule},
      {"ONE"}},  // TWO's handler is never called
+    {"an about entry outside the image",
+     [](Image& i, size_t& end) {
+       wellFormed(i, end);
+       i.procs[0] = reinterpret_cast<CmdProc>(0x10);
+     },
+     {Rule::BlockInModule},
+     {"ONE", "TWO"}},
     {"a blank in a name",
      [](Image& i, size_t& end) {
        wellFormed(i, end);
@@ -133,6 +142,45 @@ TEST(ModuleBlockReading, EachFaultAtItsEdgeAndNothingOutsideTheImage) {
     for (const standin::Violation& v : read.breaks) rules.insert(v.rule);
     EXPECT_EQ(rules, c.rules) << c.what;
     EXPECT_EQ(read.commands, c.commands) << c.what;
+    delete image;
+  }
+}
+
+// The most commands the check takes, and one more: every name of the
+// most is read, the last of them too; of one more, the one more is counted
+// and not taken.
+TEST(ModuleBlockReading, TakesTheMostCommandsAndCountsOneMore) {
+  constexpr size_t kMost = standin::cli::kMostCommands;
+  for (size_t count : {kMost, kMost + 1}) {
+    std::vector<std::string> names;
+    std::string list;
+    for (size_t k = 1; k <= count; ++k) {
+      names.push_back("C" + std::to_string(k));
+      list += names.back() + '\0';
+    }
+    list += '\0';
+    struct BigImage {
+      standin::xp::RegBlock block{};
+      char code[4]{};
+    };
+    auto* image = new BigImage{};
+    std::vector<CmdProc> procs(count + 1,
+                               reinterpret_cast<CmdProc>(static_cast<void*>(image->code)));
+    image->block.cmdNames = list.data();
+    image->block.cmdProcs = procs.data();
+    standin::Host host;
+    XPRegCmd(&image->block);
+    auto range = [](const void* p, size_t n) {
+      uintptr_t at = reinterpret_cast<uintptr_t>(p);
+      return standin::ImageRange{at, at + n};
+    };
+    standin::cli::ModuleBlock read = standin::cli::readModuleBlock(
+        host, {range(image, sizeof(BigImage)), range(list.data(), list.size()),
+               range(procs.data(), procs.size() * sizeof(CmdProc))});
+    EXPECT_TRUE(read.breaks.empty()) << count << ": " << read.problem;
+    EXPECT_EQ(read.namesListed, count);
+    names.resize(kMost);
+    EXPECT_EQ(read.commands, names) << count << " commands";
     delete image;
   }
 }

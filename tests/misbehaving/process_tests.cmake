@@ -16,17 +16,31 @@ function(orvel_process_test name module code message)
     COMMAND ${CMAKE_COMMAND} ${defs} "-DMESSAGE=${message}" "-DARGS=${args}" -P ${process_runner})
 endfunction()
 
+# The fault named, its place an offset in the module (an image's offsets
+# are far below 1 MB), the address written.
 orvel_process_test(process.crash crash_null_write 3
-  "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleCrashed: the module must not crash the host's process: (SIGSEGV|exception 0xc0000005)[^\n]*crash_null_write${module_suffix}\\+0x[0-9a-f]+[^\n]*\n  replay: [^\n]*\n    clock 2005-03-06 22:30\n    BREAK [^\n]+\n\nBREAK met [^\n]+\nAFTER met [^\n]+\norvel-host check: 2 commands, 6 runs, 1 rule broken: exit 3, a host rule broke\n$")
+  "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleCrashed: the module must not crash the host's process: access violation \\((SIGSEGV, signal 11|exception 0xc0000005)\\), code at crash_null_write${module_suffix}\\+0x000[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f], writing 0x00000000\n  replay: [^\n]*\n    clock 2005-03-06 22:30\n    BREAK [^\n]+\n\nBREAK met [^\n]+\nAFTER met [^\n]+\norvel-host check: 2 commands, 6 runs, 1 rule broken: exit 3, a host rule broke\n$")
 orvel_process_test(process.exit exits_in_handler 3
   "BREAK: 1 run, 1 rule broken: ModuleEndedProcess \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleEndedProcess: [^\n]*: exit code 0\n")
+# The module's own exit code, not the wait status that holds it.
+orvel_process_test(process.exit_code exits_with_seven 3
+  "BREAK, run 1 of seed 5: ModuleEndedProcess: [^\n]*: exit code 7\n")
 orvel_process_test(process.hang hangs_in_step 3
   "BREAK: 1 run, 1 rule broken: RunTimedOut \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: RunTimedOut: [^\n]*: it did not return within 1 s"
   --timeout 1)
 if(NOT WIN32)
   orvel_process_test(process.abort crash_abort 3
-    "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*ModuleCrashed: [^\n]*SIGABRT")
+    "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*ModuleCrashed: [^\n]*: abort \\(SIGABRT, signal 6\\), code at [^\n]*, called from crash_abort.so\\+0x000[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]\n")
 endif()
+# A thread's detach notice, delivered between runs as its attach notice is,
+# and a dest on the stack, which the host must not write once its frame is
+# gone (the host's own calls are there by then).
+orvel_process_test(process.thread_detach thread_detach_registers 3
+  "BREAK: 3 runs, 1 rule broken: ThreadNoticeQuiet \\(3 runs\\)\n.*: XPRegCmd at thread detach, after run 1\n")
+orvel_process_test(process.dest_on_stack request_dest_on_stack 3
+  "BREAK: 3 runs, 1 rule broken: RequestOnStack \\(3 runs\\)\n.*: request 1: its dest lies on the stack\n")
+set_tests_properties(misbehaving.process.thread_detach misbehaving.process.dest_on_stack
+  PROPERTIES TIMEOUT 120)
 # An entry point that reports failure at attach: the load fails, and that is
 # a broken rule, not a module that cannot be loaded.
 if(WIN32)
@@ -62,20 +76,26 @@ add_test(NAME misbehaving.reports.junit
     $<TARGET_FILE:orvel-host> ${reports_work} ${module_dir}/two_requests${module_suffix}
     ${CMAKE_CROSSCOMPILING_EMULATOR})
 # Each break's replay pair, shrunk and written by --replay-dir, breaks its
-# rule again when the tool runs it as the report writes it, and holds no
-# more than the break needs (entities,layers,runs,answers at most).
+# rule again (exit 3, the rule named) when run exactly as the report prints
+# it (under Windows by cmd.exe), and holds no more than the break needs
+# (entities,layers,runs,answers at most). Every kind: a rule the host
+# judges, a crash, an end of the process, a run past the time-out.
 function(orvel_replay_test module most)
   add_test(NAME misbehaving.reports.replay.${module}
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py replay
       $<TARGET_FILE:orvel-host> ${reports_work} ${module_dir}/${module}${module_suffix} ${most}
-      ${CMAKE_CROSSCOMPILING_EMULATOR})
+      ${ARGN} ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(misbehaving.reports.replay.${module} PROPERTIES TIMEOUT 120)
 endfunction()
 orvel_replay_test(two_requests 0,0,1,1)
+orvel_replay_test(crash_null_write 0,0,1,1)  # the crash needs nothing
+orvel_replay_test(exits_with_seven 0,0,1,0)
+orvel_replay_test(hangs_in_step 1,1,1,1 --timeout 1)  # few trials: each that hangs takes the time-out
 if(NOT WIN32)
   orvel_replay_test(write_without_redraw 1,0,1,0)  # one entity to write
   orvel_replay_test(select_erased 1,0,1,0)         # one entity to erase
   orvel_replay_test(write_chosen_byte 1,0,1,1)     # the entity and the byte's answer
-  orvel_replay_test(crash_null_write 0,0,1,1)      # the crash needs nothing
+  orvel_replay_test(crash_abort 0,0,1,0)           # located in the module's calling frame
 endif()
 
 # Seeds outside 0..2^64-1 are refused, not wrapped; one run is one run.

@@ -1,12 +1,12 @@
 // The replay shrinker against breaks whose needs are known exactly: what is
 // left is what the break needs, and nothing the break needs is cut.
-#include "standin/cli/check/replay_shrink.h"
+#include "standin/validator/replay_shrink.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "standin/cli/check/check_drawing.h"
+#include "standin/validator/check_drawing.h"
 
 namespace standin::cli {
 namespace {

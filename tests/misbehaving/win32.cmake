@@ -1,8 +1,10 @@
 # Misbehaving modules as Windows DLLs, made as orvel.dll is made (no C
 # run-time, the entry point the image's own, the host operations imported
 # from dfx32.exe), for the validator's tests under Wine: one that breaks a
-# rule, one that imports an operation the host does not export, and those
-# that take the host's process down (process_tests.cmake).
+# rule, one that imports an operation the host does not export, those whose
+# fault the Windows loader and stack must show too, and those that take the
+# host's process down (process_tests.cmake); and keeps_every_rule with its
+# variants, for diff's tests (tests/diff).
 set(module_dir ${CMAKE_CURRENT_BINARY_DIR}/modules)
 set(unknown_def ${CMAKE_CURRENT_BINARY_DIR}/unknown_host_operation.def)
 file(WRITE ${unknown_def} "LIBRARY dfx32.exe\nEXPORTS\nHostFrobnicate@0 == __HostFrobnicate@0\n")
@@ -13,21 +15,35 @@ add_custom_command(OUTPUT ${unknown_lib}
 add_custom_target(misbehaving_unknown_import DEPENDS ${unknown_lib})
 
 set(module_targets)
-set(process_modules crash_null_write exits_in_handler hangs_in_step crash_empty_layers
+set(process_modules crash_null_write exits_in_handler exits_with_seven hangs_in_step crash_empty_layers
   crash_without_entities)
 # Modules that break a rule the first seed's default runs must find
 # (process_tests.cmake).
 set(rule_modules cancel_asks_again header_layer_unshown self_module_overwritten tools_before_header
   block_handler_outside)
-foreach(name two_requests imports_unknown_operation refuses_attach ${process_modules} ${rule_modules})
-  add_library(misbehaving_${name} MODULE ${name}.cpp module.cpp)
+set(keeps_every_rule_variants keeps_every_rule_extra_call keeps_every_rule_extra_variable
+  keeps_every_rule_extra_command)
+foreach(name two_requests imports_unknown_operation refuses_attach thread_detach_registers
+    request_dest_on_stack keeps_every_rule ${keeps_every_rule_variants} ${process_modules}
+    ${rule_modules})
+  if(name IN_LIST keeps_every_rule_variants)
+    add_library(misbehaving_${name} MODULE keeps_every_rule.cpp module.cpp)
+    string(REPLACE keeps_every_rule_ "" variant ${name})
+    string(TOUPPER "MODULE_${variant}" definition)
+    if(definition STREQUAL MODULE_EXTRA_COMMAND)
+      set(definition MODULE_WITH_AFTER)
+    endif()
+    target_compile_definitions(misbehaving_${name} PRIVATE ${definition})
+  else()
+    add_library(misbehaving_${name} MODULE ${name}.cpp module.cpp)
+  endif()
   if(name IN_LIST process_modules)
     target_compile_definitions(misbehaving_${name} PRIVATE MODULE_WITH_AFTER)
   endif()
   if(name STREQUAL refuses_attach)
     target_compile_definitions(misbehaving_${name} PRIVATE MODULE_REFUSES_ATTACH)
   endif()
-  if(name STREQUAL block_handler_outside)
+  if(name STREQUAL block_handler_outside OR name STREQUAL thread_detach_registers)
     target_compile_definitions(misbehaving_${name} PRIVATE MODULE_OWN_ENTRY)
   endif()
   target_include_directories(misbehaving_${name} PRIVATE ${PROJECT_SOURCE_DIR})

@@ -6,17 +6,21 @@
 //   0x300 + n       byte n of the record an undo step keeps, after DLClone
 //   0x400           draws every entity twice
 //   0x401           writes an entity's colour before EUndraw
+// Each byte written is changed (xor 0x5a); with 0x1000 added to the answer,
+// a byte of the first four kinds is set to 0 instead.
 #include "tests/misbehaving/module.h"
 
 static int32_t code;
+static bool zero;
 static int32_t XPCALL write(int32_t cancel, int32_t, int32_t);
 static const ReqDesc request = MODULE_INT_REQUEST(&code, write);
 
 static unsigned char* bytes(void* p) { return static_cast<unsigned char*>(p); }
+static void change(unsigned char& b) { b = zero ? 0 : b ^ 0x5a; }
 
 static int32_t XPCALL entityByte(int32_t, void* entity, int32_t, int32_t) {
   EUndraw(entity);
-  bytes(entity)[code] ^= 0x5a;
+  change(bytes(entity)[code]);
   EDraw(entity);
   return 0;
 }
@@ -26,7 +30,7 @@ static int32_t XPCALL keptByte(int32_t, void* entity, int32_t, int32_t) {
   void* clone = DLClone(entity);
   if (clone == nullptr) return 0;
   EDraw(clone);
-  bytes(entity)[code - 0x300] ^= 0x5a;
+  change(bytes(entity)[code - 0x300]);
   return 0;
 }
 
@@ -44,12 +48,14 @@ static int32_t XPCALL storeBeforeUndraw(int32_t, void* entity, int32_t, int32_t)
 
 static int32_t XPCALL write(int32_t cancel, int32_t, int32_t) {
   if (cancel != 0) return CmdEnd();
+  zero = (code & 0x1000) != 0;
+  code &= 0xfff;
   if (code >= 0 && code < 64) {
     DLScan(0, entityByte, kScanAll, 0, 0);
   } else if (code >= 0x100 && code < 0x160) {
-    bytes(GetHeaderAdr())[code - 0x100] ^= 0x5a;
+    change(bytes(GetHeaderAdr())[code - 0x100]);
   } else if (code >= 0x200 && code < 0x240) {
-    bytes(GetIBlk(3))[0x10 + code - 0x200] ^= 0x5a;
+    change(bytes(GetIBlk(3))[0x10 + code - 0x200]);
   } else if (code >= 0x300 && code < 0x340) {
     MarkUndo();
     DLScan(0, keptByte, kScanAll, 0, 0);

@@ -11,7 +11,7 @@
 
 #include "model/model.h"
 #include "model/rng.h"
-#include "standin/host.h"
+#include "standin/host/host.h"
 
 namespace orvel_model {
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <set>
 
 #include "model/model.h"
 
@@ -54,16 +55,28 @@ int32_t hostLayerNr(const std::vector<uint8_t>& block, const std::string& name) 
 }
 
 void hostAddLayer(ExpectedState& d, const std::string& name) {
+  if (name.empty()) return;
   std::vector<uint8_t>& block = d.layerBlock;
   size_t end = blk_off::firstRecord;
+  std::set<int> held;
   while (end + 4 <= block.size()) {
     int32_t len = getI32(block.data(), end);
     if (len == 0) break;
+    held.insert(getI16(block.data(), end + blk_off::layerNr));
     end += static_cast<size_t>(len);
   }
-  int16_t number = getI16(block.data(), blk_off::nextLayerNr);
+  int next = getI16(block.data(), blk_off::nextLayerNr);
+  if (next < 2) next = 256;
+  int number = -1;
+  for (int tried = 0; tried < 32768 && number < 0; ++tried) {
+    int n = next + tried;
+    if (n > 32767) n = 256 + (n - 32768);
+    if (n >= next && tried > 0 && n == next) break;
+    if (!held.count(n)) number = n;
+  }
+  if (number < 0) return;
   std::vector<uint8_t> out(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(end));
-  putU16(out.data(), blk_off::nextLayerNr, static_cast<uint16_t>(number + 1));
+  putU16(out.data(), blk_off::nextLayerNr, static_cast<uint16_t>(number == 32767 ? 256 : number + 1));
   size_t len = (blk_off::name + name.size() + 1 + 3) & ~size_t{3};
   size_t at = out.size();
   out.resize(at + len, 0);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/host.h"
+#include "standin/host/host.h"
 
 namespace orvel_model {
 
@@ -29,8 +29,11 @@ void storeTextAnswer(uint8_t* buffer, size_t bufferSize, size_t limit,
 // name, 0 when none.
 int32_t hostLayerNr(const std::vector<uint8_t>& block, const std::string& name);
 // AddLayer: the layer appended before the end marker with the number
-// nextLayerNr held, which counts on by one. The new record's own host bytes
-// (8..9 and the padding after the name) are left to the host.
+// nextLayerNr held, or the first number after it that no layer holds (after
+// 32767 counting on from 256); nextLayerNr then the number after the new
+// one (256 after 32767). No layer for an empty name, nor when every number
+// is held. The new record's own host bytes (8..9 and the padding after the
+// name) are left to the host.
 struct ExpectedState;
 void hostAddLayer(ExpectedState& drawing, const std::string& name);
 

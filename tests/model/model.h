@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/host.h"
+#include "standin/host/host.h"
 
 namespace orvel_model {
 

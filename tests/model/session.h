@@ -12,8 +12,8 @@
 
 #include "model/model.h"
 #include "model/rng.h"
-#include "standin/host.h"
-#include "standin/loader.h"
+#include "standin/host/host.h"
+#include "standin/host/loader.h"
 
 namespace orvel_model {
 

@@ -14,7 +14,7 @@
 #include "standin/interface/host_operations.h"
 #include "standin/interface/host_records.h"
 #include "standin/interface/module_entry.h"
-#include "standin/operations/request_kinds.h"
+#include "standin/model/request_kinds.h"
 
 namespace {
 

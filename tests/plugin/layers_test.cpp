@@ -284,6 +284,48 @@ TEST_P(LayersTest, AddlayerAddsANewNameAndKeepsTheCurrentLayer) {
   }
 }
 
+// The host's AddLayer refuses a layer without a name, and one more layer
+// when every layer number is held; it never gives a number a layer holds:
+// past nextLayerNr when that is held, from 256 on after 32767.
+TEST_P(LayersTest, AddLayerRefusesAnEmptyNameAndNeverGivesAHeldNumber) {
+  struct Case {
+    const char* what;
+    std::vector<LayerSpec> table;
+    int16_t next;
+    int16_t given;  // 0: refused, nothing added
+    int16_t nextAfter;
+  };
+  std::vector<LayerSpec> full = {{"MERGE", 0}, {"STANDARD", 1}};
+  for (int n = 256; n <= 32767; ++n) full.push_back({"L" + std::to_string(n), static_cast<int16_t>(n)});
+  const std::vector<Case> cases = {
+      {"nextLayerNr free", {{"A", 256}}, 257, 257, 258},
+      {"nextLayerNr held", {{"A", 256}, {"B", 257}, {"C", 259}}, 256, 258, 259},
+      {"the highest held", {{"A", 32767}, {"B", 256}}, 32767, 257, 258},
+      {"the highest given", {{"A", 256}}, 32767, 32767, 256},
+      {"nextLayerNr wrapped", {{"A", 256}}, -32768, 257, 258},
+      {"every number held", full, 256, 0, 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reload();
+    host().setLayers(c.table, c.next);
+    const standin::DrawingState before = host().snapshot();
+    run("ADDLAYER", {ans::text("NEW")});
+    if (c.given == 0) {
+      EXPECT_TRUE(host().snapshot() == before);
+      continue;
+    }
+    EXPECT_EQ(host().layers().back(), (LayerSpec{"NEW", c.given, 0}));
+    EXPECT_EQ(host().nextLayerNr(), c.nextAfter);
+  }
+  reload();
+  host().setLayers(kTable);
+  const standin::DrawingState before = host().snapshot();
+  standin::RunReport report = run("ADDLAYER", {ans::text("")});
+  EXPECT_EQ(calls(report, "AddLayer").size(), 1u) << "the module passes the empty name on";
+  EXPECT_TRUE(host().snapshot() == before) << "no nameless layer";
+}
+
 // A name that fills the whole 256-byte buffer without a NUL: the layer gets
 // a bounded name, and nothing past the buffer is read. Raw bytes far longer
 // than the buffer: the host writes no more than it holds.

@@ -225,9 +225,11 @@ wait "$pid" 2>/dev/null
 exec 9>&-
 check crash_nothing_left only_files lines
 set +m
-# A reader that goes away: SIGPIPE, exit 141, nothing written.
+# A reader that goes away: SIGPIPE, exit 141, nothing written. The report
+# must be larger than a pipe's buffer (64 KiB on Linux), or the tool may
+# write all of it before the reader leaves and end well.
 reset
-for i in $(seq 300); do echo 'C2LW 7 3'; done >script.orvel
+for i in $(seq 5000); do echo 'C2LW 7 3'; done >script.orvel
 "$tool" --out plan.json "$drawing" script.orvel 2>err.txt | head -1 >/dev/null
 check sigpipe_code test "${PIPESTATUS[0]}" = 141
 check sigpipe_message grep -q '(SIGPIPE): stopped, nothing was written: plan.json$' err.txt

@@ -1,86 +1,283 @@
 #!/usr/bin/env python3
-"""A session of orvel-host at a terminal, driven through a pseudo-terminal:
-the tool prompts for each line, asks for an answer the line left out with
-the request's own prompt, reports a bad line and goes on, and at Ctrl-D
-writes its output.
+"""Sessions of orvel-host at a terminal, driven through a pseudo-terminal
+(the tool's real terminal path: line editing, Ctrl-C as a key, history):
 
-  terminal_session.py TOOL PLUGIN DRAWING WORK
+  terminal_session.py TOOL PLUGIN DRAWING WORK SCENARIO
+
+SCENARIO is one of the functions below; each starts its own sessions in
+WORK, with the history kept in WORK's state folder.
 """
+import json
 import os
 import pty
 import select
+import shutil
 import subprocess
 import sys
 import time
 
-tool, plugin, drawing, work = sys.argv[1:5]
-os.makedirs(work, exist_ok=True)
-out = os.path.join(work, "session.json")
-if os.path.exists(out):
-    os.remove(out)
-
-master, slave = pty.openpty()
-env = dict(os.environ, ORVEL_PLUGIN=plugin)
-proc = subprocess.Popen([tool, "--out", out, drawing], stdin=slave, stdout=slave, stderr=slave,
-                        env=env, close_fds=True)
-os.close(slave)
-seen = b""
+tool, plugin, drawing, work, scenario = sys.argv[1:6]
+work = os.path.join(work, scenario)
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+CTRL_C, CTRL_D, CTRL_P, TAB = "\x03", "\x04", "\x10", "\t"
 
 
-def expect(text, timeout=10.0):
-    """Reads the terminal until `text` has appeared after what was matched before."""
-    global seen
-    end = time.monotonic() + timeout
-    while text.encode() not in seen:
-        left = end - time.monotonic()
-        if left <= 0 or not select.select([master], [], [], left)[0]:
-            fail("timed out waiting for %r" % text)
+class Session:
+    def __init__(self, *args):
+        self.master, slave = pty.openpty()
+        env = dict(os.environ, ORVEL_PLUGIN=plugin, TERM="dumb",
+                   XDG_STATE_HOME=os.path.join(work, "state"), HOME=work)
+        self.proc = subprocess.Popen([tool] + list(args), stdin=slave, stdout=slave,
+                                     stderr=slave, env=env, close_fds=True, cwd=work)
+        os.close(slave)
+        self.seen = b""
+
+    def expect(self, text, timeout=20.0):
+        """Reads the terminal until `text` has appeared after what was matched before."""
+        end = time.monotonic() + timeout
+        while text.encode() not in self.seen:
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([self.master], [], [], left)[0]:
+                self.fail("timed out waiting for %r" % text)
+            try:
+                chunk = os.read(self.master, 4096)
+            except OSError:
+                self.fail("the terminal closed while waiting for %r" % text)
+            self.seen += chunk
+        before = self.seen[:self.seen.index(text.encode())]
+        self.seen = self.seen[self.seen.index(text.encode()) + len(text):]
+        return before.decode(errors="replace")
+
+    def send(self, text):
+        os.write(self.master, text.encode())
+
+    def line(self, text, then="orvel> "):
+        """Types a line and waits for what follows it (the next prompt)."""
+        self.send(text + "\n")
+        return self.expect(then)
+
+    def end(self, code):
+        got = self.proc.wait(timeout=20)
         try:
-            chunk = os.read(master, 4096)
+            rest = os.read(self.master, 65536)
         except OSError:
-            fail("the terminal closed while waiting for %r" % text)
-        seen += chunk
-    seen = seen[seen.index(text.encode()) + len(text):]
+            rest = b""
+        self.seen += rest
+        os.close(self.master)
+        if got != code:
+            self.fail("exit code %d, expected %d" % (got, code))
+
+    def fail(self, why):
+        print("FAIL:", why)
+        print("the terminal showed, after the last match:", self.seen.decode(errors="replace"))
+        self.proc.kill()
+        sys.exit(1)
 
 
-def send(text):
-    os.write(master, text.encode())
+def check(ok, why):
+    if not ok:
+        print("FAIL:", why)
+        sys.exit(1)
 
 
-def fail(why):
-    print("FAIL:", why)
-    print("the terminal showed, after the last match:", seen.decode(errors="replace"))
-    proc.kill()
-    sys.exit(1)
+def entities(path):
+    with open(path) as f:
+        return json.load(f)["entities"]
 
 
-expect("orvel> ")
-# One answer short: the host's own prompt asks for the line style.
-send("C2LS 7\n")
-expect("New line style [dialog]: ")
-send("2\n")
-expect("entities: 1 changed (lineStyle 1)")
-expect("orvel> ")
-# A bad line is reported with its place; the session goes on.
-send("bogus\n")
-expect("<stdin>:2:1: unknown word \"bogus\"")
-expect("orvel> ")
-send("C2LW 7 wide\n")
-expect("<stdin>:3:8: \"wide\" is no answer")
-expect("orvel> ")
-send("expect count 2 color=7,lineStyle=2\n")
-expect("orvel> ")
-# Ctrl-D ends the session and writes the output.
-send("\x04")
-expect("expects: 1 passed, 0 failed")
-code = proc.wait(timeout=10)
-os.close(master)
-if code != 0:
-    fail("exit code %d, expected 0" % code)
-if not os.path.exists(out):
-    fail("the session's output was not written")
-with open(out) as f:
-    written = f.read()
-if written.count('"lineStyle": 2') != 2:
-    fail("the output does not hold the session's change")
-print("the terminal session prompted, went on after bad lines and wrote its output")
+def asked_at_its_prompt():
+    """Each request asked when the command makes it, answers of the line taken first."""
+    s = Session(drawing)
+    s.expect("orvel> ")
+    s.line("C2LS 7", then="New line style [dialog]: ")
+    s.line("2", then="entities: 1 changed (lineStyle 1)")
+    # Bare, with a value shown: Enter takes it; the selection then asked.
+    s.line("STRFACT", then="Stretch factor [1]:")
+    s.line("", then="[selection] ")
+    s.line("select all", then="orvel> ")
+    # GCOL asks its variable, then its colour dialog.
+    s.line("GCOL", then="Variable:")
+    s.line('"C"', then="GetColorNr (color N [curColor=N] or cancel): ")
+    s.line("color 5", then='variable "C": unset -> "5"')
+    s.expect("orvel> ")
+    s.line('expect var C "5"')
+    s.send(CTRL_D)
+    s.expect("Ctrl-D again to quit: ")
+    s.send(CTRL_D)
+    s.expect("expects: 1 passed, 0 failed")
+    s.end(0)
+
+
+def wrong_answer_asked_again():
+    s = Session(drawing)
+    s.expect("orvel> ")
+    s.line("C2LW", then="Color [dialog]: ")
+    shown = s.line("2.5", then="Color [dialog]: ")
+    check("asked again" in shown, "no word on the refused answer: %r" % shown)
+    s.line("7", then="New line width: ")
+    shown = s.line('"wide"', then="New line width: ")
+    check("it asks for a real number" in shown, "no reason for the text answer: %r" % shown)
+    s.line("0.75", then="entities: 2 changed (lineWidth 2)")
+    # A line answer that does not suit is asked for again at its prompt.
+    s.expect("orvel> ")
+    s.line("C2LS 7 1.5", then="New line style [dialog]: ")
+    s.line("3", then="entities: 2 changed (lineStyle 2)")
+    s.expect("orvel> ")
+    s.line("expect count 2 color=7,lineWidth=0.75,lineStyle=3")
+    s.send(CTRL_D)
+    s.expect("Ctrl-D again to quit: ")
+    s.send(CTRL_D)
+    s.expect("expects: 1 passed, 0 failed")
+    s.end(0)
+
+
+def ctrl_c_cancels_the_request():
+    """Ctrl-C at a request ends the command through its cancel path; the
+    session and its earlier edits stay, and Ctrl-D writes --out."""
+    out = os.path.join(work, "out.json")
+    s = Session("--out", out, drawing)
+    s.expect("orvel> ")
+    s.line("C2LW 7 0.75", then="entities: 2 changed")
+    s.expect("orvel> ")
+    s.line("C2LS 7", then="New line style [dialog]: ")
+    s.send(CTRL_C)
+    s.expect("no change")
+    s.expect("orvel> ")
+    # Ctrl-C on a line being typed drops it; the session goes on.
+    s.send("DELNOTES")
+    s.send(CTRL_C)
+    s.expect("orvel> ")
+    s.line("expect count 2 color=7,lineWidth=0.75")
+    s.send(CTRL_D)
+    s.expect("expects: 1 passed, 0 failed")
+    s.expect("wrote %s (" % out)
+    s.end(0)
+    widths = [e.get("lineWidth") for e in entities(out) if e.get("color") == 7]
+    check(widths == [0.75, 0.75], "the earlier edit is not in the output: %r" % widths)
+    check([e.get("lineStyle") for e in entities(out) if e.get("color") == 7] == [0, 2],
+          "the cancelled command changed the drawing")
+
+
+def failed_expect_goes_on():
+    out = os.path.join(work, "out.json")
+    s = Session("--out", out, drawing)
+    s.expect("orvel> ")
+    shown = s.line("expect count 99 all")
+    check("expect failed" in shown, "the failed expect was not reported: %r" % shown)
+    s.line("C2LW 7 0.75", then="entities: 2 changed")
+    s.expect("orvel> ")
+    s.send(CTRL_D)
+    s.expect("expects: 0 passed, 1 failed")
+    s.expect("wrote %s (" % out)
+    s.end(1)
+
+
+def ctrl_d_without_out():
+    """Changes not saved are pointed out once; a file typed there is written,
+    as a save line is."""
+    s = Session(drawing)
+    s.expect("orvel> ")
+    s.line("C2LW 7 0.75", then="orvel> ")
+    s.line('save "first.json"', then="wrote first.json (")
+    s.expect("orvel> ")
+    # Saved: nothing to ask.
+    s.line("C2LS 7 3")
+    s.send(CTRL_D)
+    s.expect("the drawing has changes that were not saved")
+    s.expect("Ctrl-D again to quit: ")
+    s.line("second.json", then="wrote second.json (")
+    s.end(0)
+    check([e.get("lineStyle") for e in entities(os.path.join(work, "second.json"))
+           if e.get("color") == 7] == [3, 3], "the file typed at the end lacks the change")
+    check([e.get("lineStyle") for e in entities(os.path.join(work, "first.json"))
+           if e.get("color") == 7] == [0, 2], "the save line's file holds a later change")
+    # Nothing changed: Ctrl-D ends at once; Ctrl-C twice does too.
+    s = Session(drawing)
+    s.expect("orvel> ")
+    s.send(CTRL_D)
+    s.expect("expects: 0 passed, 0 failed")
+    s.end(0)
+    check("not saved" not in s.seen.decode(errors="replace"), "asked to save an unchanged drawing")
+    s = Session(drawing)
+    s.expect("orvel> ")
+    s.send(CTRL_C)
+    s.expect("Ctrl-C again")
+    s.send(CTRL_C)
+    s.expect("expects: 0 passed, 0 failed")
+    s.end(0)
+
+
+def history_between_sessions():
+    s = Session(drawing)
+    s.expect("orvel> ")
+    s.line("C2LW 7 0.75")
+    s.send(CTRL_D)
+    s.expect("Ctrl-D again to quit: ")
+    s.send(CTRL_D)
+    s.end(0)
+    check(os.path.exists(os.path.join(work, "state", "orvel", "history")), "no history file")
+    s = Session(drawing)
+    s.expect("orvel> ")
+    s.send(CTRL_P + "\n")  # the line before, from the last session
+    s.expect("entities: 2 changed (lineWidth 2)")
+    s.expect("orvel> ")
+    s.send(CTRL_D)
+    s.expect("Ctrl-D again to quit: ")
+    s.send(CTRL_D)
+    s.end(0)
+
+
+def tab_completes():
+    s = Session(drawing)
+    s.expect("orvel> ")
+    s.send("ADDL" + TAB)
+    s.expect("ADDLAYER ")
+    s.send("\n")
+    s.expect("Layer name: ")
+    s.line('"ROOF"')
+    # Two commands begin C2L: a second Tab lists them.
+    s.send("C2L" + TAB + TAB)
+    s.expect("C2LS")
+    s.expect("C2LW")
+    s.send(CTRL_C)
+    s.expect("^C")
+    s.expect("orvel> ")
+    # A text request offers the layer names.
+    s.line("ADDLAYER", then="Layer name: ")
+    s.send('"WA' + TAB)
+    s.expect('"WALLS" ')
+    s.send(CTRL_C)
+    s.expect("(cancelled)")
+    s.expect("orvel> ")
+    s.send(CTRL_D)
+    s.expect("Ctrl-D again to quit: ")
+    s.send(CTRL_D)
+    s.end(0)
+
+
+def help_lists_and_suggests():
+    s = Session(drawing)
+    s.expect("orvel> ")
+    shown = s.line("help")
+    check("ADDLAYER" in shown and "Add a new (empty) layer" in shown,
+          "help lacks a command's about line: %r" % shown)
+    check("words of the tool: about undo show save clock host expect help" in shown,
+          "help lacks the tool's words: %r" % shown)
+    s.line("ADDLAYER \"ROOF\"")
+    shown = s.line("help ADDLAYER")
+    check('"Layer name: ": a "text"' in shown, "help NAME lacks the question: %r" % shown)
+    shown = s.line("c2lw 7 0.75")
+    check("did you mean C2LW?" in shown and "not run" in shown, "no suggestion: %r" % shown)
+    shown = s.line("C2WL")
+    check("did you mean C2LW?" in shown, "no suggestion for a swap: %r" % shown)
+    s.line("expect count 0 lineWidth=0.75")
+    s.send(CTRL_D)
+    s.expect("Ctrl-D again to quit: ")
+    s.send(CTRL_D)
+    s.expect("expects: 1 passed, 0 failed")
+    s.end(0)
+
+
+globals()[scenario]()
+print("ok:", scenario)

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "standin/host.h"
-#include "standin/loader.h"
+#include "standin/host/host.h"
+#include "standin/host/loader.h"
 
 namespace orvel_test {
 

@@ -1,0 +1,40 @@
+// A run stopped from outside (Ctrl-C, kill, a closed terminal, a reader that
+// went away) ends as cleanly as a failed one: the temporary files of its
+// outputs are removed, nothing is renamed, the user is told which files were
+// not written, and the tool dies of the same signal, so that the shell sees
+// 130, 143, 129 or 141 as from any well-behaved program.
+//
+// What the handler needs is kept ready beforehand, in storage it may read
+// without allocating: the temporary files' names and the message. The lists
+// change only with the signals blocked.
+#pragma once
+
+#include <string>
+
+namespace standin::cli {
+
+// Installs the handlers of SIGINT, SIGTERM, SIGHUP and SIGPIPE (under
+// Windows SIGINT and SIGTERM).
+void installInterruptHandlers();
+
+// A temporary file that a signal must remove while it exists.
+void addTemporaryFile(const std::string& path);
+void removeTemporaryFile(const std::string& path);
+
+// The outputs that a signal now would leave unwritten, as the user named
+// them.
+void addPendingOutput(const std::string& name);
+void removePendingOutput(const std::string& name);  // once, where it was added twice
+void clearPendingOutputs();
+
+// Holds the signals back over a stretch that must not be cut in two (the
+// renames of a run's files); those that came meanwhile act at the end.
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  ~InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
+}  // namespace standin::cli

@@ -1,0 +1,160 @@
+// JSON input that knows where it is. The drawing reader is a handler of
+// RapidJSON's event reader (SAX): no tree of the file is built, and the text
+// is read a piece at a time (json_piece.h). RapidJSON reads every character
+// through a cursor (JsonCursor) whose Peek and Take inline to a load and an
+// increment: all else waits for the end of the buffer.
+//
+// The hot pass keeps no places: the handler counts its events, and a fault
+// is named by the event it was found in. Only then is the text read again,
+// up to that event, by a slower cursor that notes where each token starts,
+// and its lines counted (file:line:column, counted from 1, columns in
+// bytes). A UTF-8 byte-order mark at the start is skipped and not counted.
+#pragma once
+
+#include <rapidjson/reader.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "standin/drawing/json_piece.h"
+
+namespace standin::cli {
+
+struct TextPlace {
+  uint64_t line = 1;
+  uint64_t column = 1;
+};
+
+class JsonInput;
+
+// RapidJSON's stream: a place in JsonInput's buffer. '\0' stands for the end
+// of the input; the byte at end_ is always a '\0', so Peek needs no test,
+// and Take only one: at the end of the buffer.
+class JsonCursor {
+ public:
+  using Ch = char;
+  explicit JsonCursor(JsonInput& in);
+  Ch Peek() const { return *pos_; }
+  Ch Take() {
+    Ch c = *pos_;
+    if (++pos_ >= end_) atBufferEnd();
+    return c;
+  }
+  size_t Tell() const { return static_cast<size_t>(offset()); }
+  // Blanks between tokens, skipped in place (RapidJSON's SkipWhitespace).
+  void skipBlanks() {
+    for (char c = *pos_; c == ' ' || c == '\n' || c == '\r' || c == '\t'; c = *pos_)
+      if (++pos_ >= end_) atBufferEnd();
+  }
+  uint64_t offset() const;
+  // The unread part of the buffer, for a reader of its own that takes whole
+  // tokens from it and then moves the cursor past them (skipTo, at most to
+  // restEnd()).
+  const char* rest() const { return pos_; }
+  const char* restEnd() const { return end_; }
+  void skipTo(const char* p) {
+    pos_ = p;
+    if (pos_ >= end_) atBufferEnd();
+  }
+  // The reader never writes into its input.
+  Ch* PutBegin() { return nullptr; }
+  void Put(Ch) {}
+  void Flush() {}
+  size_t PutEnd(Ch*) { return 0; }
+
+ protected:
+  void atBufferEnd();
+  const char* pos_;
+  const char* end_;
+  JsonInput* in_;
+};
+
+class JsonInput {
+ public:
+  static constexpr size_t kBufferSize = kJsonPiece;
+  // From an open file descriptor of a regular file (not closed here).
+  explicit JsonInput(int fd);
+  // From a text in memory.
+  explicit JsonInput(std::string_view text);
+  JsonInput(const JsonInput&) = delete;
+  JsonInput& operator=(const JsonInput&) = delete;
+  ~JsonInput();
+
+  // Where the token of the handler's `event`th event (counted from 1)
+  // starts: the text is read again up to it (numbers as text, as the
+  // drawing reader reads them).
+  uint64_t tokenOfEvent(uint64_t event);
+  // An offset the reader reported, completed to 64 bits from `now`.
+  static uint64_t fromReader(size_t offset, uint64_t now);
+  // Line and column of an offset: the text is read again from its start.
+  TextPlace placeOf(uint64_t offset);
+
+  // True when the cursor has read every byte (a NUL byte stops the reader
+  // early).
+  bool atEnd(const JsonCursor& c) const {
+    return c.offset() == consumed_ + (end_ - begin_) && ended_;
+  }
+  // A read error's reason, empty when none.
+  const std::string& readError() const { return readError_; }
+
+ private:
+  friend class JsonCursor;
+  // Back to the first byte (after a byte-order mark).
+  void rewind();
+  // The cursor has reached the end of the buffer: the next piece is read;
+  // false when there is none.
+  bool refill();
+  uint64_t offsetOf(const char* p) const { return consumed_ + static_cast<uint64_t>(p - begin_); }
+
+  int fd_ = -1;
+  std::string text_;  // in memory: the text; from a file: the buffer
+  const char* begin_ = nullptr;
+  const char* end_ = nullptr;
+  uint64_t consumed_ = 0;  // bytes before begin_, a byte-order mark not counted
+  uint64_t skipped_ = 0;   // the byte-order mark's length, if there is one
+  bool ended_ = false;     // the last piece has been read
+  std::string readError_;
+};
+
+inline JsonCursor::JsonCursor(JsonInput& in) : pos_(in.begin_), end_(in.end_), in_(&in) {}
+inline uint64_t JsonCursor::offset() const { return in_->offsetOf(pos_); }
+
+// RapidJSON's working stack, through which a too large text or number
+// becomes std::bad_alloc instead of a write through a null pointer.
+struct ThrowingJsonAllocator {
+  static const bool kNeedFree = true;
+  void* Malloc(size_t size) {
+    if (size == 0) return nullptr;
+    void* p = std::malloc(size);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  void* Realloc(void* old, size_t, size_t size) {
+    if (size == 0) {
+      std::free(old);
+      return nullptr;
+    }
+    void* p = std::realloc(old, size);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  static void Free(void* p) { std::free(p); }
+};
+
+// What a RapidJSON parse error code means, in our words.
+const char* syntaxErrorText(int rapidjsonCode);
+
+}  // namespace standin::cli
+
+// RapidJSON skips the blanks between tokens through this, a call of its own
+// at every token: given here inline.
+namespace rapidjson {
+template <>
+inline void SkipWhitespace(standin::cli::JsonCursor& is) {
+  is.skipBlanks();
+}
+}  // namespace rapidjson

@@ -1,0 +1,77 @@
+#include "standin/script/output_plan.h"
+
+#include "standin/drawing/drawing_file.h"
+#include "standin/drawing/interrupts.h"
+#include "standin/script/script_file.h"
+#include "standin/script/script_tokens.h"
+#include "standin/drawing/shown_text.h"
+
+namespace standin::cli {
+
+bool OutputPlan::checkScriptSaves(std::istream& script, const std::string& scriptName,
+                                  size_t* toStandardOutput, std::string* error) {
+  std::string text;
+  ScriptLines lines(script);
+  *toStandardOutput = 0;
+  while (lines.next(&text) == LineRead::Line) {
+    size_t number = lines.number();
+    TokenizedLine line;
+    std::string ignored, why;
+    size_t column = 0;
+    // A line that does not tokenize is reported when it runs.
+    if (!tokenizeLine(text, &line, &ignored, &column) || line.tokens.size() < 2 ||
+        line.tokens[0].quoted || line.tokens[0].text != "save" || !line.tokens[1].quoted)
+      continue;
+    if (line.tokens[1].text == "-") ++*toStandardOutput;
+    if (!checkOutputPath(line.tokens[1].text, &why)) {
+      *error = scriptName + ":" + std::to_string(number) + ":" +
+               std::to_string(line.tokens[1].column) + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool OutputPlan::write(const std::string& path, const standin::Host& host, std::string* error) {
+  if (path == "-" && !standardOutputFree_) {
+    *error =
+        "-: cannot be written: standard output carries the report; with the script read as it "
+        "comes, put the drawing on standard output with --out -";
+    return false;
+  }
+  auto output = std::make_unique<OutputFile>();
+  if (!output->begin(path, error)) return false;
+  writeDrawing(host, *output);
+  if (!output->finishWriting(error)) return false;
+  outputs_.push_back(std::move(output));
+  addPendingOutput(path);
+  ++writes_;
+  return true;
+}
+
+bool OutputPlan::commitAll(std::string* error) {
+  InterruptsHeld held;
+  for (int copiedOut = 1; copiedOut >= 0; --copiedOut)
+    for (std::unique_ptr<OutputFile>& output : outputs_) {
+      if (!output || output->copiedOut() != (copiedOut == 1)) continue;
+      if (!output->commit(error)) return false;
+      removePendingOutput(output->path());
+      output.reset();
+    }
+  outputs_.clear();
+  return true;
+}
+
+std::string wroteLine(const std::string& path, size_t entities) {
+  return "wrote " + visibleBytes(path) + " (" + std::to_string(entities) +
+         (entities == 1 ? " entity)" : " entities)");
+}
+
+std::vector<std::string> OutputPlan::paths() const {
+  std::vector<std::string> out;
+  for (const std::unique_ptr<OutputFile>& output : outputs_)
+    if (output) out.push_back(output->path());
+  return out;
+}
+
+}  // namespace standin::cli

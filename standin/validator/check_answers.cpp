@@ -1,0 +1,110 @@
+#include "standin/validator/check_answers.h"
+
+#include "standin/drawing/float_text.h"
+#include "standin/drawing/shown_text.h"
+#include "standin/interface/host_records.h"
+
+namespace standin::cli {
+
+namespace {
+
+MadeAnswer integerAnswer(CheckRandom& rng, const standin::Host& host) {
+  // Values the drawing holds, so that commands find matches, and the edges
+  // of the widening and store rules.
+  static const std::vector<int64_t> kEdges = {0,     1,     -1,         2,          5,
+                                              7,     255,   256,        257,        65535,
+                                              65537, 32767, -32768,     2147483647, -2147483648LL,
+                                              3,     300,   0x10000 + 2};
+  int64_t v;
+  std::vector<standin::EntityId> live = host.liveEntities();
+  if (!live.empty() && rng.below(2) == 0) {
+    standin::EntityFields f = host.fields(rng.pick(live));
+    switch (rng.below(4)) {
+      case 0:
+        v = f.color;
+        break;
+      case 1:
+        v = f.layer;
+        break;
+      case 2:
+        v = f.lineStyle;
+        break;
+      default:
+        v = f.fillStyle;
+        break;
+    }
+  } else {
+    v = rng.pick(kEdges);
+  }
+  std::string word = std::to_string(v);
+  return {standin::Answer::typed(word), word};
+}
+
+MadeAnswer realAnswer(CheckRandom& rng) {
+  static const std::vector<uint32_t> kBits = {0x3f800000, 0x3f000000, 0x40100000, 0x00000000,
+                                              0x80000000, 0xbf800000, 0x3a83126f, 0x41cb3333,
+                                              0x42c80000, 0x7f800000, 0x7fc00000, 0x00000001};
+  uint32_t bits = rng.below(3) == 0 ? static_cast<uint32_t>(rng.next()) : rng.pick(kBits);
+  std::string word = formatFloatBits(bits);
+  return {standin::Answer::typed(word), word};
+}
+
+MadeAnswer textAnswer(CheckRandom& rng) {
+  static const std::vector<std::string> kTexts = {
+      "A", "VAR", "L1", "MERGE", "STANDARD", "walls", "", "NEW LAYER", std::string(300, 'X')};
+  std::string text = rng.pick(kTexts);
+  return {standin::Answer::textValue(text), showText(text)};
+}
+
+MadeAnswer selectionAnswer(CheckRandom& rng, const standin::Host& host) {
+  std::vector<standin::EntityId> live = host.liveEntities();
+  std::vector<standin::EntityId> ids;
+  uint32_t n = rng.below(7);
+  for (uint32_t i = 0; i < n && !live.empty(); ++i) {
+    standin::EntityId id = rng.pick(live);
+    bool known = false;
+    for (standin::EntityId k : ids) known = known || k == id;
+    if (!known) ids.push_back(id);
+  }
+  std::string words = "select ";
+  if (ids.empty()) words += "none";
+  for (size_t i = 0; i < ids.size(); ++i) words += (i ? "," : "") + std::to_string(ids[i]);
+  return {standin::Answer::select(ids), words};
+}
+
+MadeAnswer pickAnswer(CheckRandom& rng, const standin::Host& host) {
+  std::vector<standin::EntityId> live = host.liveEntities();
+  if (live.empty() || rng.below(4) == 0) return {standin::Answer::pickNothing(), "pick none"};
+  standin::EntityId id = rng.pick(live);
+  return {standin::Answer::pickEntity(id), "pick " + std::to_string(id)};
+}
+
+MadeAnswer colorAnswer(CheckRandom& rng) {
+  int32_t v = rng.below(5) == 0 ? -1 : static_cast<int32_t>(rng.below(256));
+  return {standin::Answer::color(v), "color " + std::to_string(v)};
+}
+
+}  // namespace
+
+MadeAnswer cancelAnswer() { return {standin::Answer::cancel(), "cancel"}; }
+
+MadeAnswer randomAnswer(CheckRandom& rng, int32_t kind, const standin::Host& host) {
+  if (kind == standin::Host::kColorDialog) return colorAnswer(rng);
+  switch (standin::requestTakes(kind)) {
+    case standin::RequestTakes::Integer:
+      return integerAnswer(rng, host);
+    case standin::RequestTakes::Real:
+      return realAnswer(rng);
+    case standin::RequestTakes::Text:
+      return textAnswer(rng);
+    case standin::RequestTakes::Selection:
+      return selectionAnswer(rng, host);
+    case standin::RequestTakes::Pick:
+      return pickAnswer(rng, host);
+    case standin::RequestTakes::Unknown:
+      break;
+  }
+  return cancelAnswer();
+}
+
+}  // namespace standin::cli

@@ -1,0 +1,95 @@
+// What both platforms' workers share: the time-out's text, and the part run
+// in the validator's own process.
+#include "standin/validator/check_isolation.h"
+
+#include <sstream>
+
+#include "standin/validator/module_block.h"
+#include "standin/host/host.h"
+#include "standin/host/loader.h"
+
+namespace standin::cli {
+
+std::string secondsText(double seconds) {
+  std::ostringstream s;
+  s << seconds << " s";
+  return s.str();
+}
+
+// A worker's start is no run: a fresh process (under Windows this program
+// started again, which a loaded machine may take seconds for) has this long
+// beyond the time-out to begin its first run.
+constexpr std::chrono::seconds kWorkerStart{60};
+
+RunDeadline::RunDeadline(double seconds, const ResultCollector& results)
+    : results_(results),
+      limit_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))),
+      deadline_(Clock::now() + limit_ + kWorkerStart),
+      runsSeen_(results.runsBegun()) {}
+
+void RunDeadline::noteRuns() {
+  if (results_.runsBegun() == runsSeen_) return;
+  runsSeen_ = results_.runsBegun();
+  deadline_ = Clock::now() + limit_;
+}
+
+std::chrono::milliseconds RunDeadline::left() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+}
+
+void noteWorkerEnd(ResultCollector& results, bool timedOut, bool crashed, const std::string& how,
+                   double timeoutSeconds) {
+  if (timedOut)
+    results.endedEarly(
+        standin::Rule::RunTimedOut,
+        "it did not return within " + secondsText(timeoutSeconds) + "; the worker was stopped");
+  else if (!results.done())
+    results.endedEarly(crashed ? standin::Rule::ModuleCrashed : standin::Rule::ModuleEndedProcess,
+                       how);
+}
+
+namespace {
+class CollectorSink : public EventSink {
+ public:
+  explicit CollectorSink(ResultCollector& results) : results_(results) {}
+  void send(const Event& e) override { results_.take(e); }
+
+ private:
+  ResultCollector& results_;
+};
+}  // namespace
+
+void runPart(const CheckSetup& setup, PartChoice part, EventSink& sink) {
+  if (part.load) {
+    runLoadPart(setup, sink);
+    return;
+  }
+  if (part.name.empty()) {
+    // The command's name, as the validator read it: entry `index` of the
+    // module's name list.
+    standin::Host host;
+    standin::LoadedPlugin plugin = standin::loadPlugin(setup.path);
+    ModuleBlock block = readModuleBlock(host, standin::imageRanges(plugin));
+    standin::unloadPlugin(plugin);
+    if (part.index < block.commands.size()) part.name = block.commands[part.index];
+  }
+  runCommandPart(setup, part.name, part.index, sink);
+}
+
+void runPartIsolated(const CheckSetup& setup, const WorkerStart& start, PartChoice part,
+                     double timeoutSeconds, ResultCollector& results) {
+  results.beginPart(part.load ? kLoadUnit : commandUnit(part.name));
+  ChildJob job;
+  job.body = [&](EventSink& sink) { runPart(setup, part, sink); };
+  job.workerArgs = {"--worker-part", part.load ? std::string("load") : std::to_string(part.index)};
+  ChildEnd end = runChild(start, job, timeoutSeconds, results);
+  noteWorkerEnd(results, end.timedOut, end.crashed, end.how, timeoutSeconds);
+}
+
+void runPartInProcess(const CheckSetup& setup, const PartChoice& part, ResultCollector& results) {
+  results.beginPart(part.load ? kLoadUnit : commandUnit(part.name));
+  CollectorSink sink(results);
+  runPart(setup, part, sink);
+}
+
+}  // namespace standin::cli

@@ -1,0 +1,143 @@
+// The validator's children natively: a fork per worker or trial. The child
+// runs its job and writes its events to a pipe; the fault catcher
+// (module_fault.h) writes a fault as the last event before the signal
+// takes the process down.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+
+#include "standin/validator/check_isolation.h"
+#include "standin/validator/module_fault.h"
+
+namespace standin::cli {
+
+namespace {
+
+int workerChannel = -1;  // the child's write end: the fault handler's only way out
+
+bool writeAll(intptr_t channel, const char* data, size_t n) {
+  int fd = static_cast<int>(channel);
+  while (n > 0) {
+    ssize_t w = write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    data += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// The crash as the worker's last event: its head, then the text.
+void sendCrash(const FaultText& t) {
+  char head[kEventHead];
+  head[0] = static_cast<char>(EventKind::Crash);
+  for (int i = 0; i < 4; ++i) head[1 + i] = 0;
+  for (int i = 0; i < 4; ++i) head[5 + i] = static_cast<char>((t.n >> (8 * i)) & 0xff);
+  writeAll(workerChannel, head, sizeof head);
+  writeAll(workerChannel, t.text, t.n);
+}
+
+std::string endText(int status, const std::string& crash) {
+  if (WIFSIGNALED(status)) {
+    if (!crash.empty()) return crash;
+    int sig = WTERMSIG(status);
+    return std::string(sig == SIGKILL ? "SIGKILL" : strsignal(sig)) + " (signal " +
+           std::to_string(sig) + ")";
+  }
+  return "exit code " + std::to_string(WEXITSTATUS(status));
+}
+
+// Reads the worker's events into `results` until it ends; true when a run
+// went past the time-out first.
+bool readWorker(int fd, double timeoutSeconds, ResultCollector& results) {
+  RunDeadline deadline(timeoutSeconds, results);
+  EventDecoder decoder;
+  char buffer[64 * 1024];
+  for (;;) {
+    auto left = deadline.left();
+    if (left.count() <= 0) return true;
+    pollfd p{fd, POLLIN, 0};
+    int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) continue;  // the deadline is looked at again
+    bool ended = false;
+    for (;;) {  // all there is now
+      ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (n <= 0) {  // the worker's end is closed: it has ended
+        ended = true;
+        break;
+      }
+      decoder.take(buffer, static_cast<size_t>(n));
+    }
+    Event e;
+    while (decoder.next(&e)) results.take(e);
+    deadline.noteRuns();
+    if (ended) return false;
+    // The worker writes an event or two per answer: let them gather rather
+    // than wake for each (the pipe holds far more than this pause makes).
+    timespec pause{0, 2 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+}  // namespace
+
+ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds,
+                  ResultCollector& results) {
+  int fds[2];
+  if (pipe(fds) != 0) throw WorkerNotStarted{std::string("no pipe: ") + std::strerror(errno)};
+  fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // room for what the pauses below gather
+  // What this process has buffered must not be written again by a child
+  // that the module ends with exit().
+  std::cout.flush();
+  std::cerr.flush();
+  fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    workerChannel = fds[1];
+    catchModuleFaults(sendCrash);
+    StreamSink sink(writeAll, fds[1]);
+    job.body(sink);
+    sink.flush();
+    // What the module wrote through the C library and left in its buffers
+    // reaches the report, as it would at the end of a process of its own.
+    fflush(nullptr);
+    _exit(0);
+  }
+  close(fds[1]);
+  if (child < 0) {
+    const int why = errno;
+    close(fds[0]);
+    throw WorkerNotStarted{std::string("no fork: ") + std::strerror(why)};
+  }
+  fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+  ChildEnd end;
+  end.timedOut = readWorker(fds[0], timeoutSeconds, results);
+  close(fds[0]);
+  if (end.timedOut) kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  end.crashed = WIFSIGNALED(status);
+  end.how = endText(status, results.crash());
+  return end;
+}
+
+int runAsWorker(const std::string&, const std::function<void(EventSink&)>&) {
+  std::cerr << "orvel-host: natively the check's workers are forks, never started alone\n";
+  return 2;
+}
+
+}  // namespace standin::cli

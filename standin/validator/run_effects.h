@@ -1,0 +1,41 @@
+// What one run did, as `orvel-host diff` compares it: a list of named items
+// ("entity 5 lineWidth" -> "0.5 -> 0.75", "call 3" -> "EDraw(entity 5)")
+// that say everything the run changed or asked for: the records field by
+// field, the header, the layer table, variables, the selection, messages,
+// undo steps, every request and every host call. Two runs did the same when
+// their items are the same; an item present in one list only is a
+// difference too. Every value is one line of visible text, so a list can be
+// written to a file and read back unchanged.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "standin/drawing/change_report.h"
+#include "standin/validator/seeded_runs.h"
+#include "standin/host/host.h"
+
+namespace standin::cli {
+
+struct RunEffect {
+  std::string command;              // a command, "about", or "load and unload"
+  int run = 0;                      // 1, 2, ... for a command's runs; 0 otherwise
+  std::vector<std::string> script;  // the script lines this run added (for replays)
+  std::vector<std::pair<std::string, std::string>> items;  // in the order made
+
+  void add(std::string key, std::string value) {
+    items.emplace_back(std::move(key), std::move(value));
+  }
+  // "FS2FS, run 3", "about", "load and unload"
+  std::string title() const;
+};
+
+// The items of a run: what changed from `before` to `after` in `host`, its
+// requests and calls, and (for a seeded run) its undo and broken rules.
+void addRunItems(RunEffect& effect, const HostState& before, const HostState& after,
+                 const standin::Host& host, const standin::RunReport& report);
+void addUndoItems(RunEffect& effect, const SeededRun& run);
+void addBrokenItems(RunEffect& effect, const std::vector<standin::Violation>& broken);
+
+}  // namespace standin::cli
