@@ -251,8 +251,9 @@ std::string replayName(const std::string& unit, standin::Rule rule, std::set<std
 }
 
 // The most trials of a time-out's shrinking: each that still hangs takes
-// the time-out.
-constexpr int kTimeOutTrials = 12;
+// the time-out. Enough for the clock, the host lines (timing, records) and
+// the breaking run's drawing down to its one run.
+constexpr int kTimeOutTrials = 14;
 
 // Shrinks the break's replay, writes it as NAME.json and NAME.orvel, and
 // prints its command line and script.
@@ -513,12 +514,15 @@ void printTried(const UnitResult& r, const CheckSetup& setup) {
     sep = ", ";
   }
   if (t.cancelledAgain) std::cout << ", and again after a cancel";
-  std::cout << "; timings";
+  std::cout << (t.timings.empty() ? "; no run ended" : "; timings");
   sep = " ";
   for (int timing : t.timings) {
     std::cout << sep << (timing == 0 ? "after-return" : "inside");
     sep = ", ";
   }
+  if (!t.recordMoves.empty())
+    std::cout << "; records moved at every run's start"
+              << (t.recordMoves.count(2) != 0 ? " and at requests" : "");
   std::cout << "\n";
 }
 

@@ -6,6 +6,7 @@
 
 #include "standin/model/record_layout.h"
 #include "standin/operations/host_core.h"
+#include "standin/operations/platform_port.h"
 
 namespace standin {
 
@@ -134,6 +135,9 @@ std::vector<EntityId> Host::selection() const { return impl_->drawing.selection.
 int32_t Host::pickAperture() const { return impl_->pickAperture; }
 std::vector<std::string> Host::messages() const { return impl_->messages; }
 DrawingState Host::snapshot() const { return impl_->drawing.snapshot(); }
+void Host::snapshot(DrawingState* into) const { impl_->drawing.snapshot(into); }
+
+bool Host::formerRecordPlace(const void* address) { return inRetiredRecordPages(address); }
 
 size_t Host::undoSteps() const { return impl_->undo.steps(); }
 bool Host::undo() {

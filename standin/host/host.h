@@ -55,6 +55,10 @@ class Host {
   static Host* current();
   HostOptions options;
 
+  // Whether an address lies where entity records lay before they last moved
+  // (RecordMoves), unreadable now. Safe in a fault handler.
+  static bool formerRecordPlace(const void* address);
+
   // ---- the drawing -------------------------------------------------------
   // Room for `entities` more entities, with ids up to `highestId`, taken at
   // once: for a drawing whose size is known before it is added.
@@ -106,6 +110,7 @@ class Host {
   // UpdScreenTools (none before the first).
   std::optional<int16_t> toolsCurColor() const;
   DrawingState snapshot() const;
+  void snapshot(DrawingState* into) const;  // the same, into storage kept from before
 
   // ---- undo ---------------------------------------------------------------
   size_t undoSteps() const;

@@ -11,11 +11,26 @@
 #include <windows.h>
 
 #include <cstdarg>
+#include <new>
 
 #include "standin/operations/host_core.h"
 #include "standin/operations/platform_port.h"
 
 namespace standin {
+
+uint8_t* mapPages(size_t bytes) {
+  void* p = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (p == nullptr) throw std::bad_alloc();
+  return static_cast<uint8_t*>(p);
+}
+
+void unmapPages(uint8_t* pages, size_t) { VirtualFree(pages, 0, MEM_RELEASE); }
+
+void lockPages(uint8_t* pages, size_t bytes) {
+  // The memory itself goes back to the system; the range stays reserved,
+  // unreadable, so that nothing else is placed there meanwhile.
+  VirtualFree(pages, bytes, MEM_DECOMMIT);
+}
 
 namespace {
 

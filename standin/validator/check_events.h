@@ -39,6 +39,7 @@ enum class TriedWhat : uint8_t {
   Asked,         // a request's kind (0xffffff: the colour dialog)
   CancelAt,      // the request cancelled, from 1
   CancelAgain,   // a request after a cancel cancelled too
+  RecordsMoved,  // 1 at the run's start, 2 also at each request
 };
 constexpr uint32_t triedNumber(TriedWhat what, uint32_t value) {
   return static_cast<uint32_t>(what) << 24 | (value & 0xffffffu);

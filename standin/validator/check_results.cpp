@@ -49,6 +49,9 @@ void ResultCollector::noteTried(TriedInRuns& t, uint32_t number) {
     case TriedWhat::CancelAgain:
       t.cancelledAgain = true;
       break;
+    case TriedWhat::RecordsMoved:
+      t.recordMoves.insert(static_cast<int>(value));
+      break;
   }
 }
 

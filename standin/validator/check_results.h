@@ -36,6 +36,7 @@ struct TriedInRuns {
   std::set<int32_t> kinds;
   std::set<int> cancelledAt;
   bool cancelledAgain = false;
+  std::set<int> recordMoves;  // 1 at runs' starts, 2 also at requests
 };
 
 struct UnitResult {

@@ -21,6 +21,12 @@
 namespace standin::cli {
 
 // Text put together without allocating.
+// What a fault at an address where entity records lay before they moved
+// adds to its text (Host::formerRecordPlace).
+inline constexpr const char kFormerRecordHint[] =
+    ", where an entity record lay before the records moved: a record address was kept past its "
+    "scan call (or its pick's next step)";
+
 struct FaultText {
   char text[600];
   size_t n = 0;

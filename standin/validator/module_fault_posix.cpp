@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "standin/host/host.h"
 #include "standin/validator/module_fault.h"
 #include "standin/validator/module_fault_platform.h"
 
@@ -109,6 +110,7 @@ void onFault(int sig, siginfo_t* info, void* context) {
   if (addressed) {
     t.add(pageFault ? (writing ? ", writing " : ", reading ") : ", touching ");
     t.hex(static_cast<uint32_t>(touched));
+    if (standin::Host::formerRecordPlace(info->si_addr)) t.add(kFormerRecordHint);
   }
   if (faultWriter != nullptr) faultWriter(t);
   signal(sig, SIG_DFL);

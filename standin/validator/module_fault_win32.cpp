@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include "standin/host/host.h"
 #include "standin/validator/module_fault.h"
 #include "standin/validator/module_fault_platform.h"
 
@@ -99,6 +100,8 @@ LONG WINAPI onException(EXCEPTION_POINTERS* info) {
           : r->ExceptionInformation[0] == 8 ? ", executing "
                                             : ", reading ");
     t.hex(static_cast<uint32_t>(r->ExceptionInformation[1]));
+    if (standin::Host::formerRecordPlace(reinterpret_cast<const void*>(r->ExceptionInformation[1])))
+      t.add(kFormerRecordHint);
   }
   if (faultWriter != nullptr) faultWriter(t);
   TerminateProcess(GetCurrentProcess(), r->ExceptionCode);

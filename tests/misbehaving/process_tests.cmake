@@ -19,7 +19,7 @@ endfunction()
 # The fault named, its place an offset in the module (an image's offsets
 # are far below 1 MB), the address written.
 orvel_process_test(process.crash crash_null_write 3
-  "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleCrashed: the module must not crash the host's process: access violation \\((SIGSEGV, signal 11|exception 0xc0000005)\\), code at crash_null_write${module_suffix}\\+0x000[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f], writing 0x00000000\n  replay: [^\n]*\n    clock 2005-03-06 22:30\n    BREAK [^\n]+\n\nBREAK met [^\n]+\nAFTER met [^\n]+\norvel-host check: 2 commands, 6 runs, 1 rule broken: exit 3, a host rule broke\n$")
+  "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleCrashed: the module must not crash the host's process: access violation \\((SIGSEGV, signal 11|exception 0xc0000005)\\), code at crash_null_write${module_suffix}\\+0x000[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f], writing 0x00000000\n  replay: [^\n]*\n    clock 2005-03-06 22:30\n(    host [^\n]+\n)*    BREAK [^\n]+\n\nBREAK met [^\n]+\nAFTER met [^\n]+\norvel-host check: 2 commands, 6 runs, 1 rule broken: exit 3, a host rule broke\n$")
 orvel_process_test(process.exit exits_in_handler 3
   "BREAK: 1 run, 1 rule broken: ModuleEndedProcess \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: ModuleEndedProcess: [^\n]*: exit code 0\n")
 # The module's own exit code, not the wait status that holds it.
@@ -136,3 +136,5 @@ orvel_first_seed_test(header_layer_unshown BREAK ToolsShowHeader)
 orvel_first_seed_test(tools_before_header BREAK ToolsShowHeader)
 orvel_first_seed_test(self_module_overwritten BREAK SelfModuleKept)
 orvel_first_seed_test(block_handler_outside "load and unload" BlockInModule)
+orvel_first_seed_test(kept_record_read BREAK "ModuleCrashed: [^\n]*where an entity record lay before the records moved")
+orvel_first_seed_test(kept_record_redrawn BREAK StaleRecord)

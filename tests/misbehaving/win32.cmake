@@ -16,11 +16,11 @@ add_custom_target(misbehaving_unknown_import DEPENDS ${unknown_lib})
 
 set(module_targets)
 set(process_modules crash_null_write exits_in_handler exits_with_seven hangs_in_step crash_empty_layers
-  crash_without_entities)
+  crash_without_entities kept_record_read)
 # Modules that break a rule the first seed's default runs must find
 # (process_tests.cmake).
 set(rule_modules cancel_asks_again header_layer_unshown self_module_overwritten tools_before_header
-  block_handler_outside)
+  block_handler_outside kept_record_redrawn)
 set(keeps_every_rule_variants keeps_every_rule_extra_call keeps_every_rule_extra_variable
   keeps_every_rule_extra_command)
 foreach(name two_requests imports_unknown_operation refuses_attach thread_detach_registers
