@@ -81,9 +81,10 @@ bool parseSeed(const std::string& text, uint64_t* seed) {
 int parse(int argc, char** argv, CheckOptions& o) {
   CLI::App app{
       "orvel-host check: the validator. Loads a module written for this host interface, lists its "
-      "commands\nand about entry, and runs every command many times on a drawing (the given one, "
-      "or a generated\nmix), with random answers, a cancel at every request, both step timings "
-      "and undo after every\nundoable run, checking every host rule. Loading and each command "
+      "commands\nand about entry, and runs every command many times in every world (the given "
+      "drawing, if any,\nand drawings of every shape made from the seed), with random answers, "
+      "a cancel at every request,\nboth step timings, the records moved between runs and undo "
+      "after every undoable run, checking\nevery host rule. Loading and each command "
       "run in a process of their\nown: a module that crashes, ends the process or runs past the "
       "time-out breaks a rule, and\nthe check goes on with the next command.\n"
       "Exit codes: 0 nothing broke, 2 bad input or a module that cannot be loaded, 3 a host rule "
@@ -115,7 +116,8 @@ int parse(int argc, char** argv, CheckOptions& o) {
                "run everything in this one process, for a debugger: a module that crashes or "
                "hangs then takes the check with it");
   app.add_option("--save-drawing", o.saveDrawing,
-                 "write the drawing the runs start from to FILE, for the replays")
+                 "write the worlds the runs start from, for the replays: the first to FILE, each "
+                 "other one beside it\nwith its name before the extension (FILE-empty.json)")
       ->type_name("FILE");
   app.add_option("--junit", o.junit,
                  "also write the results as JUnit XML to FILE, for CI systems: a test case for "
@@ -466,9 +468,9 @@ bool reportFindings(const CheckOptions& o, const TrialSetup& trials, const Check
       b.replay = replayLine(o, path, b.rule, drawing, "SCRIPT");
       std::cout << "  replay: " << b.replay;
       if (drawing == "DRAWING")
-        std::cout << " (world " << setup.worlds[b.world].name << ": --save-drawing FILE writes it"
-                  << (b.world == 0 ? "" : " as " + savedWorldPath("FILE.json", setup, b.world))
-                  << " as DRAWING)";
+        std::cout << " (DRAWING is world " << setup.worlds[b.world].name
+                  << ": --save-drawing FILE.json writes it as "
+                  << savedWorldPath("FILE.json", setup, b.world) << ")";
       std::cout << ", where SCRIPT is:\n";
       for (const std::string& line : b.script) std::cout << "    " << line << "\n";
     }

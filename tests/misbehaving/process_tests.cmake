@@ -111,6 +111,9 @@ endfunction()
 set(not_a_seed "orvel-host: check: --seed [^:]+: not a seed; a seed is a whole number from 0 to 18446744073709551615")
 orvel_check_case(seed_negative 2 "${not_a_seed}" --seed -1)
 orvel_check_case(seed_past_64_bits 2 "${not_a_seed}" --seed 18446744073709551616)
+# A drawing that cannot be read: exit 2, the place and the reason named.
+orvel_check_case(unreadable_drawing 2 "syntax_error\\.json:5:3: syntax error: a JSON value was expected"
+  --seed 1 --runs 1 ${PROJECT_SOURCE_DIR}/tests/scripts/drawings/syntax_error.json)
 orvel_check_case(one_run 3
   ", seed 18446744073709551615, 1 run of each command on .*\nBREAK: 1 run, [0-9]+ rules? broken: OneExitCall \\(1 run\\)"
   --seed 18446744073709551615 --runs 1 --plugin ${module_dir}/two_requests${module_suffix})
@@ -138,3 +141,10 @@ orvel_first_seed_test(self_module_overwritten BREAK SelfModuleKept)
 orvel_first_seed_test(block_handler_outside "load and unload" BlockInModule)
 orvel_first_seed_test(kept_record_read BREAK "ModuleCrashed: [^\n]*where an entity record lay before the records moved")
 orvel_first_seed_test(kept_record_redrawn BREAK StaleRecord)
+
+# The plug-in of this build, at the default runs: every command meets every
+# world, both timings and the records moved both ways, and the closing
+# lines say so.
+orvel_check_case(orvel_meets_every_world 0
+  "\nFS2FS met every world; answered fill style; cancelled at requests 1, 2; timings after-return, inside; records moved at every run's start and at requests\nFSN2FSN met every world; "
+  --seed 1 --plugin $<TARGET_FILE:orvel>)
