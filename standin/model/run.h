@@ -102,9 +102,9 @@ struct Violation {
   // answers in the order the run took them; the request it was for (its
   // index in RunReport::requests), none for GetColorNr or a lean run; and
   // for a typed number of the right kind, why the host could not read it.
-  std::optional<size_t> answer;
-  std::optional<size_t> request;
-  std::string why;
+  std::optional<size_t> answer{};
+  std::optional<size_t> request{};
+  std::string why{};
   const char* message() const { return ruleMessage(rule); }
 };
 

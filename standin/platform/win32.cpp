@@ -83,12 +83,11 @@ void* hostModuleHandle(bool hasSetPickA) {
 
 bool onThreadStack(const void* address) {
   // The stack's whole reservation: from its allocation base (below the pages
-  // committed so far) to the top the thread's information block names.
-  MEMORY_BASIC_INFORMATION here{};
-  int local = 0;
-  if (VirtualQuery(&local, &here, sizeof here) == 0) return false;
-  auto low = reinterpret_cast<uintptr_t>(here.AllocationBase);
-  auto high = reinterpret_cast<uintptr_t>(reinterpret_cast<NT_TIB*>(NtCurrentTeb())->StackBase);
+  // committed so far) to its top, as the thread's information block names
+  // them.
+  ULONG_PTR low = 0;
+  ULONG_PTR high = 0;
+  GetCurrentThreadStackLimits(&low, &high);
   auto a = reinterpret_cast<uintptr_t>(address);
   return a >= low && a < high;
 }

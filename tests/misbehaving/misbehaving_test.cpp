@@ -337,11 +337,12 @@ TEST(HostChecks, AZeroOverAnyHostByteShowsAtItsOwnOffset) {
       const std::string offset = ", offset " + std::to_string(n + part.offsetShift);
       for (const std::vector<std::string>* details : {&changed, &zeroed})
         for (const std::string& d : *details)
-          if (d.rfind("and ", 0) != 0)
+          if (d.rfind("and ", 0) != 0) {
             EXPECT_TRUE(d.rfind(part.shown, 0) == 0 &&
                         d.size() >= offset.size() &&
                         d.compare(d.size() - offset.size(), offset.size(), offset) == 0)
                 << where << ": " << d;
+          }
     }
   EXPECT_GT(hostBytes, 100);
 }
