@@ -74,7 +74,8 @@ int parse(int argc, char** argv, CheckOptions& o) {
       "run in a process of their\nown: a module that crashes, ends the process or runs past the "
       "time-out breaks a rule, and\nthe check goes on with the next command.\n"
       "Exit codes: 0 nothing broke, 2 bad input or a module that cannot be loaded, 3 a host rule "
-      "broke\n(or the module imports an operation this host does not provide).",
+      "broke\n(or the module imports an operation this host does not provide), 4 the check itself "
+      "failed\n(no worker process or thread could be made).",
       "orvel-host check"};
   app.add_option("DRAWING", o.drawingPath, "the drawing file (JSON) to run on")->type_name("");
   app.add_option("--plugin", o.plugin,
@@ -93,7 +94,7 @@ int parse(int argc, char** argv, CheckOptions& o) {
                  "the most handler and step calls one run may make before it is cut off as "
                  "never ending (default 4096)")
       ->type_name("N")
-      ->check(CLI::Range(1, 1000000));
+      ->check(CLI::Range(1, 100000));
   app.add_flag("--in-process", o.inProcess,
                "run everything in this one process, for a debugger: a module that crashes or "
                "hangs then takes the check with it");
@@ -518,28 +519,32 @@ bool writeJunit(const std::string& file, const JunitRun& report) {
 
 // Asked before loading: a loader may fail on a missing import without
 // naming it, or (Wine's) load the module and stop the program at the call.
-bool importsProvided(const std::string& path) {
+// Empty when every import is provided, else why the module is refused.
+std::string refusedImports(const std::string& path) {
   std::string missing = missingHostImports(path);
-  if (missing.empty()) return true;
-  std::cerr << "orvel-host: " << path << " imports host operations that this host does not "
-            << "provide: " << missing << "\n";
-  return false;
+  if (missing.empty()) return {};
+  return path + " imports host operations that this host does not provide: " + missing;
 }
 
-// Whether loading gave a module this check takes: one that loads, with no
-// more commands than it checks.
-bool loadedForCheck(const ResultCollector& results, const std::string& path) {
-  if (results.loadFailed()) {
-    std::cerr << "orvel-host: cannot load the module " << path << ": " << results.loadError()
-              << "\n";
-    return false;
-  }
-  if (results.namesListed() > kMostCommands) {
-    std::cerr << "orvel-host: " << path << " registers " << results.namesListed()
-              << " commands, more than the " << kMostCommands << " this check takes\n";
-    return false;
-  }
-  return true;
+// Why loading gave no module this check takes (one that loads, with no
+// more commands than it checks); empty when it did.
+std::string notCheckable(const ResultCollector& results, const std::string& path) {
+  if (results.loadFailed())
+    return "cannot load the module " + path + ": " + results.loadError();
+  if (results.namesListed() > kMostCommands)
+    return path + " registers " + std::to_string(results.namesListed()) +
+           " commands, more than the " + std::to_string(kMostCommands) + " this check takes";
+  return {};
+}
+
+// A module refused before any run: the message, and the JUnit file's one
+// failing test case; returns `code`.
+int refuse(const CheckOptions& o, const std::string& path, const std::string& why, int code) {
+  std::cout.flush();
+  std::cerr << "orvel-host: " << visibleBytes(why) << "\n";
+  JunitRun report{path, o.seed, {}, why};
+  if (!o.junit.empty() && !writeJunit(o.junit, report)) return kExitBadInput;
+  return code;
 }
 
 // A worker's own work (Windows): its part, or a trial of a pair.
@@ -624,7 +629,8 @@ int checkModule(int argc, char** argv) {
   }
   std::cout << ")" << std::endl;
 
-  if (!importsProvided(path)) return kExitHostRule;
+  if (std::string why = refusedImports(path); !why.empty())
+    return refuse(o, path, why, kExitHostRule);
 
   TrialSetup trials{path, {}, o.timeout, {}};
   WorkerStart& start = trials.start;
@@ -642,7 +648,8 @@ int checkModule(int argc, char** argv) {
   // Load once to see what the module registered, and what loading and
   // unloading broke.
   runPart(PartChoice{});
-  if (!loadedForCheck(results, path)) return kExitBadInput;
+  if (std::string why = notCheckable(results, path); !why.empty())
+    return refuse(o, path, why, kExitBadInput);
   printRegistration(results);
   std::vector<std::string> units = {kLoadUnit};
   if (results.hasAbout() || results.result(kAboutUnit).runs > 0) units.push_back(kAboutUnit);
@@ -660,7 +667,7 @@ int checkModule(int argc, char** argv) {
   std::vector<UnitResult>& all = found.units;
   const uint64_t runsDone = found.runs, rulesBroken = found.rulesBroken;
   const int code = rulesBroken > 0 ? kExitHostRule : kExitOk;
-  if (!o.junit.empty() && !writeJunit(o.junit, {path, o.seed, all})) return kExitBadInput;
+  if (!o.junit.empty() && !writeJunit(o.junit, {path, o.seed, all, {}})) return kExitBadInput;
   std::cout << "\n";
   for (const UnitResult& r : all)
     if (r.name != kLoadUnit && r.name != kAboutUnit) printTried(r, setup);

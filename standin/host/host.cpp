@@ -106,6 +106,14 @@ size_t Host::layersFromDifference(const std::vector<uint8_t>& a, const std::vect
                                   std::vector<LayerSpec>* aFrom, std::vector<LayerSpec>* bFrom) {
   return LayerTable::layersFromDifference(a, b, aFrom, bFrom);
 }
+Host::LayerTableMark Host::layerTableMark() const { return impl_->drawing.layers.mark(); }
+size_t Host::layersSince(const LayerTableMark& mark, std::vector<LayerSpec>* was,
+                         std::vector<LayerSpec>* is) const {
+  return impl_->drawing.layers.layersSince(mark, was, is);
+}
+bool Host::layerBlockChangedSince(const LayerTableMark& mark) const {
+  return impl_->drawing.layers.changedSince(mark);
+}
 std::vector<LayerSpec> Host::layersOfBlock(const std::vector<uint8_t>& block) {
   size_t first;
   return LayerTable::layersFrom(block.data(), block.size(), 0, &first);

@@ -37,6 +37,7 @@
 #include "standin/interface/rules.h"
 #include "standin/interface/system.h"
 #include "standin/model/entity.h"
+#include "standin/model/layer_table.h"
 #include "standin/model/request_kinds.h"
 #include "standin/model/run.h"
 
@@ -89,6 +90,14 @@ class Host {
   static size_t layersFromDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
                                      std::vector<LayerSpec>* aFrom, std::vector<LayerSpec>* bFrom);
   static std::vector<LayerSpec> layersOfBlock(const std::vector<uint8_t>& block);
+  // The layer table as it stands, and later what changed since: as
+  // layersFromDifference tells it of the blocks then and now, at the cost of
+  // what changed while no module has been given the block (no copy made).
+  using LayerTableMark = LayerTable::Mark;
+  LayerTableMark layerTableMark() const;
+  size_t layersSince(const LayerTableMark& mark, std::vector<LayerSpec>* was,
+                     std::vector<LayerSpec>* is) const;
+  bool layerBlockChangedSince(const LayerTableMark& mark) const;
   int16_t nextLayerNr() const;
   int16_t curColor() const;
   int16_t curLayer() const;

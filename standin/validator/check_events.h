@@ -30,6 +30,7 @@ enum class EventKind : uint8_t {
   World,       // number: the world's index (check_worlds.h); its runs start afresh on its drawing
   Tried,       // number: what a run tried (Tried below)
   Done,        // the worker finished its part
+  OwnFailure,  // text: the validator's own failure in the worker (no thread for the runs)
 };
 
 // What a run tried, as a Tried event's number: what in the top byte, its

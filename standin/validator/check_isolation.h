@@ -89,6 +89,16 @@ ChildEnd runChild(const WorkerStart& start, const ChildJob& job, double timeoutS
 void runPartIsolated(const CheckSetup& setup, const WorkerStart& start, PartChoice part,
                      double timeoutSeconds, ResultCollector& results);
 
+// The stack a worker's runs get: the host calls a step from inside ReqData,
+// so each handler and step call of a run may be a frame deeper, up to
+// --max-calls of them (each takes about half a KiB natively and under
+// Windows: this gives four times that).
+size_t stackForCalls(int maxCalls);
+
+// Runs `work` on a thread whose stack takes `maxCalls` calls; when no such
+// thread can be made, sends the validator's own failure instead.
+void runOnRunStack(int maxCalls, EventSink& sink, const std::function<void()>& work);
+
 // What a worker does for its part: loading, or the command's runs (a
 // command named by its index alone is looked up in the module's list).
 void runPart(const CheckSetup& setup, PartChoice part, EventSink& sink);

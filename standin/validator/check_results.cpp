@@ -131,6 +131,10 @@ void ResultCollector::take(const Event& e) {
       settle(current());
       done_ = true;
       break;
+    case EventKind::OwnFailure:
+      ownFailure_ = e.text;
+      done_ = true;  // the worker's end is no break of the module's
+      break;
   }
 }
 

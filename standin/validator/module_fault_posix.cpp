@@ -136,6 +136,25 @@ void prepareFaultStack() {
   }
 }
 
+bool runOnStack(size_t bytes, const std::function<void()>& work) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_t thread;
+  const bool made =
+      pthread_attr_setstacksize(&attr, bytes) == 0 &&
+      pthread_create(
+          &thread, &attr,
+          [](void* w) -> void* {
+            prepareFaultStack();
+            (*static_cast<const std::function<void()>*>(w))();
+            return nullptr;
+          },
+          const_cast<std::function<void()>*>(&work)) == 0;
+  pthread_attr_destroy(&attr);
+  if (made) pthread_join(thread, nullptr);
+  return made;
+}
+
 void catchModuleFaults(FaultWriter writer) {
   faultWriter = writer;
   prepareFaultStack();

@@ -119,12 +119,27 @@ void onAbort(int) {
   TerminateProcess(GetCurrentProcess(), 0xC0000409u);
 }
 
+DWORD WINAPI runWork(void* work) {
+  prepareFaultStack();
+  (*static_cast<const std::function<void()>*>(work))();
+  return 0;
+}
+
 }  // namespace
 
 void prepareFaultStack() {
   // What the filter needs after a stack overflow.
   ULONG reserve = 64 * 1024;
   SetThreadStackGuarantee(&reserve);
+}
+
+bool runOnStack(size_t bytes, const std::function<void()>& work) {
+  HANDLE thread = CreateThread(nullptr, bytes, runWork, const_cast<std::function<void()>*>(&work),
+                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (thread == nullptr) return false;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  return true;
 }
 
 void catchModuleFaults(FaultWriter writer) {

@@ -91,14 +91,17 @@ const char* const kTrialUnit = "trial";
 void runTrial(const std::string& module, const ReplayPair& pair, standin::Rule rule,
               EventSink& sink) {
   sink.send({EventKind::Unit, 0, kTrialUnit});
-  ReplayOutcome outcome = runReplay(module, pair, [&](size_t line) {
-    sink.send({EventKind::RunBegins, static_cast<uint32_t>(line + 1), {}});
-    sink.flush();  // the deadline starts again with each line
+  // The tool's runs take the host's default cap on calls.
+  runOnRunStack(standin::HostOptions{}.maxCalls, sink, [&] {
+    ReplayOutcome outcome = runReplay(module, pair, [&](size_t line) {
+      sink.send({EventKind::RunBegins, static_cast<uint32_t>(line + 1), {}});
+      sink.flush();  // the deadline starts again with each line
+    });
+    if (outcome.code == kExitHostRule && reportShowsRule(outcome.report, rule))
+      sink.send({EventKind::Violation, static_cast<uint32_t>(rule), {}});
+    sink.send({EventKind::Done, 0, {}});
+    sink.flush();
   });
-  if (outcome.code == kExitHostRule && reportShowsRule(outcome.report, rule))
-    sink.send({EventKind::Violation, static_cast<uint32_t>(rule), {}});
-  sink.send({EventKind::Done, 0, {}});
-  sink.flush();
 }
 
 bool readPairFiles(const std::string& base, ReplayPair* pair, std::string* error) {
@@ -134,6 +137,7 @@ bool replayBreaks(const TrialSetup& setup, const ReplayPair& pair, standin::Rule
                     std::to_string(static_cast<uint32_t>(rule))};
 #endif
   ChildEnd end = runChild(setup.start, job, setup.timeoutSeconds, results);
+  if (!results.ownFailure().empty()) throw WorkerNotStarted{results.ownFailure()};
   noteWorkerEnd(results, end.timedOut, end.crashed, end.how, setup.timeoutSeconds);
   for (const Break& b : results.result(kTrialUnit).breaks)
     if (b.rule == rule) return true;

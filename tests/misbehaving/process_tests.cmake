@@ -14,6 +14,8 @@ function(orvel_process_test name module code message)
   string(REPLACE ";" "|" args "check|--seed|5|--runs|3|--plugin|${module_dir}/${module}${module_suffix}|${ARGN}")
   add_test(NAME misbehaving.${name}
     COMMAND ${CMAKE_COMMAND} ${defs} "-DMESSAGE=${message}" "-DARGS=${args}" -P ${process_runner})
+  # A check of three runs a command takes a second or two, under Wine too.
+  set_tests_properties(misbehaving.${name} PROPERTIES TIMEOUT 60)
 endfunction()
 
 # The fault named, its place an offset in the module (an image's offsets
@@ -25,9 +27,17 @@ orvel_process_test(process.exit exits_in_handler 3
 # The module's own exit code, not the wait status that holds it.
 orvel_process_test(process.exit_code exits_with_seven 3
   "BREAK, run 1 of seed 5: ModuleEndedProcess: [^\n]*: exit code 7\n")
+# A run that never ends, its steps called from inside ReqData ever deeper,
+# is cut off at --max-calls on both platforms, never a stack overflow of the
+# tool's blamed on the module (20000 calls: past a main thread's stack).
+orvel_process_test(process.endless endless_steps 3
+  "\nBREAK: 3 runs, [^\n]*RunEnds \\(3 runs\\)" --max-calls 20000)
 orvel_process_test(process.hang hangs_in_step 3
   "BREAK: 1 run, 1 rule broken: RunTimedOut \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: RunTimedOut: [^\n]*: it did not return within 1 s"
   --timeout 1)
+# A time-out that never fires (a deadline never started again when the run
+# began, a minute's grace for the worker's start) must fail in seconds.
+set_tests_properties(misbehaving.process.hang PROPERTIES TIMEOUT 30)
 if(NOT WIN32)
   orvel_process_test(process.abort crash_abort 3
     "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*ModuleCrashed: [^\n]*: abort \\(SIGABRT, signal 6\\), code at [^\n]*, called from crash_abort.so\\+0x000[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]\n")
@@ -41,6 +51,21 @@ orvel_process_test(process.dest_on_stack request_dest_on_stack 3
   "BREAK: 3 runs, 1 rule broken: RequestOnStack \\(3 runs\\)\n.*: request 1: its dest lies on the stack\n")
 set_tests_properties(misbehaving.process.thread_detach misbehaving.process.dest_on_stack
   PROPERTIES TIMEOUT 120)
+if(NOT WIN32 AND NOT ORVEL_SANITIZE)
+  # No pipe for a worker (standard input, output and error open and one
+  # descriptor more: enough to load the module, too few for a pipe) is the check's own failure, exit 4, never
+  # the module's crash.
+  add_test(NAME misbehaving.process.no_worker
+    COMMAND bash -c "(for fd in $(ls /proc/self/fd); do [ $fd -gt 2 ] && eval \"exec $fd>&-\"; done; ulimit -n 4; exec \"$0\" check --seed 1 --runs 1 --plugin \"$1\") >no_worker.txt 2>&1; code=$?; cat no_worker.txt; [ $code -eq 4 ] && grep -q 'check: the check itself failed, not the module: no pipe: ' no_worker.txt && ! grep -q ModuleCrashed no_worker.txt"
+      $<TARGET_FILE:orvel-host> ${module_dir}/two_requests${module_suffix})
+  set_tests_properties(misbehaving.process.no_worker PROPERTIES TIMEOUT 30)
+endif()
+if(WIN32)
+  # A process ended with an exception's status but no record of it from the
+  # filter (a fail-fast) crashed: it did not end by itself.
+  orvel_process_test(process.fail_fast fails_fast 3
+    "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*ModuleCrashed: [^\n]*: exception 0xc0000409\n")
+endif()
 # An entry point that reports failure at attach: the load fails, and that is
 # a broken rule, not a module that cannot be loaded.
 if(WIN32)
@@ -75,6 +100,11 @@ add_test(NAME misbehaving.reports.junit
   COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py junit
     $<TARGET_FILE:orvel-host> ${reports_work} ${module_dir}/two_requests${module_suffix}
     ${CMAKE_CROSSCOMPILING_EMULATOR})
+add_test(NAME misbehaving.reports.junit_faults
+  COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py junit-faults
+    $<TARGET_FILE:orvel-host> ${reports_work} ${module_dir} ${module_suffix}
+    ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(misbehaving.reports.junit_faults PROPERTIES TIMEOUT 120)
 # Each break's replay pair, shrunk and written by --replay-dir, breaks its
 # rule again (exit 3, the rule named) when run exactly as the report prints
 # it (under Windows by cmd.exe), and holds no more than the break needs
