@@ -124,6 +124,7 @@ orvel_replay_test(hangs_in_step 1,1,1,1 --timeout 1)  # few trials: each that ha
 # A break while loading or unloading: the replay is the load itself.
 if(WIN32)
   orvel_replay_test(refuses_attach 0,0,0,0)
+  orvel_replay_test(fails_fast 0,0,1,0)  # the tool sees the module's TerminateProcess
 else()
   orvel_replay_test(attach_returns_zero 0,0,0,0)
   orvel_replay_test(never_unregisters 0,0,0,0)
