@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -68,6 +69,7 @@ class ScriptRunner {
   std::ostream* notes_ = nullptr;
   bool hostRuleBroken_ = false;
   QuestionBook questions_;
+  std::map<std::string, size_t> mostAnswers_;
   bool trace_;
   int stopCode_ = kExitOk;
   size_t expectsPassed_ = 0;
