@@ -147,8 +147,8 @@ void fillLimitMoves(const Stage& stage) {
   const Limits& l = limits();
   floors::LayerMoves moves = floors::layerMovesFor(stage.layers);
   for (size_t i = 0; i < moves.size(); ++i)
-    l.moves[i] = LimitLayerMove{moves[i].newNr, moves[i].changes, 0};
-  std::memset(l.layerFlags, 0, 65536 * sizeof l.layerFlags[0]);
+    l.moveBy[i] = moves[i].changes ? static_cast<uint16_t>(moves[i].newNr ^ i) : 0;
+  std::memset(l.moved, 0, 65536);
 }
 
 }  // namespace
@@ -211,9 +211,7 @@ void CaseRunner::reset() {
   if (case_.reset == Reset::Undo) stage_.host->undo();
   if (case_.reset == Reset::LayerTable) {
     stage_.host->setLayers(stage_.layers);
-    if (runner_ == Runner::Limit) {
-      for (int i = 0; i < 65536; ++i) limits().moves[i].moved = 0;
-    }
+    if (runner_ == Runner::Limit) std::memset(limits().moved, 0, 65536);
   }
 }
 

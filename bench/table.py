@@ -16,10 +16,10 @@ import argparse
 import json
 import sys
 
-LIMIT_GOAL = 1.10         # natively, each command against its limit, at 10^4 and 10^6 entities
-WINE_LIMIT_GOAL = 1.05    # the same for orvel.dll under Wine
+LIMIT_GOAL = 1.05         # each command against its limit, at 10^4 and 10^6 entities,
+                          # natively and for orvel.dll under Wine alike
 LIMIT_GOAL_SIZES = [10000, 1000000]
-INSTRUCTION_SLACK = 4     # instructions per visited entity over the limit's
+INSTRUCTION_SLACK = 1     # instructions per visited entity over the limit's
 GROWTH_GOAL = 1.0         # FIXLAYER against one C2LW run, for every table size
 
 
@@ -78,7 +78,7 @@ def ratio(a, b):
     return None if a is None or b is None or b == 0 else a / b
 
 
-def scan_table(title, runs, goals, where, limit_goal):
+def scan_table(title, runs, goals, where):
     commands, sizes = plan_of(runs)
     print(f"{title}: ns per visited entity (command / its limit, command / its floor)\n")
     print("| Command | " + " | ".join(f"{n:,}" for n in sizes) + " |")
@@ -93,8 +93,8 @@ def scan_table(title, runs, goals, where, limit_goal):
             rl, rf = ratio(s, l), ratio(s, f)
             cells.append(f"{fmt(s, '.2f')} ({fmt(rl, '.2f')}x / {fmt(rf, '.2f')}x)")
             if n in LIMIT_GOAL_SIZES and rl is not None:
-                goals.append((f"{where}: {c} within {limit_goal:.2f}x of its limit at {n:,}",
-                              rl <= limit_goal, f"{rl:.2f}x"))
+                goals.append((f"{where}: {c} within {LIMIT_GOAL:.2f}x of its limit at {n:,}",
+                              rl <= LIMIT_GOAL, f"{rl:.3f}x"))
         print(f"| {c} | " + " | ".join(cells) + " |")
     print()
 
@@ -144,12 +144,12 @@ def main():
 
     context, runs, errs = load(args.native)
     errors += errs
-    scan_table("Native, orvel.so built without PIC and with the DLL's stack shape", runs, goals, "native", LIMIT_GOAL)
+    scan_table("Native, orvel.so built without PIC and with the DLL's stack shape", runs, goals, "native")
     wine = None
     if args.wine:
         _, wine, errs = load(args.wine)
         errors += [f"wine {e}" for e in errs]
-        scan_table("Windows, the real orvel.dll under Wine", wine, goals, "orvel.dll", WINE_LIMIT_GOAL)
+        scan_table("Windows, the real orvel.dll under Wine", wine, goals, "orvel.dll")
     if args.instructions:
         with open(args.instructions) as f:
             instruction_table(json.load(f), goals)

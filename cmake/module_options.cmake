@@ -17,6 +17,30 @@
 set(ORVEL_WINDOWS_STACK_OPTIONS
   -mpreferred-stack-boundary=2 -mno-accumulate-outgoing-args -mno-stack-arg-probe)
 
+# The command families whose scan procedures the host calls once for every
+# entity it visits (commands/). Where the module is optimised for size, these
+# are compiled for speed instead (orvel_scan_sources_for_speed below).
+set(ORVEL_SCAN_SOURCES
+  ${PROJECT_SOURCE_DIR}/commands/attributes.cpp ${PROJECT_SOURCE_DIR}/commands/texts.cpp)
+
+# Under -Os the compiler lays out a scan procedure's blocks for size: the
+# match path follows the compare, and an entity that does not match, the
+# common case, takes a branch to a return shared with the match path (a
+# second return would be bigger). Compiled for speed (-O2), the [[unlikely]]
+# match path goes after the return and the miss falls through to its own.
+# Without the padding that -O2 puts before every function and branch
+# target (the files grow by a third): a scan procedure's entry is aligned
+# by its own attribute (XPSCAN, hostapi/abi.h). The option comes after the
+# target's -Os and so overrides it.
+function(orvel_scan_sources_for_speed target)
+  set(speed -O2 -fno-align-functions -fno-align-jumps -fno-align-labels -fno-align-loops)
+  if(WIN32)  # where the Release build alone is optimised for size
+    list(TRANSFORM speed REPLACE "(.+)" "$<$<CONFIG:Release>:\\1>")
+  endif()
+  set_source_files_properties(${ORVEL_SCAN_SOURCES} TARGET_DIRECTORY ${target}
+    PROPERTIES COMPILE_OPTIONS "${speed}")
+endfunction()
+
 function(orvel_module_options target)
   cmake_parse_arguments(ARG "NO_PIC;PLAIN" "" "" ${ARGN})
   if(ARG_NO_PIC)
@@ -46,6 +70,9 @@ function(orvel_module_options target)
     # native builds keep the build type's optimisation.
     target_compile_options(${target} PRIVATE -fno-unwind-tables
       $<$<CONFIG:Release>:-Os -fomit-frame-pointer>)
+    # No compiler identification in every object: the DLL would carry it
+    # once for each of them, 20 bytes each.
+    target_compile_options(${target} PRIVATE -fno-ident)
     # Static records at the alignment of their type: the compiler would put
     # every one of 32 bytes or more (the 49-byte requests) on a 32-byte
     # boundary, some 300 bytes of padding in all.
@@ -60,6 +87,7 @@ function(orvel_module_options target)
     # Every host operation and system call declared as imported (XPIMPORT in
     # hostapi/abi.h): called through the import table, with no jump stubs.
     target_compile_definitions(${target} PRIVATE ORVEL_PLUGIN_IMPORTS)
+    orvel_scan_sources_for_speed(${target})
   elseif(ARG_NO_PIC)
     # The DLL's code shape natively (see NO_PIC above). The 4-byte stack
     # alignment is not one the i386 System V ABI allows: this build is a
@@ -67,6 +95,7 @@ function(orvel_module_options target)
     target_compile_options(${target} PRIVATE
       -fno-pic -Os -fomit-frame-pointer -malign-data=abi ${ORVEL_WINDOWS_STACK_OPTIONS})
     target_link_options(${target} PRIVATE LINKER:-z,notext)
+    orvel_scan_sources_for_speed(${target})
   else()
     # Host operations through the GOT, as the DLL calls them through its
     # import table, rather than through a PLT stub first; they are then

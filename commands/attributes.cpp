@@ -12,9 +12,16 @@
 // The scan procedures read the answers afresh for every entity, compare the
 // widened field with the key and, on a match, store the new value at the
 // field's width; a visible change is bracketed by EUndraw and EDraw, a change
-// of layer alone is not redrawn. The match path that calls the host is a
-// procedure of its own, out of line, so that the scan of an entity that does
-// not match is the compare alone.
+// of layer alone is not redrawn.
+//
+// The scan procedures are laid out for the entity that does not match, the
+// common case: it is the load, the compare and the return, falling through
+// with no branch taken, and the match path ([[unlikely]]) comes after that
+// return. The match path reads the entity again from its argument slot
+// after the first host call (XPINSLOT), so that no register is saved on
+// either path. The block order needs this file compiled for speed (the
+// per-file option in cmake/module_options.cmake); the entries are aligned
+// by XPSCAN.
 
 #include "commands/chain.h"
 #include "commands/handlers.h"
@@ -76,12 +83,6 @@ static int32_t XPCALL fs2lScan(int32_t, void* entity, int32_t, int32_t);
 static int32_t XPCALL mpoly2lScan(int32_t, void* entity, int32_t, int32_t);
 static int32_t XPCALL ls2lwScan(int32_t, void* entity, int32_t, int32_t);
 static int32_t XPCALL l2lwScan(int32_t, void* entity, int32_t, int32_t);
-
-// ---- Their match paths, out of line (XPMATCHPATH) ------------------------
-
-XPMATCHPATH static void setFillStyle(void* entity);
-XPMATCHPATH static void setLineWidth(void* entity);
-XPMATCHPATH static void setLineStyle(void* entity);
 
 // ---- Requests ------------------------------------------------------------
 
@@ -197,15 +198,14 @@ static int32_t XPCALL fillStyleApply(int32_t cancel, int32_t, int32_t) {
   return scanAllThenEnd(cancel, fillStyleScan);
 }
 
-static int32_t XPCALL fillStyleScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::fillStyle) == fsFrom) setFillStyle(entity);
+XPSCAN static int32_t XPCALL fillStyleScan(int32_t, void* entity, int32_t, int32_t) {
+  if (widen(entity, ent::fillStyle) == fsFrom) [[unlikely]] {
+    EUndraw(entity);
+    XPINSLOT(entity);
+    storeLow(entity, ent::fillStyle, fsTo);
+    EDraw(entity);
+  }
   return 0;
-}
-
-static void setFillStyle(void* entity) {
-  EUndraw(entity);
-  storeLow(entity, ent::fillStyle, fsTo);
-  EDraw(entity);
 }
 
 // ---- C2LW --------------------------------------------------------------
@@ -221,16 +221,18 @@ static int32_t XPCALL c2lwApply(int32_t cancel, int32_t, int32_t) {
   return scanAllThenEnd(cancel, c2lwScan);
 }
 
-static int32_t XPCALL c2lwScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::color) == c2lwColor) setLineWidth(entity);
-  return 0;
-}
-
-// C2LW's, LS2LW's and L2LW's change.
-static void setLineWidth(void* entity) {
+// C2LW's, LS2LW's and L2LW's change, made inside each scan procedure on the
+// scan's own argument.
+[[gnu::always_inline]] static inline void setLineWidth(void*& entity) {
   EUndraw(entity);
+  XPINSLOT(entity);
   storeFloatBits(entity, ent::lineWidth, &newLineWidth);
   EDraw(entity);
+}
+
+XPSCAN static int32_t XPCALL c2lwScan(int32_t, void* entity, int32_t, int32_t) {
+  if (widen(entity, ent::color) == c2lwColor) [[unlikely]] setLineWidth(entity);
+  return 0;
 }
 
 // ---- C2LS --------------------------------------------------------------
@@ -246,15 +248,14 @@ static int32_t XPCALL c2lsApply(int32_t cancel, int32_t, int32_t) {
   return scanAllThenEnd(cancel, c2lsScan);
 }
 
-static int32_t XPCALL c2lsScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::color) == colorStyleKey) setLineStyle(entity);
+XPSCAN static int32_t XPCALL c2lsScan(int32_t, void* entity, int32_t, int32_t) {
+  if (widen(entity, ent::color) == colorStyleKey) [[unlikely]] {
+    EUndraw(entity);
+    XPINSLOT(entity);
+    storeLow(entity, ent::lineStyle, newLineStyle);
+    EDraw(entity);
+  }
   return 0;
-}
-
-static void setLineStyle(void* entity) {
-  EUndraw(entity);
-  storeLow(entity, ent::lineStyle, newLineStyle);
-  EDraw(entity);
 }
 
 // ---- FS2L --------------------------------------------------------------
@@ -270,8 +271,9 @@ static int32_t XPCALL fs2lApply(int32_t cancel, int32_t, int32_t) {
   return scanAllThenEnd(cancel, fs2lScan);
 }
 
-static int32_t XPCALL fs2lScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::fillStyle) == fs2lFillStyle) storeLow(entity, ent::layer, fs2lLayer);
+XPSCAN static int32_t XPCALL fs2lScan(int32_t, void* entity, int32_t, int32_t) {
+  if (widen(entity, ent::fillStyle) == fs2lFillStyle) [[unlikely]]
+    storeLow(entity, ent::layer, fs2lLayer);
   return 0;
 }
 
@@ -284,8 +286,8 @@ static int32_t XPCALL mpoly2lApply(int32_t cancel, int32_t, int32_t) {
   return scanAllThenEnd(cancel, mpoly2lScan);
 }
 
-static int32_t XPCALL mpoly2lScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::type) == ENT_MPOLY) storeLow(entity, ent::layer, mpolyLayer);
+XPSCAN static int32_t XPCALL mpoly2lScan(int32_t, void* entity, int32_t, int32_t) {
+  if (widen(entity, ent::type) == ENT_MPOLY) [[unlikely]] storeLow(entity, ent::layer, mpolyLayer);
   return 0;
 }
 
@@ -302,8 +304,8 @@ static int32_t XPCALL ls2lwApply(int32_t cancel, int32_t, int32_t) {
   return scanAllThenEnd(cancel, ls2lwScan);
 }
 
-static int32_t XPCALL ls2lwScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::lineStyle) == colorStyleKey) setLineWidth(entity);
+XPSCAN static int32_t XPCALL ls2lwScan(int32_t, void* entity, int32_t, int32_t) {
+  if (widen(entity, ent::lineStyle) == colorStyleKey) [[unlikely]] setLineWidth(entity);
   return 0;
 }
 
@@ -320,7 +322,7 @@ static int32_t XPCALL l2lwApply(int32_t cancel, int32_t, int32_t) {
   return scanAllThenEnd(cancel, l2lwScan);
 }
 
-static int32_t XPCALL l2lwScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::layer) == l2lwLayer) setLineWidth(entity);
+XPSCAN static int32_t XPCALL l2lwScan(int32_t, void* entity, int32_t, int32_t) {
+  if (widen(entity, ent::layer) == l2lwLayer) [[unlikely]] setLineWidth(entity);
   return 0;
 }

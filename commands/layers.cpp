@@ -20,7 +20,6 @@
 
 #include "commands/chain.h"
 #include "commands/handlers.h"
-#include "hostapi/bit_string.h"
 #include "hostapi/fields.h"
 #include "hostapi/host_ops.h"
 #include "hostapi/win_api.h"
@@ -63,14 +62,16 @@ static int32_t XPCALL addlayerApply(int32_t cancel, int32_t, int32_t) {
 // What a run of FIXLAYER decided, indexed by the 16-bit old number so that
 // every lookup hits and nothing is allocated: the new number of the first
 // record holding that number as new XOR old (0: it stays, and for every
-// number no record holds), one bit for "a record holds it" and one for "an
-// entity of it moved". The walk that writes the new numbers back clears
-// what it read, so the map is all zero between runs and no run clears it
-// whole.
+// number no record holds), and a byte of what is known of the number: a
+// record holds it, an entity of it moved. The scan notes a move with one
+// store of a byte (a bit in a string of them would be set with `bts` on
+// memory, which the processor runs as a microcoded sequence of its own).
+// The walk that writes the new numbers back clears what it read, so the map
+// is all zero between runs and no run clears it whole.
 static uint16_t moveBy[65536];
-static uint32_t numberPresent[65536 / 32];
-static uint32_t entitiesMoved[65536 / 32];
-static_assert(sizeof moveBy + sizeof numberPresent + sizeof entitiesMoved <= 160 * 1024,
+static uint8_t numberState[65536];
+enum : uint8_t { NUMBER_PRESENT = 1, ENTITIES_MOVED = 2 };
+static_assert(sizeof moveBy + sizeof numberState <= 192 * 1024,
               "FIXLAYER's map is to stay small in the host's address space");
 
 // The numbers handed out run from 256 to 32766, so that nextLayerNr, one
@@ -129,8 +130,8 @@ static RenumberingPlan planRenumbering(void* block) {
   FOR_EACH_LAYER_RECORD(rec, block) {
     uint16_t index = static_cast<uint16_t>(widen(rec, lyr::layerNr));
     uint16_t newNr = static_cast<uint16_t>(newNumberFor(rec, plan.next));
-    if (!bitOf(numberPresent, index)) {
-      setBit(numberPresent, index);
+    if (numberState[index] == 0) {
+      numberState[index] = NUMBER_PRESENT;
       moveBy[index] = static_cast<uint16_t>(newNr ^ index);
       plan.anyChange = plan.anyChange || newNr != index;
     }
@@ -143,7 +144,7 @@ static void forgetPlan(void* block) {
   FOR_EACH_LAYER_RECORD(rec, block) {
     uint16_t index = static_cast<uint16_t>(widen(rec, lyr::layerNr));
     moveBy[index] = 0;
-    clearBit(numberPresent, index);
+    numberState[index] = 0;
   }
 }
 
@@ -164,13 +165,12 @@ static void writeNewNumbers(void* block) {
   FOR_EACH_LAYER_RECORD(rec, block) {
     uint16_t index = static_cast<uint16_t>(widen(rec, lyr::layerNr));
     uint16_t flags = 0;
-    if (bitOf(numberPresent, index)) {
-      clearBit(numberPresent, index);  // later records of this number are not the first
+    if (uint8_t state = numberState[index]; state != 0) {
+      numberState[index] = 0;  // later records of this number are not the first
       int16_t newNr = static_cast<int16_t>(index ^ moveBy[index]);
       moveBy[index] = 0;
       if (newNr >= FIRST_DRAWN_NR) ++next;
-      if (bitOf(entitiesMoved, index)) flags = LAYER_ENTITIES_MOVED;
-      clearBit(entitiesMoved, index);
+      if (state & ENTITIES_MOVED) flags = LAYER_ENTITIES_MOVED;
       storeLow(rec, lyr::layerNr, newNr);
     } else {
       storeLow(rec, lyr::layerNr, newNumberFor(rec, next));
@@ -189,15 +189,21 @@ static int32_t newNumberFor(const unsigned char* rec, int32_t& next) {
   return next++;
 }
 
-// Moves an entity from the old number of its layer to the new one. The
-// field is changed by XOR in place once the moved bit is set, so that the
-// old number need not outlive the bit: the compiler then makes do with the
-// three registers it may use without saving one.
-static int32_t XPCALL fixlayerScan(int32_t, void* entity, int32_t, int32_t) {
+// Moves an entity from the old number of its layer to the new one. Only a
+// number that a record holds has an entry, so the state stored is that of
+// a present number whose entities moved. The field is then changed by XOR
+// in place, read again after the empty asm statement (which may, for the
+// compiler, have written any memory), so that the old number need not
+// outlive the store: the compiler then makes do with the three registers
+// it may use without saving one. Without it the compiler, which can tell
+// that the map is not the entity, keeps the number read first, and with it
+// a fourth register saved and restored on every entity.
+XPSCAN static int32_t XPCALL fixlayerScan(int32_t, void* entity, int32_t, int32_t) {
   uint16_t index = static_cast<uint16_t>(widen(entity, ent::layer));
   uint16_t by = moveBy[index];
   if (by != 0) {
-    setBit(entitiesMoved, index);
+    numberState[index] = NUMBER_PRESENT | ENTITIES_MOVED;
+    __asm__("" ::: "memory");
     storeLow(entity, ent::layer, widen(entity, ent::layer) ^ by);
   }
   return 0;

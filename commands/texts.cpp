@@ -7,6 +7,11 @@
 // middle step -> selection request -> final step, which opens the undo step
 // and scans what was selected. A cancel at either request ends the run at the
 // next step with CmdEnd alone: no undo step, no scan.
+//
+// The scan procedures are laid out as those of the attribute commands
+// (attributes.cpp): an entity that is not for the scan falls through to the
+// return, the match path ([[unlikely]]) follows it, and the visited entity
+// is read again from its argument slot after a host call (XPINSLOT).
 
 #include "commands/chain.h"
 #include "commands/handlers.h"
@@ -30,11 +35,6 @@ static int32_t XPCALL strfactApply(int32_t cancel, int32_t, int32_t);
 static int32_t XPCALL fontArialScan(int32_t, void* entity, int32_t, int32_t);
 static int32_t XPCALL stretchScan(int32_t, void* entity, int32_t, int32_t);
 static int32_t XPCALL noteEraseScan(int32_t, void* entity, int32_t, int32_t);
-// The scans' match paths, out of line (XPMATCHPATH): a scan of an entity
-// that is not for it is the compare alone.
-XPMATCHPATH static void setFontArial(void* text);
-XPMATCHPATH static void setStretch(void* text);
-XPMATCHPATH static void eraseNote(void* note);
 
 static const ReqDesc strfactFactorReq = {.kind = REQ_REAL,
                                          .dest = &newStretch,
@@ -59,19 +59,23 @@ int32_t XPCALL fontarialHandler() {
 
 // Every text visited is selected and set to font 0 through its clone, also
 // one already in font 0.
-static int32_t XPCALL fontArialScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::type) == ENT_TEXT) setFontArial(entity);
-  return 0;
-}
-
-static void setFontArial(void* text) {
-  DLSelect(text);
-  void* clone = DLClone(text);
-  if (clone != nullptr) {
-    EUndraw(clone);
-    storeLow(clone, ent::font, 0);
-    EDraw(clone);
+XPSCAN static int32_t XPCALL fontArialScan(int32_t, void* entity, int32_t, int32_t) {
+  if (widen(entity, ent::type) == ENT_TEXT) [[unlikely]] {
+    DLSelect(entity);
+    XPINSLOT(entity);
+    void* clone = DLClone(entity);
+    if (clone != nullptr) {
+      // The clone takes the visited entity's slot, which the scan no longer
+      // needs, and is kept there across EUndraw.
+      entity = clone;
+      XPINSLOT(entity);
+      EUndraw(entity);
+      XPINSLOT(entity);
+      storeLow(entity, ent::font, 0);
+      EDraw(entity);
+    }
   }
+  return 0;
 }
 
 // ---- STRFACT -----------------------------------------------------------
@@ -95,21 +99,22 @@ static int32_t XPCALL strfactApply(int32_t cancel, int32_t, int32_t) {
 // A text whose stretch already equals the answer is left alone. When no
 // clone comes back, the visited record, already undrawn, is drawn again as
 // it stands.
-static int32_t XPCALL stretchScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::type) == ENT_TEXT && !floatEquals(entity, ent::stretch, &newStretch))
-    setStretch(entity);
-  return 0;
-}
-
-static void setStretch(void* text) {
-  EUndraw(text);
-  void* clone = DLClone(text);
-  if (clone != nullptr) {
-    storeFloatBits(clone, ent::stretch, &newStretch);
-    EDraw(clone);
-  } else {
-    EDraw(text);
+XPSCAN static int32_t XPCALL stretchScan(int32_t, void* entity, int32_t, int32_t) {
+  if (widen(entity, ent::type) == ENT_TEXT) [[unlikely]] {
+    if (!floatEquals(entity, ent::stretch, &newStretch)) {
+      EUndraw(entity);
+      XPINSLOT(entity);
+      void* clone = DLClone(entity);
+      if (clone != nullptr) {
+        storeFloatBits(clone, ent::stretch, &newStretch);
+        EDraw(clone);
+      } else {
+        XPINSLOT(entity);
+        EDraw(entity);
+      }
+    }
   }
+  return 0;
 }
 
 // ---- DELNOTES ----------------------------------------------------------
@@ -123,9 +128,7 @@ int32_t XPCALL delnotesHandler() {
 }
 
 // DLErase takes the note off the screen itself; the scan goes on after it.
-static int32_t XPCALL noteEraseScan(int32_t, void* entity, int32_t, int32_t) {
-  if (widen(entity, ent::type) == ENT_NOTE) eraseNote(entity);
+XPSCAN static int32_t XPCALL noteEraseScan(int32_t, void* entity, int32_t, int32_t) {
+  if (widen(entity, ent::type) == ENT_NOTE) [[unlikely]] DLErase(entity);
   return 0;
 }
-
-static void eraseNote(void* note) { DLErase(note); }

@@ -30,11 +30,22 @@
 
 #define XPPACKED __attribute__((packed))
 
-// The path of a scan procedure that calls the host, kept out of line: the
-// procedure itself is then the compare alone for every entity that does not
-// match (it saves no register and sets up no stack frame), and it hands the
-// entity over in %eax, where it already holds it, rather than pushing it.
-#define XPMATCHPATH __attribute__((noinline, regparm(1)))
+// A scan procedure: called by the host once for every entity it visits, so
+// its entry is put on a 16-byte boundary, where an instruction fetch starts.
+// The plug-in is optimised for size, and there the compiler aligns no
+// function of its own (-falign-functions is ignored); an alignment asked
+// for one function is always kept.
+#define XPSCAN __attribute__((aligned(16)))
+
+// `arg`, an argument that the host passed on the stack (a scan procedure's
+// entity), is in its argument slot at this point and is read from there
+// afterwards: the empty statement tells the compiler that it reads and
+// writes the argument in memory. After a host call, that is one load where
+// the compiler would otherwise keep the argument across the call in a
+// register that it must save on entry and restore before returning (two
+// instructions); before one, a value stored into the slot is kept there
+// across the call. It emits no instruction of its own.
+#define XPINSLOT(arg) __asm__("" : "+m"(arg))
 
 static_assert(sizeof(void*) == 4, "the host is a 32-bit program: build with -m32 or for i686");
 static_assert(sizeof(float) == 4 && sizeof(int32_t) == 4, "host values are 32 bits wide");

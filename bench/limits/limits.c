@@ -21,14 +21,13 @@ enum {
   OFF_TYPE = 4,
   OFF_LAYER = 12,
   OFF_FILL_STYLE = 18,
-  TYPE_MPOLY = 17,
-  LAYER_MOVED_FLAG = 0x80
+  TYPE_MPOLY = 17
 };
 
 /* Read by the assembly under this name. */
 LIMIT_LOCAL struct LimitKeys keys __asm__("limit_keys");
-static struct LimitLayerMove moves[65536];
-static uint16_t layerFlags[65536];
+static uint16_t moveBy[65536];
+static uint8_t moved[65536];
 
 #define AT(e, off) ((unsigned char*)(e) + (off))
 
@@ -70,15 +69,16 @@ static int32_t LIMIT_CALL mpoly2lLimit(int32_t h, void* e, int32_t p1, int32_t p
 
 /* ---- FIXLAYER: the map lookup ------------------------------------------ */
 
+/* The load of the old number, the map's entry, and on a move the byte
+ * flag and the field XORed with the entry in place (read again after the
+ * flag's store, so that the old number need not be kept in a fourth
+ * register, which would be saved and restored on every entity). */
 static int32_t LIMIT_CALL fixlayerLimit(int32_t h, void* e, int32_t p1, int32_t p2) {
   uint16_t old = (uint16_t)i16At(e, OFF_LAYER);
-  struct LimitLayerMove* m = &moves[old];
-  if (m->changes) {
-    store16(e, OFF_LAYER, m->newNr);
-    if (!m->moved) {
-      m->moved = 1;
-      layerFlags[old] = LAYER_MOVED_FLAG;
-    }
+  uint16_t by = moveBy[old];
+  if (by != 0) {
+    moved[old] = 1;
+    store16(e, OFF_LAYER, i16At(e, OFF_LAYER) ^ by);
   }
   return 0;
 }
@@ -93,6 +93,6 @@ static const struct LimitProcEntry procs[] = {
 };
 
 static const struct Limits limits = {
-    &keys, moves, layerFlags, procs, (int)(sizeof procs / sizeof procs[0]), emptyLimit};
+    &keys, moveBy, moved, procs, (int)(sizeof procs / sizeof procs[0]), emptyLimit};
 
 LIMIT_EXPORT const struct Limits* orvelLimits(void) { return &limits; }

@@ -38,15 +38,6 @@ struct LimitKeys {
   float real;       /* the real stored: line width, stretch factor */
 };
 
-/* FIXLAYER's map, indexed by the 16-bit old layer number: the new number,
- * whether it differs, and whether an entity has moved yet (then the layer's
- * flags word is marked once). */
-struct LimitLayerMove {
-  int16_t newNr;
-  uint8_t changes;
-  uint8_t moved;
-};
-
 struct LimitProcEntry {
   const char* command;
   LimitScanProc proc;
@@ -54,8 +45,11 @@ struct LimitProcEntry {
 
 struct Limits {
   struct LimitKeys* keys;
-  struct LimitLayerMove* moves;  /* 65536 entries */
-  uint16_t* layerFlags;          /* 65536 entries: the flags FIXLAYER marks */
+  /* FIXLAYER's map, indexed by the 16-bit old layer number, in the shape of
+   * the plug-in's: the new number XOR the old (0: the number stays), and a
+   * byte set to 1 once an entity of that number has moved. */
+  uint16_t* moveBy;              /* 65536 entries */
+  uint8_t* moved;                /* 65536 entries */
   const struct LimitProcEntry* procs;
   int count;
   LimitScanProc empty;           /* returns at once: the host loop's own cost */

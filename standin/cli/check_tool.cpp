@@ -13,12 +13,16 @@
 #include "standin/cli/check_tool.h"
 
 #include <CLI/CLI.hpp>
+#ifdef _WIN32
+#include <process.h>
+#endif
 #include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <set>
+#include <sstream>
 
 #include "standin/validator/check_drawing.h"
 #include "standin/validator/check_isolation.h"
@@ -54,8 +58,10 @@ struct CheckOptions {
   std::string junit;
   std::string replayDir;
   // A worker's own (Windows): the part it runs and the pipe it reports to.
-  std::string workerPart;
+  std::string workerPart;  // load, a command's index, or trial
   std::string workerPipe;
+  std::string workerTrial;  // a trial's pair, NAME.json and NAME.orvel
+  uint32_t workerRule = 0;
 };
 
 // Digits alone, no sign, within 64 bits.
@@ -75,13 +81,15 @@ bool parseSeed(const std::string& text, uint64_t* seed) {
 int parse(int argc, char** argv, CheckOptions& o) {
   CLI::App app{
       "orvel-host check: the validator. Loads a module written for this host interface, lists its "
-      "commands\nand about entry, and runs every command many times on a drawing (the given one, "
-      "or a generated\nmix), with random answers, a cancel at every request, both step timings "
-      "and undo after every\nundoable run, checking every host rule. Loading and each command "
+      "commands\nand about entry, and runs every command many times in every world (the given "
+      "drawing, if any,\nand drawings of every shape made from the seed), with random answers, "
+      "a cancel at every request,\nboth step timings, the records moved between runs and undo "
+      "after every undoable run, checking\nevery host rule. Loading and each command "
       "run in a process of their\nown: a module that crashes, ends the process or runs past the "
       "time-out breaks a rule, and\nthe check goes on with the next command.\n"
       "Exit codes: 0 nothing broke, 2 bad input or a module that cannot be loaded, 3 a host rule "
-      "broke\n(or the module imports an operation this host does not provide).",
+      "broke\n(or the module imports an operation this host does not provide), 4 the check itself "
+      "failed\n(no worker process or thread could be made).",
       "orvel-host check"};
   app.add_option("DRAWING", o.drawingPath, "the drawing file (JSON) to run on")->type_name("");
   app.add_option("--plugin", o.plugin,
@@ -104,12 +112,13 @@ int parse(int argc, char** argv, CheckOptions& o) {
                  "the most handler and step calls one run may make before it is cut off as "
                  "never ending (default 4096)")
       ->type_name("N")
-      ->check(CLI::Range(1, 1000000));
+      ->check(CLI::Range(1, 100000));
   app.add_flag("--in-process", o.inProcess,
                "run everything in this one process, for a debugger: a module that crashes or "
                "hangs then takes the check with it");
   app.add_option("--save-drawing", o.saveDrawing,
-                 "write the drawing the runs start from to FILE, for the replays")
+                 "write the worlds the runs start from, for the replays: the first to FILE, each "
+                 "other one beside it\nwith its name before the extension (FILE-empty.json)")
       ->type_name("FILE");
   app.add_option("--junit", o.junit,
                  "also write the results as JUnit XML to FILE, for CI systems: a test case for "
@@ -122,6 +131,8 @@ int parse(int argc, char** argv, CheckOptions& o) {
       ->type_name("DIR");
   app.add_option("--worker-part", o.workerPart)->group("");
   app.add_option("--worker-pipe", o.workerPipe)->group("");
+  app.add_option("--worker-trial", o.workerTrial)->group("");
+  app.add_option("--worker-rule", o.workerRule)->group("");
   app.allow_windows_style_options(false);
   try {
     app.parse(argc, argv);
@@ -136,6 +147,13 @@ int parse(int argc, char** argv, CheckOptions& o) {
     return kExitBadInput;
   }
   return kExitOk;
+}
+
+// Seconds as a command line takes them again ("10", "0.5").
+std::string secondsWord(double seconds) {
+  std::ostringstream s;
+  s << seconds;
+  return s.str();
 }
 
 std::string counted(uint64_t n, const char* one, const char* many) {
@@ -167,16 +185,53 @@ std::string replayFile(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// A path as a shell takes it: quoted where it holds more than plain words.
+// A word of a replay's command line as the platform's shell takes it:
+// natively a POSIX shell's, quoted where it holds more than plain words;
+// under Windows cmd.exe's, in double quotes as the C run-time splits them.
 std::string shellWord(const std::string& text) {
   bool plain = !text.empty();
   for (char c : text)
     plain = plain && (std::isalnum(static_cast<unsigned char>(c)) != 0 ||
                       std::strchr("/._-+=:,@%", c) != nullptr);
+#ifdef _WIN32
+  for (char c : text) plain = plain && std::strchr("=,%", c) == nullptr;
+  if (plain) return text;
+  std::string out = "\"";
+  size_t slashes = 0;
+  for (char c : text) {
+    if (c == '\\') {
+      ++slashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * slashes + 1 : slashes, '\\');
+    slashes = 0;
+    out += c;
+  }
+  out.append(2 * slashes, '\\');
+  return out + "\"";
+#else
   if (plain) return text;
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
+#endif
+}
+
+// The program as a replay's line names it: the tool's own name on each
+// platform (under Windows the host's, dfx32.exe).
+#ifdef _WIN32
+constexpr const char* kToolName = "dfx32.exe";
+#else
+constexpr const char* kToolName = "orvel-host";
+#endif
+
+// "orvel-host [--timeout S] --plugin MODULE DRAWING SCRIPT": a run past the
+// time-out is replayed with the same time-out.
+std::string replayLine(const CheckOptions& o, const std::string& module, standin::Rule rule,
+                       const std::string& drawing, const std::string& script) {
+  std::string line = kToolName;
+  if (rule == standin::Rule::RunTimedOut) line += " --timeout " + secondsWord(o.timeout);
+  return line + " --plugin " + shellWord(module) + " " + drawing + " " + script;
 }
 
 bool writeText(const std::string& path, const std::string& text, std::string* error) {
@@ -198,16 +253,22 @@ std::string replayName(const std::string& unit, standin::Rule rule, std::set<std
   return name;
 }
 
+// The most trials of a time-out's shrinking: each that still hangs takes
+// the time-out. Enough for the clock, the host lines (timing, records) and
+// the breaking run's drawing down to its one run.
+constexpr int kTimeOutTrials = 14;
+
 // Shrinks the break's replay, writes it as NAME.json and NAME.orvel, and
 // prints its command line and script.
-bool writeReplay(const CheckOptions& o, const std::string& module, const DrawingFile& drawing,
+bool writeReplay(const CheckOptions& o, const TrialSetup& trials, const DrawingFile& drawing,
                  const std::string& unit, Break& b, std::set<std::string>& used,
                  std::string* error) {
+  const std::string& module = trials.module;
   ReplayPair start{drawing, b.script};
-  // A run past the time-out takes the time-out to try: it is written whole.
-  const int mostTrials = b.rule == standin::Rule::RunTimedOut ? 0 : 400;
+  // A trial that still breaks a time-out takes the time-out: those get few.
+  const int mostTrials = b.rule == standin::Rule::RunTimedOut ? kTimeOutTrials : 400;
   ShrinkResult shrunk = shrinkReplay(
-      start, unit, [&](const ReplayPair& p) { return replayBreaks(module, p, b.rule, o.timeout); },
+      start, unit, [&](const ReplayPair& p) { return replayBreaks(trials, p, b.rule); },
       mostTrials);
   const std::string name = replayName(unit, b.rule, used);
   const std::string json = replayFile(o.replayDir, name + ".json");
@@ -217,8 +278,7 @@ bool writeReplay(const CheckOptions& o, const std::string& module, const Drawing
   for (const std::string& line : shrunk.pair.script) text += line + "\n";
   if (!writeText(json, drawingText(shrunk.pair.drawing), error) || !writeText(script, text, error))
     return false;
-  b.replay =
-      "orvel-host --plugin " + shellWord(module) + " " + shellWord(json) + " " + shellWord(script);
+  b.replay = replayLine(o, module, b.rule, shellWord(json), shellWord(script));
   const DrawingFile& d = shrunk.pair.drawing;
   std::cout << "  replay: " << b.replay << "\n";
   const RunsAndAnswers runs = countRuns(shrunk.pair, unit);
@@ -230,12 +290,11 @@ bool writeReplay(const CheckOptions& o, const std::string& module, const Drawing
               << counted(d.variables.size(), "variable", "variables") << ", "
               << counted(runs.runs, "run", "runs") << " with "
               << counted(runs.answers, "answer", "answers") << ")\n";
-  else if (mostTrials == 0 || endsTheProcess(b.rule))
-    std::cout << "    (written whole: a run that ends the process is not tried again here)\n";
   else
     std::cout << "    (written whole: the tool's own run of it does not break the rule, which "
                  "the check alone sees)\n";
   for (const std::string& line : shrunk.pair.script) std::cout << "    " << line << "\n";
+  b.script = shrunk.pair.script;  // the JUnit file's replay too
   return true;
 }
 
@@ -358,9 +417,10 @@ struct Findings {
 // Each unit's notes and breaks, a break with its replay (shrunk and written
 // with --replay-dir); false, with the message out, when a replay cannot be
 // written.
-bool reportFindings(const CheckOptions& o, const std::string& path, const CheckSetup& setup,
+bool reportFindings(const CheckOptions& o, const TrialSetup& trials, const CheckSetup& setup,
                     const std::vector<std::string>& units, const ResultCollector& results,
                     Findings* found) {
+  const std::string& path = trials.module;
   std::set<std::string> usedNames;
   bool replayDirMade = false;
   for (const std::string& unit : units) {
@@ -391,7 +451,7 @@ bool reportFindings(const CheckOptions& o, const std::string& path, const CheckS
           std::cerr << "orvel-host: " << visibleBytes(error) << "\n";
           return false;
         }
-        if (!writeReplay(o, path, setup.worlds[b.world].drawing, r.name, b, usedNames, &error)) {
+        if (!writeReplay(o, trials, setup.worlds[b.world].drawing, r.name, b, usedNames, &error)) {
           std::cerr << "orvel-host: " << error << "\n";
           return false;
         }
@@ -403,15 +463,16 @@ bool reportFindings(const CheckOptions& o, const std::string& path, const CheckS
           o.saveDrawing.empty() ? std::string() : savedWorldPath(o.saveDrawing, setup, b.world);
       const std::string drawing =
           !saved.empty() && saved != "-"
-              ? saved
-              : b.world == 0 && !o.drawingPath.empty() ? o.drawingPath : std::string("DRAWING");
-      b.replay = "orvel-host --plugin " + path + " " + drawing + " SCRIPT";
-      std::cout << "  replay: orvel-host --plugin " << path << " " << drawing;
+              ? shellWord(saved)
+              : b.world == 0 && !o.drawingPath.empty() ? shellWord(o.drawingPath)
+                                                       : std::string("DRAWING");
+      b.replay = replayLine(o, path, b.rule, drawing, "SCRIPT");
+      std::cout << "  replay: " << b.replay;
       if (drawing == "DRAWING")
-        std::cout << " (world " << setup.worlds[b.world].name << ": --save-drawing FILE writes it"
-                  << (b.world == 0 ? "" : " as " + savedWorldPath("FILE.json", setup, b.world))
-                  << ")";
-      std::cout << " SCRIPT, where SCRIPT is:\n";
+        std::cout << " (DRAWING is world " << setup.worlds[b.world].name
+                  << ": --save-drawing FILE.json writes it as "
+                  << savedWorldPath("FILE.json", setup, b.world) << ")";
+      std::cout << ", where SCRIPT is:\n";
       for (const std::string& line : b.script) std::cout << "    " << line << "\n";
     }
   }
@@ -456,12 +517,15 @@ void printTried(const UnitResult& r, const CheckSetup& setup) {
     sep = ", ";
   }
   if (t.cancelledAgain) std::cout << ", and again after a cancel";
-  std::cout << "; timings";
+  std::cout << (t.timings.empty() ? "; no run ended" : "; timings");
   sep = " ";
   for (int timing : t.timings) {
     std::cout << sep << (timing == 0 ? "after-return" : "inside");
     sep = ", ";
   }
+  if (!t.recordMoves.empty())
+    std::cout << "; records moved at every run's start"
+              << (t.recordMoves.count(2) != 0 ? " and at requests" : "");
   std::cout << "\n";
 }
 
@@ -475,33 +539,89 @@ bool writeJunit(const std::string& file, const JunitRun& report) {
 
 // Asked before loading: a loader may fail on a missing import without
 // naming it, or (Wine's) load the module and stop the program at the call.
-bool importsProvided(const std::string& path) {
+// Empty when every import is provided, else why the module is refused.
+std::string refusedImports(const std::string& path) {
   std::string missing = missingHostImports(path);
-  if (missing.empty()) return true;
-  std::cerr << "orvel-host: " << path << " imports host operations that this host does not "
-            << "provide: " << missing << "\n";
-  return false;
+  if (missing.empty()) return {};
+  return path + " imports host operations that this host does not provide: " + missing;
 }
 
-// Whether loading gave a module this check takes: one that loads, with no
-// more commands than it checks.
-bool loadedForCheck(const ResultCollector& results, const std::string& path) {
-  if (results.loadFailed()) {
-    std::cerr << "orvel-host: cannot load the module " << path << ": " << results.loadError()
-              << "\n";
-    return false;
-  }
-  if (results.namesListed() > kMostCommands) {
-    std::cerr << "orvel-host: " << path << " registers " << results.namesListed()
-              << " commands, more than the " << kMostCommands << " this check takes\n";
-    return false;
-  }
-  return true;
+// Why loading gave no module this check takes (one that loads, with no
+// more commands than it checks); empty when it did.
+std::string notCheckable(const ResultCollector& results, const std::string& path) {
+  if (results.loadFailed())
+    return "cannot load the module " + path + ": " + results.loadError();
+  if (results.namesListed() > kMostCommands)
+    return path + " registers " + std::to_string(results.namesListed()) +
+           " commands, more than the " + std::to_string(kMostCommands) + " this check takes";
+  return {};
 }
+
+// A module refused before any run: the message, and the JUnit file's one
+// failing test case; returns `code`.
+int refuse(const CheckOptions& o, const std::string& path, const std::string& why, int code) {
+  std::cout.flush();
+  std::cerr << "orvel-host: " << visibleBytes(why) << "\n";
+  JunitRun report{path, o.seed, {}, why};
+  if (!o.junit.empty() && !writeJunit(o.junit, report)) return kExitBadInput;
+  return code;
+}
+
+// A worker's own work (Windows): its part, or a trial of a pair.
+int runWorker(const CheckOptions& o, const CheckSetup& setup) {
+  if (o.workerPart == "trial") {
+    ReplayPair pair;
+    std::string error;
+    if (!readPairFiles(o.workerTrial, &pair, &error) || o.workerRule >= standin::kRuleCount) {
+      std::cerr << "orvel-host: check: " << error << "\n";
+      return kExitOwnFailure;
+    }
+    const standin::Rule rule = standin::kAllRules[o.workerRule];
+    return runAsWorker(o.workerPipe, [&](EventSink& sink) { runTrial(setup.path, pair, rule, sink); });
+  }
+  PartChoice part;
+  part.load = o.workerPart == "load";
+  if (!part.load) part.index = std::strtoul(o.workerPart.c_str(), nullptr, 10);
+  return runAsWorker(o.workerPipe, [&](EventSink& sink) { runPart(setup, part, sink); });
+}
+
+// Under Windows the folder where trials hand their pairs to a worker,
+// removed with all in it at the end; natively none is needed.
+class ScratchFolder {
+ public:
+  bool make(std::string* path) {
+#ifdef _WIN32
+    std::error_code failed;
+    std::filesystem::path base = std::filesystem::temp_directory_path(failed);
+    for (int k = 0; !failed && k < 100; ++k) {
+      std::filesystem::path p =
+          base / ("orvel-check-" + std::to_string(_getpid()) + "-" + std::to_string(k));
+      if (std::filesystem::create_directory(p, failed)) {
+        path_ = p;
+        *path = p.string();
+        return true;
+      }
+    }
+    std::cerr << "orvel-host: check: no folder for the trials in " << base.string() << ": "
+              << failed.message() << "\n";
+    return false;
+#else
+    (void)path;
+    return true;
+#endif
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
 
 }  // namespace
 
-int runCheckTool(int argc, char** argv) {
+int checkModule(int argc, char** argv) {
   CheckOptions o;
   if (int code = parse(argc, argv, o); code != kExitOk) return code < 0 ? kExitOk : code;
   if (!o.seedGiven)
@@ -514,12 +634,7 @@ int runCheckTool(int argc, char** argv) {
   setup.maxCalls = o.maxCalls;
   if (!loadStartDrawing(o, setup)) return kExitBadInput;
   const std::string& path = setup.path = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
-  if (!o.workerPart.empty()) {
-    PartChoice part;
-    part.load = o.workerPart == "load";
-    if (!part.load) part.index = std::strtoul(o.workerPart.c_str(), nullptr, 10);
-    return runWorkerPart(setup, part, o.workerPipe);
-  }
+  if (!o.workerPart.empty()) return runWorker(o, setup);
   if (!outputsUsable(o)) return kExitBadInput;
   if (!o.saveDrawing.empty() && !saveStartDrawing(o, setup)) return kExitBadInput;
   // The drawing or the JUnit file on standard output: the report goes to
@@ -537,10 +652,14 @@ int runCheckTool(int argc, char** argv) {
   }
   std::cout << ")" << std::endl;
 
-  if (!importsProvided(path)) return kExitHostRule;
+  if (std::string why = refusedImports(path); !why.empty())
+    return refuse(o, path, why, kExitHostRule);
 
-  WorkerStart start;
+  TrialSetup trials{path, {}, o.timeout, {}};
+  WorkerStart& start = trials.start;
   for (int i = 1; i < argc; ++i) start.checkArgs.emplace_back(argv[i]);
+  ScratchFolder scratch;
+  if (!scratch.make(&trials.scratch)) return kExitOwnFailure;
   ResultCollector results;
   auto runPart = [&](const PartChoice& part) {
     if (o.inProcess)
@@ -552,7 +671,8 @@ int runCheckTool(int argc, char** argv) {
   // Load once to see what the module registered, and what loading and
   // unloading broke.
   runPart(PartChoice{});
-  if (!loadedForCheck(results, path)) return kExitBadInput;
+  if (std::string why = notCheckable(results, path); !why.empty())
+    return refuse(o, path, why, kExitBadInput);
   printRegistration(results);
   std::vector<std::string> units = {kLoadUnit};
   if (results.hasAbout() || results.result(kAboutUnit).runs > 0) units.push_back(kAboutUnit);
@@ -566,11 +686,11 @@ int runCheckTool(int argc, char** argv) {
 
   // The replay of each break, and the report of it.
   Findings found;
-  if (!reportFindings(o, path, setup, units, results, &found)) return kExitBadInput;
+  if (!reportFindings(o, trials, setup, units, results, &found)) return kExitBadInput;
   std::vector<UnitResult>& all = found.units;
   const uint64_t runsDone = found.runs, rulesBroken = found.rulesBroken;
   const int code = rulesBroken > 0 ? kExitHostRule : kExitOk;
-  if (!o.junit.empty() && !writeJunit(o.junit, {path, o.seed, all})) return kExitBadInput;
+  if (!o.junit.empty() && !writeJunit(o.junit, {path, o.seed, all, {}})) return kExitBadInput;
   std::cout << "\n";
   for (const UnitResult& r : all)
     if (r.name != kLoadUnit && r.name != kAboutUnit) printTried(r, setup);
@@ -581,6 +701,17 @@ int runCheckTool(int argc, char** argv) {
                                 : ", a host rule broke")
             << std::endl;
   return code;
+}
+
+int runCheckTool(int argc, char** argv) {
+  try {
+    return checkModule(argc, argv);
+  } catch (const WorkerNotStarted& failed) {
+    std::cout.flush();
+    std::cerr << "orvel-host: check: the check itself failed, not the module: " << failed.why
+              << "\n";
+    return kExitOwnFailure;
+  }
 }
 
 }  // namespace standin::cli

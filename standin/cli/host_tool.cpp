@@ -10,10 +10,14 @@
 #include "standin/drawing/drawing_file.h"
 #include "standin/drawing/file_io.h"
 #include "standin/drawing/interrupts.h"
+#include "standin/cli/run_guard.h"
 #include "standin/script/output_plan.h"
 #include "standin/script/script_file.h"
 #include "standin/script/script_runner.h"
 #include "standin/drawing/shown_text.h"
+#include "standin/validator/module_block.h"
+#include "standin/validator/module_fault.h"
+#include "standin/validator/module_imports.h"
 #include "standin/script/terminal_session.h"
 #include "standin/cli/standard_streams.h"
 #include "standin/host/host.h"
@@ -43,6 +47,7 @@ struct ToolOptions {
   bool keepGoing = false;
   std::string timing = "after-return";
   std::string plugin;
+  double timeout = 0;  // seconds a run may take; 0: no limit
   bool help = false;
   bool version = false;
 };
@@ -95,6 +100,8 @@ std::string helpText() {
       "  --plugin PATH       the plug-in to load; without it $ORVEL_PLUGIN, else the one\n"
       "                      beside this program (installed or built with it)\n"
       "  --empty             start from an empty drawing\n"
+      "  --timeout SECONDS   the longest a run of the plug-in may take (also its loading and\n"
+      "                      unloading); a run past it breaks a host rule (exit 3)\n"
       "  --keep-going        report a bad line and go on with the next, as a terminal\n"
       "                      session does; exit 2 at the end when any line was bad\n"
       "  -q, --quiet         print only faults and the closing expects line\n"
@@ -106,8 +113,11 @@ std::string helpText() {
       "  1  the script ran to its end, but an expect failed\n"
       "  2  bad input: an option, the drawing, a script line, a file that cannot be read\n"
       "     or written (standard output and standard error included); nothing is written\n"
-      "  3  a run broke a rule of the host protocol (the message names it); nothing is\n"
-      "     written (a terminal session goes on, and writes --out at its end)\n"
+      "  3  a run, or loading or unloading the plug-in, broke a rule of the host protocol\n"
+      "     (the message names it: a crash, an end of the process and a run past --timeout\n"
+      "     are rules too), or the plug-in imports an operation this host lacks; nothing is\n"
+      "     written (a terminal session goes on after a run's\n"
+      "     broken rule, and writes --out at its end)\n"
       "  129, 130, 141, 143  stopped by SIGHUP, SIGINT, SIGPIPE or SIGTERM: temporary files\n"
       "     removed, nothing written\n"
       "\n"
@@ -174,6 +184,7 @@ int parseOptions(int argc, char** argv, ToolOptions& o) {
       ->type_name("WHEN")
       ->check(CLI::IsMember({"after-return", "inside"}));
   app.add_option("--plugin", o.plugin)->type_name("PATH");
+  app.add_option("--timeout", o.timeout)->type_name("SECONDS")->check(CLI::Range(0.01, 86400.0));
   // The options are written --name on every platform; under Wine the files
   // are Unix paths, which the Windows style ("/name") would take for options.
   app.allow_windows_style_options(false);
@@ -323,6 +334,81 @@ int finishOutputs(int code, const ToolOptions& o, OutputPlan& outputs, standin::
   return code;
 }
 
+// Loading's or unloading's broken rules (its notes aside), each rule named
+// after `place`, then each with its message; false when none broke.
+bool reportBreaks(const std::string& place, const std::vector<standin::Violation>& found) {
+  std::string names, lines;
+  std::vector<standin::Rule> named;
+  for (const standin::Violation& v : found) {
+    if (standin::ruleSeverity(v.rule) != standin::Severity::Break) continue;
+    if (std::find(named.begin(), named.end(), v.rule) == named.end()) {
+      named.push_back(v.rule);
+      names += (names.empty() ? "" : ", ") + std::string(standin::ruleName(v.rule));
+    }
+    lines += visibleBytes(std::string(v.message()) + (v.detail.empty() ? "" : ": " + v.detail)) + "\n";
+  }
+  if (named.empty()) return false;
+  std::cout.flush();
+  std::cerr << visibleBytes(place) << names << "\n" << lines;
+  return true;
+}
+
+// Loads the plug-in under the watch and judges loading: its entry point's
+// rules and its registration block. -1 to go on, else the exit code.
+int loadJudged(const std::string& pluginPath, double timeout, standin::Host& host,
+               standin::LoadedPlugin& plugin) {
+  // An import this host lacks refuses the module, before a loader stops
+  // at it unnamed (as check and diff refuse it).
+  if (std::string missing = missingHostImports(pluginPath); !missing.empty()) {
+    std::cerr << "orvel-host: " << visibleBytes(pluginPath)
+              << " imports host operations that this host does not provide: " << missing << "\n";
+    return kExitHostRule;
+  }
+  std::string loadError;
+  watchModule();
+  const std::string loading = "orvel-host: " + pluginPath + ": host rule broken while loading: ";
+  enterModule(loading, timeout);
+  plugin = standin::loadPlugin(pluginPath, &loadError);
+  leaveModule();
+  if (!plugin.ok()) {
+    // An entry point that refused the load broke a rule; any other module
+    // that cannot be loaded is bad input.
+    if (reportBreaks(loading, host.violationsOutsideRuns())) return kExitHostRule;
+    std::cerr << "orvel-host: cannot load the plug-in " << pluginPath << ": " << loadError << "\n";
+    return kExitBadInput;
+  }
+  std::vector<standin::Violation> atLoad = host.violationsOutsideRuns();
+  noteModuleImage(standin::imageRanges(plugin));  // a fault's place
+  watchLoadedModule(plugin);
+  ModuleBlock block = readModuleBlock(host, standin::imageRanges(plugin));
+  if (!block.registered) {
+    standin::Violation unregistered;
+    unregistered.rule = standin::Rule::NotRegistered;
+    unregistered.detail = "at load";
+    atLoad.push_back(unregistered);
+  }
+  atLoad.insert(atLoad.end(), block.breaks.begin(), block.breaks.end());
+  if (!reportBreaks(loading, atLoad)) return -1;
+  enterModule(loading, timeout);
+  standin::unloadPlugin(plugin);
+  leaveModule();
+  return kExitHostRule;
+}
+
+// Unloads the plug-in under the watch; false, with the rules out, when
+// unloading broke one (the host's breaks after the first `brokenBefore`).
+bool unloadJudged(standin::LoadedPlugin& plugin, const std::string& path, double timeout,
+                  const standin::Host& host, size_t brokenBefore) {
+  const std::string unloading = "orvel-host: " + path + ": host rule broken while unloading: ";
+  enterModule(unloading, timeout);
+  standin::unloadPlugin(plugin);
+  leaveModule();
+  noteModuleImage({});
+  const std::vector<standin::Violation>& all = host.violationsOutsideRuns();
+  const auto first = all.begin() + static_cast<std::ptrdiff_t>(std::min(brokenBefore, all.size()));
+  return !reportBreaks(unloading, {first, all.end()});
+}
+
 // The tool's own run, after the options; the caller checks standard output
 // and standard error.
 int runTool(ToolOptions& o) {
@@ -344,12 +430,9 @@ int runTool(ToolOptions& o) {
   size_t savesToStandardOutput = 0;
   if (int code = openScript(o, files, script, savesToStandardOutput); code >= 0) return code;
   std::string pluginPath = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
-  std::string loadError;
-  standin::LoadedPlugin plugin = standin::loadPlugin(pluginPath, &loadError);
-  if (!plugin.ok()) {
-    std::cerr << "orvel-host: cannot load the plug-in " << pluginPath << ": " << loadError << "\n";
-    return kExitBadInput;
-  }
+  standin::LoadedPlugin plugin;
+  if (int code = loadJudged(pluginPath, o.timeout, host, plugin); code >= 0) return code;
+  const size_t brokenBefore = host.violationsOutsideRuns().size();
   host.clearTrace();
 
   // With the drawing on standard output, the report goes to standard error.
@@ -366,6 +449,9 @@ int runTool(ToolOptions& o) {
                       o.quiet ? static_cast<std::ostream&>(nothing) : report, std::cerr, o.trace,
                       outputs);
   runner.setSummaryStream(report);
+  const double timeout = o.timeout;
+  runner.watchRuns([timeout](const std::string& place) { enterModule(place, timeout); },
+                   [] { leaveModule(); });
   bool terminal = script.kind() == ScriptKind::Terminal;
   int code;
   if (terminal) {
@@ -376,9 +462,11 @@ int runTool(ToolOptions& o) {
   } else {
     code = runScript(script, runner, o.keepGoing);
   }
+  // Unloading is judged before anything is written.
+  if (!unloadJudged(plugin, pluginPath, o.timeout, host, brokenBefore) && code != kExitBadInput)
+    code = kExitHostRule;
   code = finishOutputs(code, o, outputs, host, terminal);
   clearPendingOutputs();
-  standin::unloadPlugin(plugin);
   return code;
 }
 

@@ -10,10 +10,53 @@ namespace standin {
 
 uint8_t* RecordStore::allocateInNewChunk() {
   // Left uninitialised: a record is filled or copied before it is handed out.
-  chunks_.emplace_back(new (std::align_val_t{kRecordAlign}) uint8_t[kChunkRecords * kEntitySize]);
-  chunkAt_[reinterpret_cast<uintptr_t>(chunks_.back().get())] = chunks_.size() - 1;
+  const size_t records = std::max<size_t>(nextChunk_, 1);
+  nextChunk_ = kChunkRecords;
+  const size_t bytes = records * kEntitySize;
+  uint8_t* chunk = source_ != nullptr ? source_->take(bytes)
+                                      : new (std::align_val_t{kRecordAlign}) uint8_t[bytes];
+  chunks_.push_back({chunk, records});
+  chunkAt_[reinterpret_cast<uintptr_t>(chunk)] = chunks_.size() - 1;
+  usedInLast_ = 1;
+  return chunk;
+}
+
+void RecordStore::freeChunks() {
+  for (const Chunk& c : chunks_) {
+    if (source_ != nullptr)
+      source_->give(c.at, c.bytes());
+    else
+      ::operator delete[](c.at, std::align_val_t{kRecordAlign});
+  }
+  chunks_.clear();
+  chunkAt_.clear();
+  free_.clear();
   usedInLast_ = 0;
-  return chunks_.back().get() + kEntitySize * usedInLast_++;
+}
+
+RecordStore& RecordStore::operator=(RecordStore&& other) noexcept {
+  if (this == &other) return *this;
+  freeChunks();
+  source_ = other.source_;
+  nextChunk_ = other.nextChunk_;
+  chunks_ = std::move(other.chunks_);
+  chunkAt_ = std::move(other.chunkAt_);
+  usedInLast_ = other.usedInLast_;
+  free_ = std::move(other.free_);
+  other.chunks_.clear();
+  other.chunkAt_.clear();
+  other.free_.clear();
+  other.usedInLast_ = 0;
+  return *this;
+}
+
+std::vector<RecordStore::Chunk> RecordStore::giveUpChunks() {
+  std::vector<Chunk> out = std::move(chunks_);
+  chunks_.clear();
+  chunkAt_.clear();
+  free_.clear();
+  usedInLast_ = 0;
+  return out;
 }
 
 bool RecordStore::contains(const void* p) const {
@@ -22,7 +65,7 @@ bool RecordStore::contains(const void* p) const {
   if (it == chunkAt_.begin()) return false;
   --it;
   uintptr_t off = a - it->first;
-  size_t used = it->second + 1 == chunks_.size() ? usedInLast_ : kChunkRecords;
+  size_t used = it->second + 1 == chunks_.size() ? usedInLast_ : chunks_[it->second].records;
   return off < used * kEntitySize && off % kEntitySize == 0;
 }
 
@@ -82,6 +125,7 @@ uint32_t Drawing::add(EntityId id, const EntityFields& f) {
 
 void Drawing::reserve(size_t entities, EntityId highestId) {
   slots.reserve(slots.size() + entities);
+  store.expect(entities);
   if (highestId < kDense && highestId >= denseSlot_.size())
     denseSlot_.resize(highestId + 1, kNoSlot);
 }
@@ -154,6 +198,13 @@ std::optional<size_t> Drawing::changedRecordByte(uint32_t slot) const {
 
 DrawingState Drawing::snapshot() const {
   DrawingState st;
+  snapshot(&st);
+  return st;
+}
+
+void Drawing::snapshot(DrawingState* into) const {
+  DrawingState& st = *into;
+  st.entities.clear();
   st.entities.reserve(slots.size());
   for (const Slot& s : slots) {
     if (!s.live) continue;
@@ -162,8 +213,8 @@ DrawingState Drawing::snapshot() const {
     st.entities.emplace_back(s.id, b);
   }
   std::memcpy(st.header.data(), header_.get(), kHeaderSize);
-  st.layerBlock = layers.copy();
-  return st;
+  const uint8_t* block = layers.data();
+  st.layerBlock.assign(block, block + layers.size());
 }
 
 }  // namespace standin

@@ -18,12 +18,34 @@
 
 namespace standin {
 
-// Entity records, allocated in chunks so that a record never moves. Records
-// given back (clones dropped by undo) are handed out again. Chunks start on a
-// cache line, so that each 64-byte record fills exactly one line.
+// Where a record store takes its chunks from (and gives them back to): the
+// heap when none is given; pages of their own for a host that moves its
+// records and makes their old places unreadable.
+struct ChunkSource {
+  uint8_t* (*take)(size_t bytes);
+  void (*give)(uint8_t* chunk, size_t bytes);
+};
+
+// Entity records, allocated in chunks so that a record never moves while
+// the store lives. Records given back (clones dropped by undo) are handed
+// out again. Chunks start on a cache line (a page, from a ChunkSource), so
+// that each 64-byte record fills exactly one line.
 class RecordStore {
  public:
   static constexpr size_t kRecordAlign = 64;
+  static constexpr size_t kChunkRecords = 1024;
+
+  RecordStore() = default;
+  // firstChunk: the records the first chunk holds (a store made for a
+  // known number of records takes them in one chunk); later ones hold
+  // kChunkRecords.
+  explicit RecordStore(const ChunkSource* source, size_t firstChunk = kChunkRecords)
+      : source_(source), nextChunk_(firstChunk) {}
+  RecordStore(RecordStore&& other) noexcept { *this = std::move(other); }
+  RecordStore& operator=(RecordStore&& other) noexcept;
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+  ~RecordStore() { freeChunks(); }
 
   uint8_t* allocate() {
     if (!free_.empty()) {
@@ -31,21 +53,38 @@ class RecordStore {
       free_.pop_back();
       return r;
     }
-    if (usedInLast_ < kChunkRecords) return chunks_.back().get() + kEntitySize * usedInLast_++;
+    if (!chunks_.empty() && usedInLast_ < chunks_.back().records)
+      return chunks_.back().at + kEntitySize * usedInLast_++;
     return allocateInNewChunk();
   }
   void release(uint8_t* record) { free_.push_back(record); }
+  // The next chunk sized for this many more records (in whole 4 KiB pages,
+  // at most kLargestChunk), when the present one cannot take them: a small
+  // drawing takes a page, not a chunk of kChunkRecords.
+  static constexpr size_t kLargestChunk = 16 * kChunkRecords;
+  void expect(size_t records) {
+    size_t room = chunks_.empty() ? 0 : chunks_.back().records - usedInLast_;
+    if (records > room) nextChunk_ = std::min((records + 63) / 64 * 64, kLargestChunk);
+  }
   bool contains(const void* p) const;  // the start of one of our records
+  const ChunkSource* source() const { return source_; }
+  // Gives every chunk up, the store left empty: the caller owns them now
+  // (each from source(), its bytes with it).
+  struct Chunk {
+    uint8_t* at;
+    size_t records;
+    size_t bytes() const { return records * kEntitySize; }
+  };
+  std::vector<Chunk> giveUpChunks();
 
  private:
-  static constexpr size_t kChunkRecords = 1024;
   uint8_t* allocateInNewChunk();
-  struct ChunkFree {
-    void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{kRecordAlign}); }
-  };
-  std::vector<std::unique_ptr<uint8_t[], ChunkFree>> chunks_;
+  void freeChunks();
+  const ChunkSource* source_ = nullptr;
+  size_t nextChunk_ = kChunkRecords;
+  std::vector<Chunk> chunks_;
   std::map<uintptr_t, size_t> chunkAt_;  // start address -> chunk index
-  size_t usedInLast_ = kChunkRecords;
+  size_t usedInLast_ = 0;
   std::vector<uint8_t*> free_;
 };
 
@@ -117,6 +156,7 @@ class Drawing {
   std::optional<size_t> changedRecordByte(uint32_t slot) const;
 
   DrawingState snapshot() const;
+  void snapshot(DrawingState* into) const;  // the same, into storage kept from before
 
   RecordStore store;
   std::vector<Slot> slots;

@@ -52,6 +52,7 @@ HostCore* currentCore = nullptr;
 HostCore::HostCore(HostOptions& hostOptions) : options(hostOptions) {
   if (currentCore != nullptr) throw std::logic_error("only one stand-in host at a time");
   currentCore = this;
+  drawing.store = RecordStore(recordPages());  // pages a move can make unreadable
 }
 
 HostCore::~HostCore() {
@@ -204,6 +205,7 @@ void HostCore::beginRun(const std::string& command, const std::vector<Answer>& a
   run.about = about;
   run.answers = &answers;  // not copied: a selection answer may hold every id of the drawing
   scan = ScanState{};
+  if (options.recordMoves != RecordMoves::Stay) moveRecords();
   showHeaderInTools();  // as the tools show it between runs
   if (checked() && screenStale) redrawScreen();
   // The host's module as the options say now: a test may play a host

@@ -9,6 +9,7 @@ enum ExitCode : int {
   kExitExpectFailed = 1,  // the script ran to its end, but an expect did not hold
   kExitBadInput = 2,      // a bad option, drawing file or script line; nothing was written
   kExitHostRule = 3,      // a run broke a rule of the host protocol; nothing was written
+  kExitOwnFailure = 4,    // the tool itself failed (check: no worker or trial process could be made)
 };
 
 }  // namespace standin::cli

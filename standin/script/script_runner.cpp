@@ -49,6 +49,34 @@ std::vector<std::string> wordsForRequest(const standin::Host& host, int32_t kind
 
 }  // namespace
 
+bool ScriptRunner::runCommandLine(LineContext& context, const std::vector<Token>& tokens,
+                                  size_t number) {
+  std::string violation;
+  const std::string place = scriptName_ + ":" + std::to_string(number) + ":" +
+                            std::to_string(tokens[0].column) + ": host rule broken in " +
+                            commandWord(tokens[0].text) + ": ";
+  if (enterRun_) enterRun_(place);
+  RunOutcome outcome;
+  try {
+    outcome = runCommand(context, tokens, &violation);
+  } catch (...) {
+    if (leaveRun_) leaveRun_();
+    throw;
+  }
+  if (leaveRun_) leaveRun_();
+  if (outcome != RunOutcome::HostRuleBroken) return true;
+  out_.flush();
+  err_ << place << violation << "\n";
+  // At a terminal the drawing stays as the run left it, and the session
+  // goes on; it ends with the exit code of a broken rule.
+  if (editor_) {
+    hostRuleBroken_ = true;
+    return true;
+  }
+  stopCode_ = kExitHostRule;
+  return false;
+}
+
 bool ScriptRunner::runLine(const std::string& line, size_t number) {
   out_.flush();
   // Every message names its place, file:line:column, and shows the bytes
@@ -74,6 +102,7 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
   const std::vector<Token>& tokens = tokenized.tokens;
   if (tokens.empty()) return true;
   LineContext context{host_, out_, trace_, outputs_, {}};
+  context.mostAnswers = &mostAnswers_;
   if (editor_) {
     // A request the line leaves unanswered is asked for at its own prompt.
     context.ask.notes = notes_;
@@ -117,22 +146,7 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
           throw BadLine{"the plug-in has no command " + commandWord(tokens[0].text),
                         tokens[0].column};
       }
-      std::string violation;
-      if (runCommand(context, tokens, &violation) == RunOutcome::HostRuleBroken) {
-        out_.flush();
-        err_ << scriptName_ << ":" << number << ":" << tokens[0].column << ": host rule broken in "
-             << commandWord(tokens[0].text) << ":\n"
-             << violation << "\n";
-        // At a terminal the drawing stays as the run left it, and the
-        // session goes on; it ends with the exit code of a broken rule.
-        if (editor_) {
-          hostRuleBroken_ = true;
-          return true;
-        }
-        stopCode_ = kExitHostRule;
-        return false;
-      }
-      return true;
+      return runCommandLine(context, tokens, number);
     }
     runAction(context, tokens);
     return true;

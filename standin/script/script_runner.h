@@ -4,7 +4,9 @@
 // place only when the whole script has succeeded.
 #pragma once
 
+#include <functional>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -17,6 +19,9 @@
 #include "standin/script/session_help.h"
 
 namespace standin::cli {
+
+struct LineContext;
+struct Token;
 
 class ScriptRunner {
  public:
@@ -39,6 +44,15 @@ class ScriptRunner {
   bool hostRuleBroken() const { return hostRuleBroken_; }
   // What each command asked in the session's runs.
   const QuestionBook& questions() const { return questions_; }
+  // Called as a command's run (or the about entry) hands control to the
+  // module and as it takes it back; `place` begins a report of the run's
+  // broken rule ("script.orvel:2:1: host rule broken in BREAK: "), for a
+  // watch that sees the module take the process down.
+  void watchRuns(std::function<void(const std::string& place)> enter,
+                 std::function<void()> leave) {
+    enterRun_ = std::move(enter);
+    leaveRun_ = std::move(leave);
+  }
   // Stops the script at a line that cannot even be read (one too long).
   void refuseLine(size_t number, const std::string& what);
   // Prints the count of expects; returns the exit code so far.
@@ -55,11 +69,17 @@ class ScriptRunner {
   std::ostream* notes_ = nullptr;
   bool hostRuleBroken_ = false;
   QuestionBook questions_;
+  std::map<std::string, size_t> mostAnswers_;
   bool trace_;
   int stopCode_ = kExitOk;
   size_t expectsPassed_ = 0;
   size_t expectsFailed_ = 0;
   OutputPlan& outputs_;
+  // A line that runs a command (or the about entry): false when the script
+  // must stop there.
+  bool runCommandLine(LineContext& context, const std::vector<Token>& tokens, size_t number);
+  std::function<void(const std::string&)> enterRun_;
+  std::function<void()> leaveRun_;
 };
 
 }  // namespace standin::cli

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,16 +58,54 @@ struct WorkerStart {
   std::vector<std::string> checkArgs;  // after the word "check"
 };
 
+// The validator's own failure, never the module's: no pipe, no fork, no
+// process could be made for a worker or a trial.
+struct WorkerNotStarted {
+  std::string why;
+};
+
+// A child with a deadline, the one way the validator runs work apart from
+// itself: natively a fork that runs `body`, under Windows this program
+// started again with `start`'s arguments and `workerArgs` (its part), whose
+// worker runs the same body. Either way the child's events go to
+// `results`, read under a RunDeadline; a child still running at the
+// deadline is killed.
+struct ChildJob {
+  std::function<void(EventSink&)> body;  // natively, in the fork
+  std::vector<std::string> workerArgs;   // under Windows: "--worker-part", ... after the check's
+};
+struct ChildEnd {
+  bool timedOut = false;
+  bool crashed = false;  // by a fault (its record in results.crash(), where the worker sent it)
+  std::string how;       // "exit code 7", the fault, ...
+};
+// Throws WorkerNotStarted when no child can be made.
+ChildEnd runChild(const WorkerStart& start, const ChildJob& job, double timeoutSeconds,
+                  ResultCollector& results);
+
 // Runs the part in a worker; its events go to `results`, and so does the
 // break of a worker that ends before its part is done. timeoutSeconds: the
-// longest a run may take.
+// longest a run may take. Throws WorkerNotStarted.
 void runPartIsolated(const CheckSetup& setup, const WorkerStart& start, PartChoice part,
                      double timeoutSeconds, ResultCollector& results);
 
-// The worker's side under Windows: runs the part (a command by its index
-// alone), its events written to the pipe handle given, a crash reported
-// there before the process ends.
-int runWorkerPart(const CheckSetup& setup, PartChoice part, const std::string& pipe);
+// The stack a worker's runs get: the host calls a step from inside ReqData,
+// so each handler and step call of a run may be a frame deeper, up to
+// --max-calls of them (each takes about half a KiB natively and under
+// Windows: this gives four times that).
+size_t stackForCalls(int maxCalls);
+
+// Runs `work` on a thread whose stack takes `maxCalls` calls; when no such
+// thread can be made, sends the validator's own failure instead.
+void runOnRunStack(int maxCalls, EventSink& sink, const std::function<void()>& work);
+
+// What a worker does for its part: loading, or the command's runs (a
+// command named by its index alone is looked up in the module's list).
+void runPart(const CheckSetup& setup, PartChoice part, EventSink& sink);
+
+// The worker's side under Windows: runs `body`, its events written to the
+// pipe handle given, a crash reported there before the process ends.
+int runAsWorker(const std::string& pipe, const std::function<void(EventSink&)>& body);
 
 // Runs the part in this process (--in-process): a module that crashes or
 // hangs takes the validator with it, for a debugger to see.

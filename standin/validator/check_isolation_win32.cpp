@@ -12,9 +12,7 @@
 #include <iostream>
 
 #include "standin/validator/check_isolation.h"
-#include "standin/validator/module_block.h"
-#include "standin/host/host.h"
-#include "standin/host/loader.h"
+#include "standin/validator/module_fault.h"
 
 namespace standin::cli {
 
@@ -39,36 +37,14 @@ std::string hexText(uint32_t v) {
   return text;
 }
 
-// "two_requests.dll+0x14a1", or the bare address outside every image.
-std::string placeText(const void* address) {
-  HMODULE module = nullptr;
-  char name[MAX_PATH] = {};
-  if (GetModuleHandleExA(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          static_cast<const char*>(address), &module) &&
-      GetModuleFileNameA(module, name, MAX_PATH) != 0) {
-    const char* base = name;
-    for (const char* p = name; *p != 0; ++p)
-      if (*p == '\\' || *p == '/') base = p + 1;
-    return std::string(base) + "+" +
-           hexText(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) -
-                                         reinterpret_cast<uintptr_t>(module)));
-  }
-  return hexText(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address)));
-}
-
-LONG WINAPI onException(EXCEPTION_POINTERS* info) {
-  const EXCEPTION_RECORD* r = info->ExceptionRecord;
-  std::string text =
-      "exception " + hexText(r->ExceptionCode) + ", code at " + placeText(r->ExceptionAddress);
-  if (r->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r->NumberParameters >= 2)
-    text += std::string(r->ExceptionInformation[0] == 1 ? ", writing " : ", reading ") +
-            hexText(static_cast<uint32_t>(r->ExceptionInformation[1]));
-  std::string record;
-  encodeEvent({EventKind::Crash, 0, text}, &record);
-  writeAll(reinterpret_cast<intptr_t>(workerPipe), record.data(), record.size());
-  TerminateProcess(GetCurrentProcess(), r->ExceptionCode);
-  return EXCEPTION_EXECUTE_HANDLER;
+// The crash as the worker's last event.
+void sendCrash(const FaultText& t) {
+  char head[kEventHead];
+  head[0] = static_cast<char>(EventKind::Crash);
+  for (int i = 0; i < 4; ++i) head[1 + i] = 0;
+  for (int i = 0; i < 4; ++i) head[5 + i] = static_cast<char>((t.n >> (8 * i)) & 0xff);
+  writeAll(reinterpret_cast<intptr_t>(workerPipe), head, sizeof head);
+  writeAll(reinterpret_cast<intptr_t>(workerPipe), t.text, t.n);
 }
 
 // One argument of a command line, quoted as the C run-time splits it again.
@@ -97,26 +73,13 @@ std::string endText(DWORD code, const std::string& crash) {
 
 }  // namespace
 
-int runWorkerPart(const CheckSetup& setup, PartChoice part, const std::string& pipe) {
+int runAsWorker(const std::string& pipe, const std::function<void(EventSink&)>& body) {
   workerPipe =
       reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoul(pipe.c_str(), nullptr, 10)));
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-  SetUnhandledExceptionFilter(onException);
+  catchModuleFaults(sendCrash);
   StreamSink sink(writeAll, reinterpret_cast<intptr_t>(workerPipe));
-  if (part.load) {
-    runLoadPart(setup, sink);
-  } else {
-    // The command's name, as the validator read it: entry `index` of the
-    // module's name list.
-    {
-      standin::Host host;
-      standin::LoadedPlugin plugin = standin::loadPlugin(setup.path);
-      ModuleBlock block = readModuleBlock(host, standin::imageRanges(plugin));
-      standin::unloadPlugin(plugin);
-      if (part.index < block.commands.size()) part.name = block.commands[part.index];
-    }
-    runCommandPart(setup, part.name, part.index, sink);
-  }
+  body(sink);
+  sink.flush();
   return 0;
 }
 
@@ -153,21 +116,18 @@ bool readWorker(HANDLE readEnd, HANDLE worker, double timeoutSeconds, ResultColl
 
 }  // namespace
 
-void runPartIsolated(const CheckSetup&, const WorkerStart& start, PartChoice part,
-                     double timeoutSeconds, ResultCollector& results) {
-  results.beginPart(part.load ? kLoadUnit : commandUnit(part.name));
+ChildEnd runChild(const WorkerStart& start, const ChildJob& job, double timeoutSeconds,
+                  ResultCollector& results) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 20)) {
-    results.endedEarly(standin::Rule::ModuleCrashed, "no worker could be started: no pipe");
-    return;
-  }
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 20))
+    throw WorkerNotStarted{"no pipe: error " + std::to_string(GetLastError())};
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   char exe[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, exe, MAX_PATH);
   std::string line = quoted(exe) + " check";
   for (const std::string& a : start.checkArgs) line += " " + quoted(a);
-  line += " --worker-part " + (part.load ? std::string("load") : std::to_string(part.index));
+  for (const std::string& a : job.workerArgs) line += " " + quoted(a);
   line += " --worker-pipe " + std::to_string(reinterpret_cast<uintptr_t>(writeEnd));
   STARTUPINFOA si{};
   si.cb = sizeof si;
@@ -175,23 +135,26 @@ void runPartIsolated(const CheckSetup&, const WorkerStart& start, PartChoice par
   std::cout.flush();
   BOOL started =
       CreateProcessA(exe, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  const DWORD why = GetLastError();
   CloseHandle(writeEnd);
   if (!started) {
     CloseHandle(readEnd);
-    results.endedEarly(standin::Rule::ModuleCrashed,
-                       "no worker could be started: error " + std::to_string(GetLastError()));
-    return;
+    throw WorkerNotStarted{std::string("cannot start ") + exe + ": error " + std::to_string(why)};
   }
   CloseHandle(pi.hThread);
-  bool timedOut = readWorker(readEnd, pi.hProcess, timeoutSeconds, results);
+  ChildEnd end;
+  end.timedOut = readWorker(readEnd, pi.hProcess, timeoutSeconds, results);
   CloseHandle(readEnd);
-  if (timedOut) TerminateProcess(pi.hProcess, 1);
+  if (end.timedOut) TerminateProcess(pi.hProcess, 1);
   WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hProcess);
-  bool crashed = !results.crash().empty() || code >= 0xC0000000u;
-  noteWorkerEnd(results, timedOut, crashed, endText(code, results.crash()), timeoutSeconds);
+  // A process ended by an exception is a crash, also when the filter could
+  // not send its record.
+  end.crashed = !results.crash().empty() || code >= 0xC0000000u;
+  end.how = endText(code, results.crash());
+  return end;
 }
 
 }  // namespace standin::cli

@@ -49,6 +49,9 @@ void ResultCollector::noteTried(TriedInRuns& t, uint32_t number) {
     case TriedWhat::CancelAgain:
       t.cancelledAgain = true;
       break;
+    case TriedWhat::RecordsMoved:
+      t.recordMoves.insert(static_cast<int>(value));
+      break;
   }
 }
 
@@ -127,6 +130,10 @@ void ResultCollector::take(const Event& e) {
     case EventKind::Done:
       settle(current());
       done_ = true;
+      break;
+    case EventKind::OwnFailure:
+      ownFailure_ = e.text;
+      done_ = true;  // the worker's end is no break of the module's
       break;
   }
 }

@@ -36,6 +36,7 @@ struct TriedInRuns {
   std::set<int32_t> kinds;
   std::set<int> cancelledAt;
   bool cancelledAgain = false;
+  std::set<int> recordMoves;  // 1 at runs' starts, 2 also at requests
 };
 
 struct UnitResult {
@@ -61,6 +62,7 @@ class ResultCollector {
   const std::string& loadError() const { return loadError_; }
   bool loadFailed() const { return loadFailed_; }
   const std::string& crash() const { return crash_; }
+  const std::string& ownFailure() const { return ownFailure_; }
 
   // What the load part found.
   const std::vector<std::string>& names() const { return names_; }
@@ -96,6 +98,7 @@ class ResultCollector {
   bool loadFailed_ = false;
   std::string loadError_;
   std::string crash_;
+  std::string ownFailure_;
   std::vector<std::string> names_;
   size_t namesListed_ = 0;
   bool blockSeen_ = false;

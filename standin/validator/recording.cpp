@@ -121,10 +121,10 @@ bool recordModule(const std::string& path, const DrawingFile& drawing, uint64_t 
     if (!block.problem.empty()) load.add("registration block", block.problem);
     if (block.hasAbout) {
       RunEffect about{"about", 0, {"about"}, {}};
-      HostState before = captureState(s.host);
+      HostState before = captureState(s.host, true, true);
       s.host.clearTrace();
       standin::RunReport report = s.host.runAbout();
-      addRunItems(about, before, captureState(s.host), s.host, report);
+      addRunItems(about, before, captureState(s.host, true, true), s.host, report);
       addBrokenItems(about, report.violations);
       r.broke = r.broke || !report.violations.empty();
       r.effects.push_back(about);
@@ -150,9 +150,9 @@ bool recordModule(const std::string& path, const DrawingFile& drawing, uint64_t 
     for (int k = 0; k < runs; ++k) {
       RunEffect e{name, k + 1, {}, {}};
       size_t scriptBefore = seeded.script().size();
-      HostState before = captureState(s.host);
+      HostState before = captureState(s.host, true, true);
       SeededRun run = seeded.run(s.host);
-      addRunItems(e, before, captureState(s.host), s.host, run.report);
+      addRunItems(e, before, captureState(s.host, true, true), s.host, run.report);
       std::vector<standin::Violation> broken = run.report.violations;
       seeded.undo(s.host, run);
       addUndoItems(e, run);

@@ -4,9 +4,11 @@
 // breaks the rule it was made for.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "standin/validator/check_isolation.h"
 #include "standin/drawing/drawing_file.h"
 #include "standin/interface/rules.h"
 
@@ -27,8 +29,10 @@ struct ReplayOutcome {
 };
 
 // Runs the pair in this process as the tool runs it: the drawing read from
-// its text, the module loaded, each line in turn until one stops the script.
-ReplayOutcome runReplay(const std::string& module, const ReplayPair& pair);
+// its text, the module loaded, each line in turn until one stops the script
+// (`beforeLine`, when given, is told each line's index first).
+ReplayOutcome runReplay(const std::string& module, const ReplayPair& pair,
+                        const std::function<void(size_t)>& beforeLine = {});
 
 // Whether the tool's report of a run shows the rule broken.
 bool reportShowsRule(const std::string& report, standin::Rule rule);
@@ -37,12 +41,29 @@ bool reportShowsRule(const std::string& report, standin::Rule rule);
 // of the process, a run past the time-out).
 bool endsTheProcess(standin::Rule rule);
 
-// Runs the pair as the tool would in a process of its own (natively a fork,
-// so that a crash, an exit or state a module keeps across loads cannot fool
-// it; under Windows in this process, and never for a rule that ends the
-// process) and tells whether it broke `rule`. timeoutSeconds: the longest
-// the run may take.
-bool replayBreaks(const std::string& module, const ReplayPair& pair, standin::Rule rule,
-                  double timeoutSeconds);
+// Where the trials run: each in a child of its own (check_isolation.h),
+// natively a fork, under Windows this program started again, the pair
+// handed over as files in `scratch`.
+struct TrialSetup {
+  std::string module;
+  WorkerStart start;
+  double timeoutSeconds = 10;  // the longest a run may take
+  std::string scratch;         // a folder for the pairs handed to a worker (Windows)
+};
+
+// The trial's own work, in its child: each line a run as it begins, and
+// the rule as the tool's run of the pair showed it.
+void runTrial(const std::string& module, const ReplayPair& pair, standin::Rule rule,
+              EventSink& sink);
+
+// Runs the pair as the tool would, in a child of its own, so that a crash,
+// an exit or state a module keeps across loads cannot fool it, and tells
+// whether it broke `rule` (a rule that only a process's end shows, by how
+// the child ended). Throws WorkerNotStarted.
+bool replayBreaks(const TrialSetup& setup, const ReplayPair& pair, standin::Rule rule);
+
+// The pair's files as the tool reads them (NAME.json, NAME.orvel); false,
+// with the reason, when they cannot be read.
+bool readPairFiles(const std::string& base, ReplayPair* pair, std::string* error);
 
 }  // namespace standin::cli

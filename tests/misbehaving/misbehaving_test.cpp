@@ -57,6 +57,13 @@ Drive commandTwice(std::vector<Answer> answers) {
     return std::vector<standin::RunReport>{h.run("BREAK", answers), h.run("BREAK", answers)};
   };
 }
+// Runs twice, the records moved at the start of each run.
+Drive commandTwiceMoving() {
+  return [](Host& h) {
+    h.options.recordMoves = standin::RecordMoves::BetweenRuns;
+    return std::vector<standin::RunReport>{h.run("BREAK"), h.run("BREAK")};
+  };
+}
 // Runs, undoes what the run did, runs again.
 Drive commandUndoCommand() {
   return [](Host& h) {
@@ -147,6 +154,7 @@ const std::vector<Case> kCases = {
     {"header_layer_unshown", Rule::ToolsShowHeader, command()},
     {"self_module_overwritten", Rule::SelfModuleKept, command()},
     {"cancel_asks_again", Rule::CancelEndsRun, command({Answer::cancel(), Answer::cancel()})},
+    {"kept_record_redrawn", Rule::StaleRecord, commandTwiceMoving()},
 };
 
 // Plug-in rules that no module can break alone: each is the consequence of
@@ -329,11 +337,12 @@ TEST(HostChecks, AZeroOverAnyHostByteShowsAtItsOwnOffset) {
       const std::string offset = ", offset " + std::to_string(n + part.offsetShift);
       for (const std::vector<std::string>* details : {&changed, &zeroed})
         for (const std::string& d : *details)
-          if (d.rfind("and ", 0) != 0)
+          if (d.rfind("and ", 0) != 0) {
             EXPECT_TRUE(d.rfind(part.shown, 0) == 0 &&
                         d.size() >= offset.size() &&
                         d.compare(d.size() - offset.size(), offset.size(), offset) == 0)
                 << where << ": " << d;
+          }
     }
   EXPECT_GT(hostBytes, 100);
 }

@@ -11,17 +11,25 @@ Fenced blocks of a doc, by their tag:
            "EOF" as standard input), then the tool's output exactly (standard
            output, then standard error); "$ echo $?" then the exit code;
   json     a drawing: the tool must load it;
+  signal   "$ orvel-host ARGS", then script lines written to its standard
+           input (kept open), then SIGINT, SIGTERM or SIGHUP: sent by pid
+           once the tool has run those lines; then its standard error
+           exactly; "$ echo $?" then the exit code as a shell shows it
+           (natively only: an emulated Windows program takes no signal);
   text     not run (a synopsis, commands of the shell).
 In docs/scripts.md every block must carry one of these tags.
 """
 import argparse
 import os
 import re
+import select
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 FENCE = re.compile(r"^```(\S*)\s*$")
 
@@ -108,6 +116,56 @@ def check_session(runner, body):
     return "\n".join(problems) or None
 
 
+def check_signal(runner, body):
+    if runner.command[:-1]:
+        return None  # under an emulator: no POSIX signal reaches the program
+    if not body or not body[0].startswith("$ orvel-host "):
+        return "a signal block begins with \"$ orvel-host ARGS\""
+    words = shlex.split(body[0][2:])
+    k = 1
+    lines = []
+    while k < len(body) and not re.match(r"^SIG(INT|TERM|HUP)$", body[k]):
+        lines.append(body[k])
+        k += 1
+    if k == len(body):
+        return "no SIGINT, SIGTERM or SIGHUP line"
+    sig = getattr(signal, body[k])
+    k += 1
+    expected = []
+    while k < len(body) and body[k] != "$ echo $?":
+        expected.append(body[k])
+        k += 1
+    p = subprocess.Popen(runner.command + words[1:], cwd=runner.work, stdin=subprocess.PIPE,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    p.stdin.write(("\n".join(lines) + "\n").encode("latin-1"))
+    p.stdin.flush()
+    # Each line is echoed ("> LINE") as it runs; the last one has run once
+    # its output has come and nothing more follows for a moment.
+    seen, deadline, quiet = b"", time.monotonic() + 60, None
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([p.stdout], [], [], 0.2)
+        if ready:
+            piece = os.read(p.stdout.fileno(), 65536)
+            if not piece:
+                break
+            seen += piece
+            quiet = None
+        elif ("\n" + seen.decode("latin-1")).count("\n> ") >= len(lines):
+            if quiet is not None and time.monotonic() - quiet > 0.3:
+                break
+            quiet = quiet or time.monotonic()
+    p.send_signal(sig)
+    _, err = p.communicate(timeout=60)
+    code = 128 - p.returncode if p.returncode < 0 else p.returncode
+    problems = []
+    want = "\n".join(expected) + "\n"
+    if err.decode("latin-1") != want:
+        problems.append("standard error:\n%s--- the block says:\n%s" % (err.decode("latin-1"), want))
+    if k + 1 < len(body) and body[k + 1].strip() != str(code):
+        problems.append("exit code %d, the block says %s" % (code, body[k + 1]))
+    return "\n".join(problems) or None
+
+
 def check_json(runner, body):
     drawing = os.path.join(runner.work, "example.json")
     with open(drawing, "w", encoding="utf-8", newline="\n") as f:
@@ -125,7 +183,8 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("docs", nargs="+")
     a = parser.parse_args()
-    checks = {"orvel": check_orvel, "session": check_session, "json": check_json}
+    checks = {"orvel": check_orvel, "session": check_session, "json": check_json,
+              "signal": check_signal}
     failures, ran = 0, 0
     with tempfile.TemporaryDirectory() as work:
         shutil.copytree(os.path.join(a.root, "examples"), os.path.join(work, "examples"))
@@ -140,7 +199,7 @@ def main():
                 elif tag == "text" or not strict:
                     continue
                 else:
-                    problem = "a block tagged %r: tag it orvel, session, json or text" % tag
+                    problem = "a block tagged %r: tag it orvel, session, json, signal or text" % tag
                 if problem:
                     failures += 1
                     print("%s: the example fails: %s" % (where, problem))
