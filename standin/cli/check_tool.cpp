@@ -17,13 +17,14 @@
 #include <process.h>
 #endif
 #include <cctype>
-#include <chrono>
+#include <optional>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <set>
 #include <sstream>
 
+#include "standin/cli/seed_option.h"
 #include "standin/validator/check_drawing.h"
 #include "standin/validator/check_isolation.h"
 #include "standin/validator/check_results.h"
@@ -46,9 +47,8 @@ namespace {
 
 struct CheckOptions {
   std::string plugin;
-  std::string seedText;
+  SeedOption seedOption;
   uint64_t seed = 0;
-  bool seedGiven = false;
   int runs = 40;
   double timeout = 10;
   int maxCalls = 4096;
@@ -63,20 +63,6 @@ struct CheckOptions {
   std::string workerTrial;  // a trial's pair, NAME.json and NAME.orvel
   uint32_t workerRule = 0;
 };
-
-// Digits alone, no sign, within 64 bits.
-bool parseSeed(const std::string& text, uint64_t* seed) {
-  if (text.empty() || text.size() > 20) return false;
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (v > (UINT64_MAX - digit) / 10) return false;
-    v = v * 10 + digit;
-  }
-  *seed = v;
-  return true;
-}
 
 int parse(int argc, char** argv, CheckOptions& o) {
   CLI::App app{
@@ -96,11 +82,7 @@ int parse(int argc, char** argv, CheckOptions& o) {
                  "the module to check: this one; else the one $ORVEL_PLUGIN names; else the "
                  "plug-in beside this program")
       ->type_name("PATH");
-  app.add_option("--seed", o.seedText,
-                 "the seed of the random answers, 0 to 18446744073709551615 (default: from the "
-                 "clock)")
-      ->type_name("N")
-      ->each([&](const std::string&) { o.seedGiven = true; });
+  addSeedOption(app, o.seedOption);
   app.add_option("--runs", o.runs, "runs of each command (default 40)")
       ->type_name("N")
       ->check(CLI::Range(1, 100000));
@@ -141,11 +123,9 @@ int parse(int argc, char** argv, CheckOptions& o) {
     std::cerr << "orvel-host: check: " << e.what() << " (orvel-host check --help lists them)\n";
     return kExitBadInput;
   }
-  if (o.seedGiven && !parseSeed(o.seedText, &o.seed)) {
-    std::cerr << "orvel-host: check: --seed " << visibleBytes(o.seedText)
-              << ": not a seed; a seed is a whole number from 0 to 18446744073709551615\n";
-    return kExitBadInput;
-  }
+  std::optional<uint64_t> seed;
+  if (!readSeed(o.seedOption, "orvel-host: check: ", &seed)) return kExitBadInput;
+  o.seed = seed ? *seed : clockSeed();
   return kExitOk;
 }
 
@@ -624,9 +604,6 @@ class ScratchFolder {
 int checkModule(int argc, char** argv) {
   CheckOptions o;
   if (int code = parse(argc, argv, o); code != kExitOk) return code < 0 ? kExitOk : code;
-  if (!o.seedGiven)
-    o.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) %
-             1000000007u;
 
   CheckSetup setup;
   setup.seed = o.seed;

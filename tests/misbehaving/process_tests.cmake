@@ -178,3 +178,7 @@ orvel_first_seed_test(kept_record_redrawn BREAK StaleRecord)
 orvel_check_case(orvel_meets_every_world 0
   "\nFS2FS met every world; answered fill style; cancelled at requests 1, 2; timings after-return, inside; records moved at every run's start and at requests\nFSN2FSN met every world; "
   --seed 1 --plugin $<TARGET_FILE:orvel>)
+# A step asked again after a cancel meets a second cancel.
+orvel_check_case(cancel_again_tried 3
+  "\nBREAK met every world; answered integer; cancelled at request 1, and again after a cancel; "
+  --seed 1 --plugin ${module_dir}/cancel_asks_again${module_suffix})
