@@ -165,6 +165,58 @@ std::string replayFile(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+bool makeReplayDir(const std::string& dir, std::string* error);
+bool writeText(const std::string& path, const std::string& text, std::string* error);
+
+// A unit's name as a file's: letters, digits, - and _, the rest as _.
+std::string fileWord(const std::string& unit) {
+  std::string word;
+  for (char c : unit)
+    word += std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' ? c : '_';
+  return word;
+}
+
+// The most of a unit's output the report shows: lines, and bytes a line.
+constexpr size_t kOutputLines = 20;
+constexpr size_t kOutputLineBytes = 200;
+
+// What the module wrote in the unit's part, apart from the report's own
+// lines: labelled, each line marked, at most kOutputLines of them; with
+// --replay-dir the whole text goes to DIR/UNIT-output.txt. False, with the
+// message out, when that file cannot be written.
+bool printUnitOutput(const std::string& replayDir, const UnitResult& r) {
+  if (r.output.empty()) return true;
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < r.output.size();) {
+    size_t end = r.output.find('\n', at);
+    if (end == std::string::npos) end = r.output.size();
+    lines.push_back(r.output.substr(at, end - at));
+    at = end + 1;
+  }
+  std::cout << "  " << visibleBytes(r.name) << " wrote "
+            << counted(lines.size(), "line", "lines") << " (the module's standard output and error):\n";
+  for (size_t k = 0; k < lines.size() && k < kOutputLines; ++k)
+    std::cout << "  | " << visibleBytes(lines[k].substr(0, kOutputLineBytes))
+              << (lines[k].size() > kOutputLineBytes ? " ..." : "") << "\n";
+  std::string whole;
+  if (!replayDir.empty()) {
+    std::string error;
+    whole = replayFile(replayDir, fileWord(r.name) + "-output.txt");
+    if (!makeReplayDir(replayDir, &error) || !writeText(whole, r.output, &error)) {
+      std::cerr << "orvel-host: " << visibleBytes(error) << "\n";
+      return false;
+    }
+  }
+  if (lines.size() > kOutputLines)
+    std::cout << "  | ... " << counted(lines.size() - kOutputLines, "more line", "more lines")
+              << (whole.empty() ? " (--replay-dir DIR keeps the whole text)" : ": the whole text in " + whole)
+              << "\n";
+  else if (!whole.empty())
+    std::cout << "  | (also in " << whole << ")\n";
+  std::cout.flush();
+  return true;
+}
+
 // A word of a replay's command line as the platform's shell takes it:
 // natively a POSIX shell's, quoted where it holds more than plain words;
 // under Windows cmd.exe's, in double quotes as the C run-time splits them.
@@ -654,11 +706,13 @@ int checkModule(int argc, char** argv) {
   std::vector<std::string> units = {kLoadUnit};
   if (results.hasAbout() || results.result(kAboutUnit).runs > 0) units.push_back(kAboutUnit);
   for (const std::string& unit : units) printUnitLine(results.result(unit));
+  if (!printUnitOutput(o.replayDir, results.result(kLoadUnit))) return kExitBadInput;
   for (size_t i = 0; i < results.names().size(); ++i) {
     PartChoice part{false, i, results.names()[i]};
     runPart(part);
     units.push_back(commandUnit(part.name));
     printUnitLine(results.result(units.back()));
+    if (!printUnitOutput(o.replayDir, results.result(units.back()))) return kExitBadInput;
   }
 
   // The replay of each break, and the report of it.

@@ -99,6 +99,7 @@ void runPartIsolated(const CheckSetup& setup, const WorkerStart& start, PartChoi
   ChildEnd end = runChild(start, job, timeoutSeconds, results);
   if (!results.ownFailure().empty()) throw WorkerNotStarted{results.ownFailure()};
   noteWorkerEnd(results, end.timedOut, end.crashed, end.how, timeoutSeconds);
+  results.noteOutput(part.load ? kLoadUnit : commandUnit(part.name), end.output);
 }
 
 void runPartInProcess(const CheckSetup& setup, const PartChoice& part, ResultCollector& results) {
