@@ -166,7 +166,7 @@ std::vector<UnitResult> ResultCollector::results() const {
 
 UnitResult ResultCollector::result(const std::string& unit) const {
   auto it = units_.find(unit);
-  return it == units_.end() ? UnitResult{unit, 0, {}, {}, {}} : it->second.result;
+  return it == units_.end() ? UnitResult{unit, 0, {}, {}, {}, {}} : it->second.result;
 }
 
 }  // namespace standin::cli
