@@ -191,29 +191,37 @@ void fillDrawing(Host& h) {
 
 class Misbehaving : public ::testing::TestWithParam<Case> {};
 
+// With the scans' own calls kept in the trace or not (as orvel-host runs
+// without --trace): the checks are the same.
 TEST_P(Misbehaving, ExactlyItsRuleFires) {
   const Case& c = GetParam();
-  std::vector<standin::Violation> seen;
-  {
-    Host host;
-    fillDrawing(host);
-    std::string error;
-    standin::LoadedPlugin plugin = standin::loadPlugin(modulePath(c.module), &error);
-    ASSERT_TRUE(plugin.ok()) << error;
-    for (standin::RunReport& r : c.drive(host))
-      seen.insert(seen.end(), r.violations.begin(), r.violations.end());
-    standin::unloadPlugin(plugin);
-    const auto& outside = host.violationsOutsideRuns();
-    seen.insert(seen.end(), outside.begin(), outside.end());
+  for (bool traceScanCalls : {true, false}) {
+    std::vector<standin::Violation> seen;
+    {
+      Host host;
+      host.options.traceScanCalls = traceScanCalls;
+      fillDrawing(host);
+      std::string error;
+      standin::LoadedPlugin plugin = standin::loadPlugin(modulePath(c.module), &error);
+      ASSERT_TRUE(plugin.ok()) << error;
+      for (standin::RunReport& r : c.drive(host))
+        seen.insert(seen.end(), r.violations.begin(), r.violations.end());
+      standin::unloadPlugin(plugin);
+      const auto& outside = host.violationsOutsideRuns();
+      seen.insert(seen.end(), outside.begin(), outside.end());
+    }
+    std::string report;
+    std::set<Rule> rules;
+    for (const standin::Violation& v : seen) {
+      rules.insert(v.rule);
+      report +=
+          std::string(standin::ruleName(v.rule)) + ": " + v.message() + ": " + v.detail + "\n";
+    }
+    EXPECT_EQ(rules, std::set<Rule>{c.rule})
+        << "expected " << standin::ruleName(c.rule) << (traceScanCalls ? "" : " (scan calls untraced)")
+        << ", saw:\n"
+        << report;
   }
-  std::string report;
-  std::set<Rule> rules;
-  for (const standin::Violation& v : seen) {
-    rules.insert(v.rule);
-    report += std::string(standin::ruleName(v.rule)) + ": " + v.message() + ": " + v.detail + "\n";
-  }
-  EXPECT_EQ(rules, std::set<Rule>{c.rule}) << "expected " << standin::ruleName(c.rule) << ", saw:\n"
-                                           << report;
 }
 
 // Each check of the host at the edge of what it guards: a write to the host
