@@ -61,7 +61,12 @@ class CollectorSink : public EventSink {
 }  // namespace
 
 size_t stackForCalls(int maxCalls) {
-  return (512u << 10) + static_cast<size_t>(maxCalls > 0 ? maxCalls : 1) * (2u << 10);
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr size_t kPerCall = 8u << 10;  // a sanitizer's frames are far larger
+#else
+  constexpr size_t kPerCall = 2u << 10;
+#endif
+  return (512u << 10) + static_cast<size_t>(maxCalls > 0 ? maxCalls : 1) * kPerCall;
 }
 
 void runOnRunStack(int maxCalls, EventSink& sink, const std::function<void()>& work) {
