@@ -253,8 +253,10 @@ std::string shellWord(const std::string& text) {
 // platform (under Windows the host's, dfx32.exe).
 #ifdef _WIN32
 constexpr const char* kToolName = "dfx32.exe";
+constexpr const char* kNoScript = "NUL";  // an empty script
 #else
 constexpr const char* kToolName = "orvel-host";
+constexpr const char* kNoScript = "/dev/null";
 #endif
 
 // "orvel-host [--timeout S] --plugin MODULE DRAWING SCRIPT": a run past the
@@ -474,7 +476,11 @@ bool reportFindings(const CheckOptions& o, const TrialSetup& trials, const Check
                 << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
                 << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail)) << "\n";
       if (b.script.empty()) {
-        std::cout << "  replay: load the module (it broke while loading or unloading)\n";
+        // The tool judges loading and unloading as the check does: the
+        // replay is the load, with an empty script.
+        b.replay = replayLine(o, path, b.rule, "--empty", kNoScript);
+        std::cout << "  replay: " << b.replay
+                  << "\n    (it broke while loading or unloading: the replay loads the module)\n";
         continue;
       }
       if (!o.replayDir.empty()) {

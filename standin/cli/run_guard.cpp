@@ -74,6 +74,10 @@ void endedByModule(const char* how) {
   if (watching()) reportAndEnd(standin::Rule::ModuleEndedProcess, how, std::strlen(how));
 }
 
+void crashedInModule(const char* how) {
+  if (watching()) reportAndEnd(standin::Rule::ModuleCrashed, how, std::strlen(how));
+}
+
 void timedOut() {
   if (watching())
     reportAndEnd(standin::Rule::RunTimedOut, timeoutText, std::strlen(timeoutText));

@@ -38,6 +38,7 @@ long processId();
 [[noreturn]] void endNow(int code);
 // Called by the platform's side.
 void endedByModule(const char* how);
+void crashedInModule(const char* how);
 void timedOut();
 }  // namespace guard
 
