@@ -147,6 +147,13 @@ bool runOnStack(size_t bytes, const std::function<void()>& work) {
           [](void* w) -> void* {
             prepareFaultStack();
             (*static_cast<const std::function<void()>*>(w))();
+            // The handler's stack given back before the thread ends: what
+            // ends a thread may take down the stack set then as its own
+            // (AddressSanitizer unmaps it), and this one is heap memory.
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            stack_t was{};
+            if (sigaltstack(&off, &was) == 0) delete[] static_cast<char*>(was.ss_sp);
             return nullptr;
           },
           const_cast<std::function<void()>*>(&work)) == 0;
