@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <ucontext.h>
 
 #include <cstring>
@@ -119,63 +120,54 @@ void onFault(int sig, siginfo_t* info, void* context) {
 
 }  // namespace
 
-namespace {
-
-constexpr size_t kHandlerStack = 64 * 1024;
-
-// The handler's own stack, so that a stack overflow still reports; one the
-// thread has already (a sanitizer's) is kept. True when `at` was taken.
-bool useHandlerStack(char* at) {
-  stack_t old{};
-  if (sigaltstack(nullptr, &old) == 0 && (old.ss_flags & SS_DISABLE) == 0 &&
-      old.ss_size >= kHandlerStack)
-    return false;
-  stack_t ss{};
-  ss.ss_sp = at;
-  ss.ss_size = kHandlerStack;
-  return sigaltstack(&ss, nullptr) == 0;
-}
-
-void noteStackEnd() {
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
-  void* low = nullptr;
-  size_t size = 0;
-  if (pthread_attr_getstack(&attr, &low, &size) == 0)
-    threadStackEnd = reinterpret_cast<uintptr_t>(low) + size;
-  pthread_attr_destroy(&attr);
-}
-
-void* runWork(void* work) {
-  // The handler's stack at the top of this thread's own: an overflow grows
-  // away from it, into the guard at the bottom.
-  char handlerStack[kHandlerStack];
-  const bool taken = useHandlerStack(handlerStack);
-  noteStackEnd();
-  (*static_cast<const std::function<void()>*>(work))();
-  if (taken) {
-    stack_t off{};
-    off.ss_flags = SS_DISABLE;
-    sigaltstack(&off, nullptr);
-  }
-  return nullptr;
-}
-
-}  // namespace
+// The handler's own stack, mapped on its own so that whoever takes it down
+// unmaps it whole: the thread itself when its work is done, or a sanitizer's
+// run time, which unmaps the alternate stack it finds at a thread's end.
+static constexpr size_t kFaultStackSize = 64 * 1024;
 
 void prepareFaultStack() {
-  static char handlerStack[kHandlerStack];  // the main thread's
-  useHandlerStack(handlerStack);
-  noteStackEnd();
+  // A stack overflow still reports: the handler runs on this stack.
+  void* mem = mmap(nullptr, kFaultStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mem != MAP_FAILED) {
+    stack_t ss{};
+    ss.ss_sp = mem;
+    ss.ss_size = kFaultStackSize;
+    if (sigaltstack(&ss, nullptr) != 0) munmap(mem, kFaultStackSize);
+  }
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    void* low = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attr, &low, &size) == 0)
+      threadStackEnd = reinterpret_cast<uintptr_t>(low) + size;
+    pthread_attr_destroy(&attr);
+  }
+}
+
+// Takes down the stack prepareFaultStack gave this thread.
+static void dropFaultStack() {
+  stack_t off{};
+  off.ss_flags = SS_DISABLE;
+  stack_t old{};
+  if (sigaltstack(&off, &old) == 0 && old.ss_sp != nullptr && !(old.ss_flags & SS_DISABLE))
+    munmap(old.ss_sp, old.ss_size);
 }
 
 bool runOnStack(size_t bytes, const std::function<void()>& work) {
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return false;
   pthread_t thread;
-  const bool made = pthread_attr_setstacksize(&attr, bytes) == 0 &&
-                    pthread_create(&thread, &attr, runWork,
-                                   const_cast<std::function<void()>*>(&work)) == 0;
+  const bool made =
+      pthread_attr_setstacksize(&attr, bytes) == 0 &&
+      pthread_create(
+          &thread, &attr,
+          [](void* w) -> void* {
+            prepareFaultStack();
+            (*static_cast<const std::function<void()>*>(w))();
+            dropFaultStack();
+            return nullptr;
+          },
+          const_cast<std::function<void()>*>(&work)) == 0;
   pthread_attr_destroy(&attr);
   if (made) pthread_join(thread, nullptr);
   return made;
