@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   standin::Host host;
+  host.options.traceScanCalls = false;  // as orvel-host runs without --trace
   std::string error;
   auto start = std::chrono::steady_clock::now();
   if (!standin::cli::loadDrawingFile(argv[1], host, &error)) {

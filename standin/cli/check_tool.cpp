@@ -17,13 +17,14 @@
 #include <process.h>
 #endif
 #include <cctype>
-#include <chrono>
+#include <optional>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <set>
 #include <sstream>
 
+#include "standin/cli/seed_option.h"
 #include "standin/validator/check_drawing.h"
 #include "standin/validator/check_isolation.h"
 #include "standin/validator/check_results.h"
@@ -46,9 +47,8 @@ namespace {
 
 struct CheckOptions {
   std::string plugin;
-  std::string seedText;
+  SeedOption seedOption;
   uint64_t seed = 0;
-  bool seedGiven = false;
   int runs = 40;
   double timeout = 10;
   int maxCalls = 4096;
@@ -63,20 +63,6 @@ struct CheckOptions {
   std::string workerTrial;  // a trial's pair, NAME.json and NAME.orvel
   uint32_t workerRule = 0;
 };
-
-// Digits alone, no sign, within 64 bits.
-bool parseSeed(const std::string& text, uint64_t* seed) {
-  if (text.empty() || text.size() > 20) return false;
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (v > (UINT64_MAX - digit) / 10) return false;
-    v = v * 10 + digit;
-  }
-  *seed = v;
-  return true;
-}
 
 int parse(int argc, char** argv, CheckOptions& o) {
   CLI::App app{
@@ -96,11 +82,7 @@ int parse(int argc, char** argv, CheckOptions& o) {
                  "the module to check: this one; else the one $ORVEL_PLUGIN names; else the "
                  "plug-in beside this program")
       ->type_name("PATH");
-  app.add_option("--seed", o.seedText,
-                 "the seed of the random answers, 0 to 18446744073709551615 (default: from the "
-                 "clock)")
-      ->type_name("N")
-      ->each([&](const std::string&) { o.seedGiven = true; });
+  addSeedOption(app, o.seedOption);
   app.add_option("--runs", o.runs, "runs of each command (default 40)")
       ->type_name("N")
       ->check(CLI::Range(1, 100000));
@@ -141,11 +123,9 @@ int parse(int argc, char** argv, CheckOptions& o) {
     std::cerr << "orvel-host: check: " << e.what() << " (orvel-host check --help lists them)\n";
     return kExitBadInput;
   }
-  if (o.seedGiven && !parseSeed(o.seedText, &o.seed)) {
-    std::cerr << "orvel-host: check: --seed " << visibleBytes(o.seedText)
-              << ": not a seed; a seed is a whole number from 0 to 18446744073709551615\n";
-    return kExitBadInput;
-  }
+  std::optional<uint64_t> seed;
+  if (!readSeed(o.seedOption, "orvel-host: check: ", &seed)) return kExitBadInput;
+  o.seed = seed ? *seed : clockSeed();
   return kExitOk;
 }
 
@@ -185,6 +165,58 @@ std::string replayFile(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+bool makeReplayDir(const std::string& dir, std::string* error);
+bool writeText(const std::string& path, const std::string& text, std::string* error);
+
+// A unit's name as a file's: letters, digits, - and _, the rest as _.
+std::string fileWord(const std::string& unit) {
+  std::string word;
+  for (char c : unit)
+    word += std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' ? c : '_';
+  return word;
+}
+
+// The most of a unit's output the report shows: lines, and bytes a line.
+constexpr size_t kOutputLines = 20;
+constexpr size_t kOutputLineBytes = 200;
+
+// What the module wrote in the unit's part, apart from the report's own
+// lines: labelled, each line marked, at most kOutputLines of them; with
+// --replay-dir the whole text goes to DIR/UNIT-output.txt. False, with the
+// message out, when that file cannot be written.
+bool printUnitOutput(const std::string& replayDir, const UnitResult& r) {
+  if (r.output.empty()) return true;
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < r.output.size();) {
+    size_t end = r.output.find('\n', at);
+    if (end == std::string::npos) end = r.output.size();
+    lines.push_back(r.output.substr(at, end - at));
+    at = end + 1;
+  }
+  std::cout << "  " << visibleBytes(r.name) << " wrote "
+            << counted(lines.size(), "line", "lines") << " (the module's standard output and error):\n";
+  for (size_t k = 0; k < lines.size() && k < kOutputLines; ++k)
+    std::cout << "  | " << visibleBytes(lines[k].substr(0, kOutputLineBytes))
+              << (lines[k].size() > kOutputLineBytes ? " ..." : "") << "\n";
+  std::string whole;
+  if (!replayDir.empty()) {
+    std::string error;
+    whole = replayFile(replayDir, fileWord(r.name) + "-output.txt");
+    if (!makeReplayDir(replayDir, &error) || !writeText(whole, r.output, &error)) {
+      std::cerr << "orvel-host: " << visibleBytes(error) << "\n";
+      return false;
+    }
+  }
+  if (lines.size() > kOutputLines)
+    std::cout << "  | ... " << counted(lines.size() - kOutputLines, "more line", "more lines")
+              << (whole.empty() ? " (--replay-dir DIR keeps the whole text)" : ": the whole text in " + whole)
+              << "\n";
+  else if (!whole.empty())
+    std::cout << "  | (also in " << whole << ")\n";
+  std::cout.flush();
+  return true;
+}
+
 // A word of a replay's command line as the platform's shell takes it:
 // natively a POSIX shell's, quoted where it holds more than plain words;
 // under Windows cmd.exe's, in double quotes as the C run-time splits them.
@@ -221,8 +253,10 @@ std::string shellWord(const std::string& text) {
 // platform (under Windows the host's, dfx32.exe).
 #ifdef _WIN32
 constexpr const char* kToolName = "dfx32.exe";
+constexpr const char* kNoScript = "NUL";  // an empty script
 #else
 constexpr const char* kToolName = "orvel-host";
+constexpr const char* kNoScript = "/dev/null";
 #endif
 
 // "orvel-host [--timeout S] --plugin MODULE DRAWING SCRIPT": a run past the
@@ -442,7 +476,11 @@ bool reportFindings(const CheckOptions& o, const TrialSetup& trials, const Check
                 << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
                 << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail)) << "\n";
       if (b.script.empty()) {
-        std::cout << "  replay: load the module (it broke while loading or unloading)\n";
+        // The tool judges loading and unloading as the check does: the
+        // replay is the load, with an empty script.
+        b.replay = replayLine(o, path, b.rule, "--empty", kNoScript);
+        std::cout << "  replay: " << b.replay
+                  << "\n    (it broke while loading or unloading: the replay loads the module)\n";
         continue;
       }
       if (!o.replayDir.empty()) {
@@ -624,9 +662,6 @@ class ScratchFolder {
 int checkModule(int argc, char** argv) {
   CheckOptions o;
   if (int code = parse(argc, argv, o); code != kExitOk) return code < 0 ? kExitOk : code;
-  if (!o.seedGiven)
-    o.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) %
-             1000000007u;
 
   CheckSetup setup;
   setup.seed = o.seed;
@@ -677,11 +712,13 @@ int checkModule(int argc, char** argv) {
   std::vector<std::string> units = {kLoadUnit};
   if (results.hasAbout() || results.result(kAboutUnit).runs > 0) units.push_back(kAboutUnit);
   for (const std::string& unit : units) printUnitLine(results.result(unit));
+  if (!printUnitOutput(o.replayDir, results.result(kLoadUnit))) return kExitBadInput;
   for (size_t i = 0; i < results.names().size(); ++i) {
     PartChoice part{false, i, results.names()[i]};
     runPart(part);
     units.push_back(commandUnit(part.name));
     printUnitLine(results.result(units.back()));
+    if (!printUnitOutput(o.replayDir, results.result(units.back()))) return kExitBadInput;
   }
 
   // The replay of each break, and the report of it.

@@ -417,6 +417,7 @@ int runTool(ToolOptions& o) {
 
   standin::Host host;
   host.options.describeCalls = o.trace;
+  host.options.traceScanCalls = o.trace;  // only --trace shows them
   host.options.timing = o.timing == "inside" ? standin::NextTiming::FromInsideReqData
                                              : standin::NextTiming::AfterReturn;
   if (!files.drawingPath.empty()) {

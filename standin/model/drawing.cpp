@@ -69,8 +69,23 @@ bool RecordStore::contains(const void* p) const {
   return off < used * kEntitySize && off % kEntitySize == 0;
 }
 
+void Selection::denseBelow(size_t limit) {
+  if (limit <= denseLimit_) return;
+  denseLimit_ = limit;
+  for (auto it = sparse_.begin(); it != sparse_.end();) {
+    if (*it >= denseLimit_) {
+      ++it;
+      continue;
+    }
+    EntityId id = *it;
+    it = sparse_.erase(it);
+    if (id >= dense_.size()) dense_.resize(std::max<size_t>(id + 1, dense_.size() * 2), 0);
+    dense_[id] = 1;
+  }
+}
+
 bool Selection::insert(EntityId id) {
-  if (id >= kDense) return sparse_.insert(id).second;
+  if (id >= denseLimit_) return sparse_.insert(id).second;
   if (id >= dense_.size()) dense_.resize(std::max<size_t>(id + 1, dense_.size() * 2), 0);
   if (dense_[id]) return false;
   dense_[id] = 1;
@@ -78,7 +93,7 @@ bool Selection::insert(EntityId id) {
 }
 
 bool Selection::erase(EntityId id) {
-  if (id >= kDense) return sparse_.erase(id) != 0;
+  if (id >= denseLimit_) return sparse_.erase(id) != 0;
   if (id >= dense_.size() || !dense_[id]) return false;
   dense_[id] = 0;
   return true;
@@ -90,12 +105,13 @@ void Selection::remove(EntityId id) {
 
 void Selection::clear() {
   for (EntityId id : order_)
-    if (id < kDense) dense_[id] = 0;
+    if (id < denseLimit_) dense_[id] = 0;
   sparse_.clear();
   order_.clear();
 }
 
-Drawing::Drawing() : header_(std::make_unique<uint8_t[]>(kHeaderSize)) {
+Drawing::Drawing(size_t flatAtLeast)
+    : flatAtLeast_(flatAtLeast), header_(std::make_unique<uint8_t[]>(kHeaderSize)) {
   for (size_t off = 0; off < kHeaderSize; ++off) header_[off] = headerPattern(off);
   storeAt<int16_t>(header_.get(), xp::header::kCurColor, 0);
   storeAt<int16_t>(header_.get(), xp::header::kCurLayer, 0);
@@ -108,12 +124,13 @@ uint32_t Drawing::add(EntityId id, const EntityFields& f) {
   uint8_t* r = store.allocate();
   fillRecord(r, id, slot, f);
   slots.push_back({id, r, true});
-  if (id < kDense) {
+  selection.denseBelow(denseLimit());
+  if (id < denseLimit()) {
     if (id >= denseSlot_.size()) {
       // As the screen's slots: the room doubles, only what is used is filled.
       if (id >= denseSlot_.capacity())
         denseSlot_.reserve(std::max<size_t>(id + 1, denseSlot_.capacity() * 2));
-      denseSlot_.resize(std::min<size_t>(denseSlot_.capacity(), size_t{id} + 4096), kNoSlot);
+      growDense(std::min<size_t>(denseSlot_.capacity(), size_t{id} + 4096));
     }
     denseSlot_[id] = slot;
   } else {
@@ -123,15 +140,30 @@ uint32_t Drawing::add(EntityId id, const EntityFields& f) {
   return slot;
 }
 
+void Drawing::growDense(size_t size) {
+  if (size <= denseSlot_.size()) return;
+  denseSlot_.resize(size, kNoSlot);
+  for (auto it = sparseSlot_.begin(); it != sparseSlot_.end();) {
+    if (it->first < denseSlot_.size()) {
+      denseSlot_[it->first] = it->second;
+      it = sparseSlot_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void Drawing::reserve(size_t entities, EntityId highestId) {
   slots.reserve(slots.size() + entities);
   store.expect(entities);
-  if (highestId < kDense && highestId >= denseSlot_.size())
-    denseSlot_.resize(highestId + 1, kNoSlot);
+  if (highestId < std::max(flatAtLeast_, 2 * (slots.size() + entities) + 2)) {
+    denseSlot_.reserve(size_t{highestId} + 1);
+    growDense(size_t{highestId} + 1);
+  }
 }
 
 std::optional<uint32_t> Drawing::slotOfSparse(EntityId id) const {
-  if (id < kDense) return std::nullopt;  // beyond the flat table: no such entity
+  if (sparseSlot_.empty()) return std::nullopt;
   auto it = sparseSlot_.find(id);
   if (it == sparseSlot_.end()) return std::nullopt;
   return it->second;

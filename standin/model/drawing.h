@@ -3,6 +3,7 @@
 // macro variables and the selection.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -95,13 +96,13 @@ struct Slot {
   bool live;
 };
 
-// An ordered set of entity ids. Ids as addEntity() hands them out (small
-// and dense) are looked up in a flat table, others in a hash set: FONTARIAL
-// selects every text it visits.
+// An ordered set of entity ids. Ids below the drawing's bound for a flat
+// table (denseBelow; 2^22 at first) are looked up in one, others in a hash
+// set: FONTARIAL selects every text it visits.
 class Selection {
  public:
   void add(EntityId id) {
-    if (id < kDense && id < dense_.size()) {
+    if (id < denseLimit_ && id < dense_.size()) {
       if (dense_[id]) return;
       dense_[id] = 1;
       order_.push_back(id);
@@ -117,9 +118,12 @@ class Selection {
   }
   bool empty() const { return order_.empty(); }
   const std::vector<EntityId>& ids() const { return order_; }
+  // Ids below `limit` go to the flat table from now on (those in the hash
+  // set move there); a lower limit than the present one changes nothing.
+  void denseBelow(size_t limit);
 
  private:
-  static constexpr EntityId kDense = 1u << 22;
+  size_t denseLimit_ = size_t{1} << 22;
   bool insert(EntityId id);
   bool erase(EntityId id);
 
@@ -130,7 +134,8 @@ class Selection {
 
 class Drawing {
  public:
-  Drawing();
+  // Ids below `flatAtLeast` (and below twice the slots) have a flat index.
+  explicit Drawing(size_t flatAtLeast = size_t{1} << 22);
 
   uint32_t add(EntityId id, const EntityFields& f);  // returns the slot
   // Room for this many entities, with ids up to `highestId` in the flat
@@ -138,7 +143,7 @@ class Drawing {
   void reserve(size_t entities, EntityId highestId);
   EntityId freshId() const { return nextId_; }
   std::optional<uint32_t> slotOf(EntityId id) const {
-    if (id < denseSlot_.size() && id < kDense) {
+    if (id < denseSlot_.size()) {
       if (denseSlot_[id] == kNoSlot) return std::nullopt;
       return denseSlot_[id];
     }
@@ -165,9 +170,14 @@ class Drawing {
   Selection selection;
 
  private:
-  // Slot by id: flat for small ids (kNoSlot where none), hashed for others.
-  static constexpr EntityId kDense = 1u << 22;
+  // Slot by id: flat (kNoSlot where none) for ids below the larger of 2^22
+  // and twice the slots, so that a drawing whose ids run up to its count is
+  // all flat; hashed for others. Every hashed id is at or above the flat
+  // table's size: a table that grows takes the hashed ids it now covers.
   static constexpr uint32_t kNoSlot = ~uint32_t{0};
+  size_t denseLimit() const { return std::max(flatAtLeast_, 2 * slots.size() + 2); }
+  size_t flatAtLeast_;
+  void growDense(size_t size);
   std::optional<uint32_t> slotOfSparse(EntityId id) const;
   std::vector<uint32_t> denseSlot_;
   std::unordered_map<EntityId, uint32_t> sparseSlot_;

@@ -145,6 +145,11 @@ struct HostOptions {
   // given (the benchmark's hand-written limits, run in a command's place).
   xp::ScanProc scanInstead = nullptr;
   bool describeCalls = false;  // the trace says what each address points at (TraceCall)
+  // Whether the calls a scan procedure may make (EUndraw, EDraw, DLSelect,
+  // DLClone, DLErase) go into the trace: checked either way, but a large
+  // drawing's scan makes millions, which only a reader of the trace needs
+  // kept. Any other call, in a scan or not, is always kept.
+  bool traceScanCalls = true;
   int32_t regResult = 1;       // what XPRegCmd and XPUnregCmd return (given a block)
   // The most handler and step calls one run may make: a run that goes on
   // past them is cut off (Rule::RunEnds). Far more than any real chain of

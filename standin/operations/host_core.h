@@ -142,7 +142,9 @@ struct HostCore {
   // the answer's index, and the request's unless it is kNoRequest.
   void violateByAnswer(Rule rule, std::string detail, size_t answer, size_t request,
                        std::string why = {});
+  // The call's place in the trace, or kUntraced.
   size_t beginCall(const char* op, std::initializer_list<uint32_t> args);
+  static constexpr size_t kUntraced = ~size_t{0};
   size_t traceSystemCall(const char* op, std::initializer_list<uint32_t> args);
   void noteExit(uint32_t result);
   int32_t callHandler(xp::CmdProc proc, FrameKind kind);
@@ -288,7 +290,7 @@ class HostCall {
   }
 
  private:
-  static constexpr size_t kNone = ~size_t{0};
+  static constexpr size_t kNone = HostCore::kUntraced;
   HostCore& h_;
   size_t index_;
 };

@@ -33,14 +33,15 @@ void lockPages(uint8_t* pages, size_t bytes);
 
 // Pages for entity records (RecordStore's ChunkSource, record_pages.cpp):
 // a chunk retired is made unreadable and kept so (the last kRetiredChunks
-// of them; an older one is given back), so that a record address kept past
-// a move faults where it is used.
+// of them, kRetiredBytes in all; an older one is given back), so that a
+// record address kept past a move faults where it is used.
 uint8_t* takeRecordPages(size_t bytes);
 void giveRecordPages(uint8_t* pages, size_t bytes);
 void retireRecordPages(uint8_t* pages, size_t bytes);
 // Whether an address lies in a retired chunk; safe in a fault handler.
 bool inRetiredRecordPages(const void* address);
 constexpr size_t kRetiredChunks = 512;
+constexpr size_t kRetiredBytes = size_t{64} << 20;
 
 // Whether an address lies on the calling thread's stack (a module's local
 // data, gone once its procedure returns).

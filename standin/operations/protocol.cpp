@@ -79,8 +79,11 @@ void HostCore::violateByAnswer(Rule rule, std::string detail, size_t answer, siz
 }
 
 size_t HostCore::beginCall(const char* op, std::initializer_list<uint32_t> args) {
-  size_t index = trace.begin(op, args, scan.active ? 1 : 0);
-  if (options.describeCalls) describeArguments(index);
+  // A scan's own calls are checked as any other, and kept in the trace only
+  // when asked (HostOptions::traceScanCalls).
+  bool kept = !scan.active || options.traceScanCalls || !allowedInScan(op);
+  size_t index = kept ? trace.begin(op, args, scan.active ? 1 : 0) : kUntraced;
+  if (kept && options.describeCalls) describeArguments(index);
   bool registration = isRegistrationOp(op);
   if (!run.active) {
     if (!registration) violate(Rule::CallOutsideRun, op);

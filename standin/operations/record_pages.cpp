@@ -10,15 +10,26 @@ namespace standin {
 
 namespace {
 
-// The retired chunks, the newest last, as a ring: plain words that a fault
+// The retired chunks, oldest first, as a ring: plain words that a fault
 // handler reads without a lock (the host is single-threaded; a range is
-// published by its end, written last).
+// published by its end, written last, and withdrawn by its end first).
 struct Retired {
   std::atomic<uintptr_t> begin{0}, end{0};
+  size_t bytes = 0;
 };
 Retired retired[kRetiredChunks];
-size_t nextRetired = 0;
-size_t retiredBytes[kRetiredChunks];
+size_t oldest = 0, count = 0, retiredBytes = 0;
+
+// Gives the oldest retired chunk back.
+void releaseOldest() {
+  Retired& r = retired[oldest];
+  const uintptr_t begin = r.begin.load(std::memory_order_relaxed);
+  r.end.store(0, std::memory_order_release);
+  unmapPages(reinterpret_cast<uint8_t*>(begin), r.bytes);
+  retiredBytes -= r.bytes;
+  oldest = (oldest + 1) % kRetiredChunks;
+  --count;
+}
 
 }  // namespace
 
@@ -27,16 +38,15 @@ uint8_t* takeRecordPages(size_t bytes) { return mapPages(bytes); }
 void giveRecordPages(uint8_t* pages, size_t bytes) { unmapPages(pages, bytes); }
 
 void retireRecordPages(uint8_t* pages, size_t bytes) {
-  Retired& slot = retired[nextRetired];
-  if (uintptr_t oldest = slot.begin.load(std::memory_order_relaxed); oldest != 0) {
-    slot.end.store(0, std::memory_order_relaxed);
-    unmapPages(reinterpret_cast<uint8_t*>(oldest), retiredBytes[nextRetired]);
-  }
+  while (count > 0 && (count == kRetiredChunks || retiredBytes + bytes > kRetiredBytes))
+    releaseOldest();
   lockPages(pages, bytes);
-  retiredBytes[nextRetired] = bytes;
-  slot.begin.store(reinterpret_cast<uintptr_t>(pages), std::memory_order_relaxed);
-  slot.end.store(reinterpret_cast<uintptr_t>(pages) + bytes, std::memory_order_release);
-  nextRetired = (nextRetired + 1) % kRetiredChunks;
+  Retired& r = retired[(oldest + count) % kRetiredChunks];
+  r.bytes = bytes;
+  r.begin.store(reinterpret_cast<uintptr_t>(pages), std::memory_order_relaxed);
+  r.end.store(reinterpret_cast<uintptr_t>(pages) + bytes, std::memory_order_release);
+  ++count;
+  retiredBytes += bytes;
 }
 
 bool inRetiredRecordPages(const void* address) {

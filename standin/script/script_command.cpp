@@ -287,7 +287,7 @@ void printTrace(std::ostream& out, const std::vector<standin::TraceCall>& trace)
 }  // namespace
 
 RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
-                      std::string* violation) {
+                      std::vector<standin::Violation>* broken) {
   const std::string& name = tokens[0].text;
   std::vector<ScriptedAnswer> answers;
   // The about entry asks nothing: like undo, it takes no more words. A
@@ -338,16 +338,7 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
     for (const standin::Violation& v : report.violations)
       scriptFault = scriptFault && standin::ruleFault(v.rule) == standin::Fault::Script;
     if (scriptFault) throw describeScriptFault(name, answers, report);
-    // The rules by name, then each with its message.
-    std::string names;
-    std::vector<standin::Rule> named;
-    for (const standin::Violation& v : report.violations)
-      if (std::find(named.begin(), named.end(), v.rule) == named.end()) {
-        named.push_back(v.rule);
-        names += (names.empty() ? "" : ", ") + std::string(standin::ruleName(v.rule));
-      }
-    *violation = names + "\n" + report.describe();
-    while (!violation->empty() && violation->back() == '\n') violation->pop_back();
+    *broken = std::move(report.violations);
     return RunOutcome::HostRuleBroken;
   }
   for (const std::string& line : describeChanges(before, context.host)) context.out << line << "\n";

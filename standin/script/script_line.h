@@ -69,8 +69,10 @@ inline std::string counted(size_t n, const char* one, const char* many) {
 
 // The line kinds.
 enum class RunOutcome { Done, HostRuleBroken };
+// A run that breaks a host rule gives the rules it broke in *broken, as the
+// host reported them (rule, detail, the answer's and request's index).
 RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
-                      std::string* violation);
+                      std::vector<standin::Violation>* broken);
 void runAction(LineContext& context, const std::vector<Token>& tokens);
 // The words a line may begin with besides a command: about, the host
 // actions and expect.

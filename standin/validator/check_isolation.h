@@ -78,13 +78,15 @@ struct ChildEnd {
   bool timedOut = false;
   bool crashed = false;  // by a fault (its record in results.crash(), where the worker sent it)
   std::string how;       // "exit code 7", the fault, ...
+  std::string output;    // what the child wrote to its standard output and error (the module's)
 };
 // Throws WorkerNotStarted when no child can be made.
 ChildEnd runChild(const WorkerStart& start, const ChildJob& job, double timeoutSeconds,
                   ResultCollector& results);
 
 // Runs the part in a worker; its events go to `results`, and so does the
-// break of a worker that ends before its part is done. timeoutSeconds: the
+// break of a worker that ends before its part is done, and the module's
+// output (ResultCollector::noteOutput). timeoutSeconds: the
 // longest a run may take. Throws WorkerNotStarted.
 void runPartIsolated(const CheckSetup& setup, const WorkerStart& start, PartChoice part,
                      double timeoutSeconds, ResultCollector& results);

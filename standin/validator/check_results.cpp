@@ -150,6 +150,14 @@ void ResultCollector::endedEarly(standin::Rule rule, const std::string& why) {
   settle(u);
 }
 
+void ResultCollector::noteOutput(const std::string& unit, const std::string& text) {
+  if (text.empty()) return;
+  const std::string before = currentName_;
+  currentName_ = unit;
+  current().result.output += text;
+  currentName_ = before;
+}
+
 std::vector<UnitResult> ResultCollector::results() const {
   std::vector<UnitResult> out;
   for (const std::string& name : order_) out.push_back(units_.at(name).result);
@@ -158,7 +166,7 @@ std::vector<UnitResult> ResultCollector::results() const {
 
 UnitResult ResultCollector::result(const std::string& unit) const {
   auto it = units_.find(unit);
-  return it == units_.end() ? UnitResult{unit, 0, {}, {}, {}} : it->second.result;
+  return it == units_.end() ? UnitResult{unit, 0, {}, {}, {}, {}} : it->second.result;
 }
 
 }  // namespace standin::cli

@@ -45,6 +45,7 @@ struct UnitResult {
   TriedInRuns tried;
   std::vector<Break> breaks;  // one per rule, in the order first broken
   std::vector<Break> notes;   // conventions left (Severity::Note), alike
+  std::string output;         // what the module wrote to standard output and error in the part
 };
 
 class ResultCollector {
@@ -56,6 +57,9 @@ class ResultCollector {
   // The worker's process ended before Done: `rule` broke in the run under
   // way (or the unit's last), for `why`.
   void endedEarly(standin::Rule rule, const std::string& why);
+  // What the module wrote in a part (natively and under Windows the
+  // worker's standard output and error), kept with the part's unit.
+  void noteOutput(const std::string& unit, const std::string& text);
 
   bool done() const { return done_; }
   uint64_t runsBegun() const { return runsBegun_; }

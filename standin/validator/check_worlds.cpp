@@ -98,13 +98,13 @@ DrawingFile manyLayers(CheckRandom& rng) {
   return d;
 }
 
-// A few thousand entities, every one selected, and many variables.
+// Two thousand entities, every one selected, and many variables.
 DrawingFile large(uint64_t seed, CheckRandom& rng) {
   DrawingFile mix = generatedDrawing(seed);
   DrawingFile d = mix;
   d.entities.clear();
   d.selection.clear();
-  for (standin::EntityId id = 1; id <= 3000; ++id) {
+  for (standin::EntityId id = 1; id <= 2000; ++id) {
     standin::EntityFields f = mix.entities[rng.below(static_cast<uint32_t>(mix.entities.size()))].second;
     d.entities.emplace_back(id * 3, f);  // ids with gaps
     d.selection.push_back(id * 3);

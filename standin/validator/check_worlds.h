@@ -22,7 +22,7 @@ struct World {
   // layers: it gets kHeavyRuns of a command's runs, the others share the rest.
   bool heavy = false;
 };
-constexpr int kHeavyRuns = 2;
+constexpr int kHeavyRuns = 1;
 
 // Every world, in the order a command meets them; `given`, when not null,
 // is the first (named "given").

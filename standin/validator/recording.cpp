@@ -1,9 +1,11 @@
 #include "standin/validator/recording.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "standin/model/byte_text.h"
+#include "standin/model/hex_digits.h"
 #include "standin/drawing/change_report.h"
 #include "standin/validator/module_block.h"
 #include "standin/validator/module_imports.h"
@@ -32,9 +34,8 @@ uint64_t fnv1a(const std::string& text) {
 }
 
 std::string hex64(uint64_t v) {
-  static const char digits[] = "0123456789abcdef";
   std::string s(16, '0');
-  for (int k = 15; k >= 0; --k, v >>= 4) s[k] = digits[v & 15];
+  for (int k = 15; k >= 0; --k, v >>= 4) s[k] = standin::kHexLower[v & 15];
   return s;
 }
 
@@ -42,12 +43,6 @@ std::string hex64(uint64_t v) {
 // any name or line reads back as it was.
 std::string escaped(const std::string& text) { return standin::escapeBytes(text, true); }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 std::string unescape(const std::string& text) {
   std::string out;
@@ -63,9 +58,9 @@ std::string unescape(const std::string& text) {
       out += '\t';
     } else if (c == '0') {
       out += '\0';
-    } else if (c == 'x' && k + 2 < text.size() && hexDigit(text[k + 1]) >= 0 &&
-               hexDigit(text[k + 2]) >= 0) {
-      out += static_cast<char>(hexDigit(text[k + 1]) * 16 + hexDigit(text[k + 2]));
+    } else if (c == 'x' && k + 2 < text.size() && standin::hexDigitValue(text[k + 1]) >= 0 &&
+               standin::hexDigitValue(text[k + 2]) >= 0) {
+      out += static_cast<char>(standin::hexDigitValue(text[k + 1]) * 16 + standin::hexDigitValue(text[k + 2]));
       k += 2;
     } else {
       out += c;
@@ -88,8 +83,14 @@ std::string drawingFingerprint(const DrawingFile& d) {
   return hex64(fnv1a(text.str()));
 }
 
-bool recordModule(const std::string& path, const DrawingFile& drawing, uint64_t seed, int runs,
-                  Recording* out, std::string* error) {
+bool Recording::broke() const {
+  for (const RunEffect& e : effects)
+    if (!e.broken.empty()) return true;
+  return false;
+}
+
+RecordResult recordModule(const std::string& path, const DrawingFile& drawing, uint64_t seed,
+                          int runs, Recording* out, std::string* error) {
   Recording r;
   r.seed = seed;
   r.runs = runs;
@@ -98,7 +99,7 @@ bool recordModule(const std::string& path, const DrawingFile& drawing, uint64_t 
   std::string missing = missingHostImports(path);
   if (!missing.empty()) {
     *error = path + " imports host operations that this host does not provide: " + missing;
-    return false;
+    return RecordResult::ImportsMissing;
   }
 
   // The first load: what the module registered, its about entry, and what
@@ -110,7 +111,7 @@ bool recordModule(const std::string& path, const DrawingFile& drawing, uint64_t 
     Session s(drawing, path, &why);
     if (!s.plugin.ok()) {
       *error = "cannot load the module " + path + ": " + why;
-      return false;
+      return RecordResult::CannotLoad;
     }
     s.host.options.describeCalls = true;
     block = readModuleBlock(s.host, standin::imageRanges(s.plugin));
@@ -126,14 +127,12 @@ bool recordModule(const std::string& path, const DrawingFile& drawing, uint64_t 
       standin::RunReport report = s.host.runAbout();
       addRunItems(about, before, captureState(s.host, true, true), s.host, report);
       addBrokenItems(about, report.violations);
-      r.broke = r.broke || !report.violations.empty();
       r.effects.push_back(about);
     }
     standin::unloadPlugin(s.plugin);
     std::vector<standin::Violation> atLoad = s.host.violationsOutsideRuns();
     if (!block.registered) atLoad.push_back({standin::Rule::NotRegistered, "at load"});
     addBrokenItems(load, atLoad);
-    r.broke = r.broke || !atLoad.empty();
   }
   r.effects.insert(r.effects.begin(), load);
 
@@ -143,7 +142,7 @@ bool recordModule(const std::string& path, const DrawingFile& drawing, uint64_t 
     Session s(drawing, path, &why);
     if (!s.plugin.ok()) {
       *error = "cannot load the module " + path + " again: " + why;
-      return false;
+      return RecordResult::CannotLoad;
     }
     s.host.options.describeCalls = true;
     SeededRuns seeded(name, commandSeed(seed, i));
@@ -158,14 +157,13 @@ bool recordModule(const std::string& path, const DrawingFile& drawing, uint64_t 
       addUndoItems(e, run);
       if (!run.restored) broken.push_back({standin::Rule::UndoRestores, "after " + run.line});
       addBrokenItems(e, broken);
-      r.broke = r.broke || !broken.empty();
       e.script.assign(seeded.script().begin() + static_cast<long>(scriptBefore),
                       seeded.script().end());
       r.effects.push_back(std::move(e));
     }
   }
   *out = std::move(r);
-  return true;
+  return RecordResult::Recorded;
 }
 
 void writeRecording(const Recording& r, TextSink& out) {
@@ -192,6 +190,13 @@ bool failAt(const std::string& path, size_t line, size_t column, const std::stri
             std::string* error) {
   *error = path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
   return false;
+}
+
+// The rule of this name (standin/interface/rules.h).
+std::optional<standin::Rule> ruleNamed(const std::string& name) {
+  for (standin::Rule rule : standin::kAllRules)
+    if (name == standin::ruleName(rule)) return rule;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -254,8 +259,14 @@ bool readRecording(const std::string& path, Recording* out, std::string* error) 
                     "\"" + visibleBytes(key.substr(0, 40)) + "\" before the first effect", error);
     } else if (key == "script") {
       r.effects.back().script.push_back(unescape(value));
+    } else if (key == brokenItemKey(r.effects.back().broken.size() + 1)) {
+      std::optional<standin::Rule> rule = ruleNamed(value.substr(0, value.find(':')));
+      if (!rule)
+        return failAt(path, number, tab + 2,
+                      "\"" + visibleBytes(value.substr(0, 40)) + "\" names no rule of this host",
+                      error);
+      addBrokenItem(r.effects.back(), *rule, value);
     } else {
-      if (key.rfind("broken", 0) == 0) r.broke = true;
       r.effects.back().add(key, value);
     }
   }

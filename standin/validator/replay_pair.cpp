@@ -59,23 +59,17 @@ ReplayOutcome runReplay(const std::string& module, const ReplayPair& pair,
       goOn = runner.runLine(pair.script[i], i + 1);
     }
     outcome.code = goOn ? runner.finish() : runner.exitCode();
+    outcome.broken = runner.rulesBroken();
   }
   standin::unloadPlugin(plugin);
   outcome.report = report.str();
   return outcome;
 }
 
-bool reportShowsRule(const std::string& report, standin::Rule rule) {
-  // Each broken rule is a line of its own, its message then ": " and the
-  // detail: a message that begins another's is not taken for it.
-  const std::string message = standin::ruleMessage(rule);
-  for (size_t at = report.find(message); at != std::string::npos;
-       at = report.find(message, at + 1)) {
-    size_t end = at + message.size();
-    bool lineStart = at == 0 || report[at - 1] == '\n';
-    bool lineEnd = end == report.size() || report[end] == '\n' || report[end] == ':';
-    if (lineStart && lineEnd) return true;
-  }
+bool outcomeBreaks(const ReplayOutcome& outcome, standin::Rule rule) {
+  if (outcome.code != kExitHostRule) return false;
+  for (const standin::Violation& v : outcome.broken)
+    if (v.rule == rule) return true;
   return false;
 }
 
@@ -97,7 +91,7 @@ void runTrial(const std::string& module, const ReplayPair& pair, standin::Rule r
       sink.send({EventKind::RunBegins, static_cast<uint32_t>(line + 1), {}});
       sink.flush();  // the deadline starts again with each line
     });
-    if (outcome.code == kExitHostRule && reportShowsRule(outcome.report, rule))
+    if (outcomeBreaks(outcome, rule))
       sink.send({EventKind::Violation, static_cast<uint32_t>(rule), {}});
     sink.send({EventKind::Done, 0, {}});
     sink.flush();

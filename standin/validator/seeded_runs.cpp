@@ -60,7 +60,7 @@ SeededRun SeededRuns::run(standin::Host& host) {
   // each request in turn, and every other one of those cancels each
   // request that follows the cancel as well (a step that asks again).
   int cancelAt = k % 4 < 2 ? 0 : 1 + (k / 4) % deepest_;
-  const bool cancelAgain = k % 8 >= 6;
+  const bool cancelAgain = (k / 8) % 2 == 1;
   int requests = 0;
   SeededRun r;
   r.timing = timing_;

@@ -191,11 +191,14 @@ def check_replays(tool, work, module, most, timeout, emulator):
         drawing_path, script_path = words[-2], words[-1]
         replays += 1
         again, report = run_as_printed(tool, printed, emulator)
+        loading = drawing_path == "--empty"  # a break while loading: the replay is the load
         named = set()
         for m_named in re.finditer(r": host rule broken (?:in .*?|while \w+): ([\w, ]+)$", report, re.M):
             named.update(m_named.group(1).split(", "))
         if again != 3 or rule not in named or message not in report:
             fail("the replay %s did not break %s again (exit %d)" % (printed, rule, again))
+        if loading:
+            continue
         with open(drawing_path) as f:
             drawing = json.load(f)
         with open(script_path) as f:

@@ -121,6 +121,14 @@ orvel_replay_test(two_requests 0,0,1,1)
 orvel_replay_test(crash_null_write 0,0,1,1)  # the crash needs nothing
 orvel_replay_test(exits_with_seven 0,0,1,0)
 orvel_replay_test(hangs_in_step 1,1,1,1 --timeout 1)  # few trials: each that hangs takes the time-out
+# A break while loading or unloading: the replay is the load itself.
+if(WIN32)
+  orvel_replay_test(refuses_attach 0,0,0,0)
+  orvel_replay_test(fails_fast 0,0,1,0)  # the tool sees the module's TerminateProcess
+else()
+  orvel_replay_test(attach_returns_zero 0,0,0,0)
+  orvel_replay_test(never_unregisters 0,0,0,0)
+endif()
 if(NOT WIN32)
   orvel_replay_test(write_without_redraw 1,0,1,0)  # one entity to write
   orvel_replay_test(select_erased 1,0,1,0)         # one entity to erase
@@ -178,3 +186,7 @@ orvel_first_seed_test(kept_record_redrawn BREAK StaleRecord)
 orvel_check_case(orvel_meets_every_world 0
   "\nFS2FS met every world; answered fill style; cancelled at requests 1, 2; timings after-return, inside; records moved at every run's start and at requests\nFSN2FSN met every world; "
   --seed 1 --plugin $<TARGET_FILE:orvel>)
+# A step asked again after a cancel meets a second cancel.
+orvel_check_case(cancel_again_tried 3
+  "\nBREAK met every world; answered integer; cancelled at request 1, and again after a cancel; "
+  --seed 1 --plugin ${module_dir}/cancel_asks_again${module_suffix})
