@@ -65,6 +65,19 @@ namespace {
 
 constexpr double kDefaultTimeout = 10;
 
+// What check --help says before the options.
+const char* const kAbout =
+    "orvel-host check: the validator. Loads a module written for this host interface, lists its "
+    "commands\nand about entry, and runs every command many times in every world (the given "
+    "drawing, if any,\nand drawings of every shape made from the seed), with random answers, "
+    "a cancel at every request,\nboth step timings, the records moved between runs and undo "
+    "after every undoable run, checking\nevery host rule. Loading and each command "
+    "run in a process of their\nown: a module that crashes, ends the process or runs past the "
+    "time-out breaks a rule, and\nthe check goes on with the next command.\n"
+    "Exit codes: 0 nothing broke, 2 bad input or a module that cannot be loaded, 3 a host rule "
+    "broke\n(or the module imports an operation this host does not provide), 4 the check itself "
+    "failed\n(no worker process or thread could be made).";
+
 // check's options, on the subcommand `app`.
 void declareOptions(CLI::App& app, CheckOptions& o, SharedOptions& shared) {
   app.add_option("DRAWING", o.drawingPath, "the drawing file (JSON) to run on")->type_name("");
@@ -728,18 +741,7 @@ int checkModule(CheckOptions& o, int argc, char** argv) {
 }
 
 CheckCommand::CheckCommand(CLI::App& app, SharedOptions& shared)
-    : app_(app.add_subcommand(
-          "check",
-      "orvel-host check: the validator. Loads a module written for this host interface, lists its "
-          "commands\nand about entry, and runs every command many times in every world (the given "
-          "drawing, if any,\nand drawings of every shape made from the seed), with random answers, "
-          "a cancel at every request,\nboth step timings, the records moved between runs and undo "
-          "after every undoable run, checking\nevery host rule. Loading and each command "
-          "run in a process of their\nown: a module that crashes, ends the process or runs past the "
-          "time-out breaks a rule, and\nthe check goes on with the next command.\n"
-          "Exit codes: 0 nothing broke, 2 bad input or a module that cannot be loaded, 3 a host rule "
-          "broke\n(or the module imports an operation this host does not provide), 4 the check itself "
-          "failed\n(no worker process or thread could be made).")),
+    : app_(app.add_subcommand("check", kAbout)),
       shared_(shared),
       o_(std::make_unique<CheckOptions>()) {
   app_->set_help_flag("-h,--help", "Print this help message and exit");

@@ -39,6 +39,16 @@ struct DiffOptions {
 
 namespace {
 
+// What diff --help says before the options.
+const char* const kAbout =
+    "orvel-host diff: runs two modules (two releases of one module, or two builds of one "
+    "source) the way\n`check` runs one, and reports each run whose effect differs: records field "
+    "by field, header,\nlayer table, variables, messages, undo steps, requests and the sequence "
+    "of host calls.\nOLD or NEW may be a file that `diff --record FILE MODULE` wrote: the runs "
+    "are then made with its\nseed, run count and drawing.\n"
+    "Exit codes: 0 every run agrees (or, with --record, the recording is written), 1 some "
+    "differ, 2 bad\ninput or a module that cannot be loaded, 3 a module broke a host rule.";
+
 // diff's options, on the subcommand `app`.
 void declareOptions(CLI::App& app, DiffOptions& o, SharedOptions& shared) {
   app.add_option("OLD NEW [DRAWING]", o.files,
@@ -260,15 +270,7 @@ int compareSides(const Side& oldSide, const Side& newSide, uint64_t seed, int ru
 }  // namespace
 
 DiffCommand::DiffCommand(CLI::App& app, SharedOptions& shared)
-    : app_(app.add_subcommand(
-          "diff",
-      "orvel-host diff: runs two modules (two releases of one module, or two builds of one "
-          "source) the way\n`check` runs one, and reports each run whose effect differs: records field "
-          "by field, header,\nlayer table, variables, messages, undo steps, requests and the sequence "
-          "of host calls.\nOLD or NEW may be a file that `diff --record FILE MODULE` wrote: the runs "
-          "are then made with its\nseed, run count and drawing.\n"
-          "Exit codes: 0 every run agrees (or, with --record, the recording is written), 1 some "
-          "differ, 2 bad\ninput or a module that cannot be loaded, 3 a module broke a host rule.")),
+    : app_(app.add_subcommand("diff", kAbout)),
       shared_(shared),
       o_(std::make_unique<DiffOptions>()) {
   app_->set_help_flag("-h,--help", "Print this help message and exit");
