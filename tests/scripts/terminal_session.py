@@ -292,13 +292,18 @@ def help_lists_and_suggests():
 
 def stopped_from_outside():
     """SIGTERM ends a session as it ends a run, and the terminal's modes are
-    set back as the session found them."""
-    s = Session(drawing)
+    set back as the session found them; a file saved before is named as
+    written, the --out file as not."""
+    s = Session("--out", "plan.json", drawing)
     s.expect("orvel> ")
     s.line("C2LW 7 0.75")
+    s.line('save "first.json"', then="wrote first.json (")
+    s.expect("orvel> ")
     s.proc.send_signal(signal.SIGTERM)
-    s.expect("terminated (SIGTERM)")
+    s.expect("terminated (SIGTERM): stopped after writing: first.json; not written: plan.json")
     s.end(-signal.SIGTERM)
+    check(os.path.exists(os.path.join(work, "first.json")), "the saved file is gone")
+    check(not os.path.exists(os.path.join(work, "plan.json")), "the --out file was written")
     check(s.modes_after == s.modes, "the terminal was left in other modes")
 
 
