@@ -12,15 +12,19 @@ parentheses (a default argument "= {}") or after a member's name in a
 constructor's initialisers belong to the head, not to a body.
 
 usage: scripts/long_functions.py [--max LINES] [FOLDER or FILE...]
-       (default: 80 lines; hostapi/ plugin/ commands/ standin/)
-Exits 1 when a function is longer, listing each as file:line: name (N lines).
+       (default: 80 lines, and the folders of FOLDERS below: the ones
+       --help lists)
+Exits 1 when a function is longer, listing each as file:line: name (N lines);
+2 when a folder or file it is to measure is not there (a folder renamed
+without this list following it would otherwise go unmeasured).
 """
 import argparse
 import pathlib
 import re
 import sys
 
-DEFAULT_FOLDERS = ["host", "plugin", "commands", "standin"]
+# The folders measured when none is named, each of them required to exist.
+FOLDERS = ["hostapi", "plugin", "commands", "standin"]
 SUFFIXES = {".cpp", ".cc", ".h", ".hpp"}
 CONTROL = {"if", "for", "while", "switch", "catch", "do", "else", "try", "return"}
 
@@ -138,9 +142,15 @@ def functions(path):
 def main():
     ap = argparse.ArgumentParser(description="Functions longer than a limit.")
     ap.add_argument("--max", type=int, default=80)
-    ap.add_argument("folders", nargs="*", default=DEFAULT_FOLDERS)
+    ap.add_argument("folders", nargs="*", default=FOLDERS, metavar="FOLDER",
+                    help="folders or files to measure (default: %s)" % " ".join(FOLDERS))
     args = ap.parse_args()
     root = pathlib.Path(__file__).resolve().parent.parent
+    missing = [folder for folder in args.folders if not (root / folder).exists()]
+    if missing:
+        for folder in missing:
+            print(f"long_functions.py: {folder}: no such folder or file", file=sys.stderr)
+        return 2
     long_ones = []
     for folder in args.folders:
         given = root / folder

@@ -11,6 +11,9 @@ make_drawing.py (cached in WORK).
   after load         the phases run's peak once the drawing is in: the host's
                      drawing and what the tool needs beside it
   json.load          python3 -c 'json.load(open(FILE))', by /usr/bin/time
+  RapidJSON          RapidJSON's own event reader over the same file, read into
+                     memory first, with a handler that does nothing
+                     (orvel_tool_phases --rapidjson): the pass alone
   C2LW / json.load   the checked command's time against json.load's
 
 Then ADDLAYER lines by the thousand on an empty drawing, each run on a
@@ -27,18 +30,21 @@ import argparse
 import os
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORD_BYTES = 64  # one entity record in the stand-in
 
 
 def timed(argv, env):
-    """(exit code, seconds, peak KiB, stderr) of one run."""
-    p = subprocess.run(["/usr/bin/time", "-f", "%e %M"] + argv, env=env,
+    """(exit code, seconds, peak KiB, stderr) of one run: the peak by
+    /usr/bin/time, the seconds by the clock here (time's own are in 10 ms)."""
+    start = time.perf_counter()
+    p = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, env=env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    seconds = time.perf_counter() - start
     lines = p.stderr.strip().splitlines()
-    seconds, kib = lines[-1].split()
-    return p.returncode, float(seconds), int(kib), "\n".join(lines[:-1])
+    return p.returncode, seconds, int(lines[-1]), "\n".join(lines[:-1])
 
 
 def best(argv, env, repeat):
@@ -67,8 +73,8 @@ def main():
     out = os.path.join(args.work, "out.json")
 
     print("| entities | file | load | C2LW | save | peak | after load | records | peak / records "
-          "| json.load | its peak | json.load / load | C2LW / json.load |")
-    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+          "| json.load | its peak | json.load / load | C2LW / json.load | RapidJSON | load / RapidJSON |")
+    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for n in (int(s) for s in args.sizes.split(",")):
         drawing = os.path.join(args.work, "drawing-%d.json" % n)
         if not os.path.exists(drawing):
@@ -80,7 +86,7 @@ def main():
         for _ in range(repeat):
             p = subprocess.run([args.phases, drawing, out], env=env, capture_output=True, text=True)
             if p.returncode != 0:
-                print("| %d | %s | exit %d: %s | | | | | | | | | | |"
+                print("| %d | %s | exit %d: %s | | | | | | | | | | | | |"
                       % (n, size, p.returncode, p.stderr.strip().splitlines()[-1]), flush=True)
                 break
             phases.append([float(x) for x in p.stdout.split()])
@@ -93,11 +99,17 @@ def main():
         _, py, py_kib, _ = best([sys.executable, "-c",
                                  "import json, sys; json.load(open(sys.argv[1]))", drawing],
                                 env, repeat)
+        rapidjson = min(float(subprocess.run([args.phases, "--rapidjson", drawing], env=env,
+                                             capture_output=True, text=True,
+                                             check=True).stdout)
+                        for _ in range(repeat))
         records = n * RECORD_BYTES
-        print("| %d | %s | %.2f s | %.2f s | %.2f s | %s | %s | %s | %.1f | %.2f s | %s | %.1f | %.3f |"
+        print("| %d | %s | %.2f s | %.2f s | %.2f s | %s | %s | %s | %.1f | %.2f s | %s | %.1f | %.3f "
+              "| %.2f s | %.2f |"
               % (n, size, load, ran, saved, peak, mib(load_kib), mib(records / 1024),
                  peak_kib * 1024 / records, py, mib(py_kib), py / load if load else 0,
-                 ran / py if py else 0), flush=True)
+                 ran / py if py else 0, rapidjson, load / rapidjson if rapidjson else 0),
+              flush=True)
     addlayer_growth(args, env)
 
 
@@ -114,7 +126,7 @@ def addlayer_growth(args, env):
             f.writelines('ADDLAYER "L%d"\n' % i for i in range(n))
         _, seconds, _, _ = best([args.tool, "-q", "--empty", script], env, args.repeat)
         growth = "%.1f" % (seconds / previous) if previous else ""
-        print("| %d | %.2f s | %.0f us | %s |" % (n, seconds, seconds / n * 1e6, growth), flush=True)
+        print("| %d | %.3f s | %.0f us | %s |" % (n, seconds, seconds / n * 1e6, growth), flush=True)
         previous = seconds
 
 

@@ -5,10 +5,19 @@
 //   <load s> <C2LW s> <save s> <peak resident KiB after load> <at the end>
 //
 //   orvel_tool_phases DRAWING OUT     (ORVEL_PLUGIN names the plug-in)
+//
+// For comparison, RapidJSON's own event reader over the same file, read
+// into memory first, with a handler that does nothing (numbers as text, as
+// the tool reads them); prints the seconds of the pass alone:
+//   orvel_tool_phases --rapidjson DRAWING
+#include <rapidjson/reader.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "standin/drawing/drawing_file.h"
@@ -20,14 +29,39 @@ namespace {
 double since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+int rapidjsonPass(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  if (!file) {
+    std::fprintf(stderr, "cannot read %s\n", path);
+    return 2;
+  }
+  std::string json = text.str();
+  auto start = std::chrono::steady_clock::now();
+  rapidjson::StringStream in(json.c_str());
+  rapidjson::BaseReaderHandler<> nothing;
+  rapidjson::Reader reader;
+  rapidjson::ParseResult result = reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(in, nothing);
+  double pass = since(start);
+  if (result.IsError()) {
+    std::fprintf(stderr, "%s: not JSON at byte %zu\n", path, result.Offset());
+    return 2;
+  }
+  std::printf("%.3f\n", pass);
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--rapidjson") == 0) return rapidjsonPass(argv[2]);
   if (argc != 3) {
     std::fprintf(stderr, "usage: orvel_tool_phases DRAWING OUT\n");
     return 2;
   }
   standin::Host host;
+  host.options.traceScanCalls = false;  // as orvel-host runs without --trace
   std::string error;
   auto start = std::chrono::steady_clock::now();
   if (!standin::cli::loadDrawingFile(argv[1], host, &error)) {

@@ -17,13 +17,14 @@
 #include <process.h>
 #endif
 #include <cctype>
-#include <chrono>
+#include <optional>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <set>
 #include <sstream>
 
+#include "standin/cli/seed_option.h"
 #include "standin/validator/check_drawing.h"
 #include "standin/validator/check_isolation.h"
 #include "standin/validator/check_results.h"
@@ -46,9 +47,8 @@ namespace {
 
 struct CheckOptions {
   std::string plugin;
-  std::string seedText;
+  SeedOption seedOption;
   uint64_t seed = 0;
-  bool seedGiven = false;
   int runs = 40;
   double timeout = 10;
   int maxCalls = 4096;
@@ -64,41 +64,25 @@ struct CheckOptions {
   uint32_t workerRule = 0;
 };
 
-// Digits alone, no sign, within 64 bits.
-bool parseSeed(const std::string& text, uint64_t* seed) {
-  if (text.empty() || text.size() > 20) return false;
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (v > (UINT64_MAX - digit) / 10) return false;
-    v = v * 10 + digit;
-  }
-  *seed = v;
-  return true;
-}
-
 int parse(int argc, char** argv, CheckOptions& o) {
   CLI::App app{
       "orvel-host check: the validator. Loads a module written for this host interface, lists its "
-      "commands\nand about entry, and runs every command many times on a drawing (the given one, "
-      "or a generated\nmix), with random answers, a cancel at every request, both step timings "
-      "and undo after every\nundoable run, checking every host rule. Loading and each command "
+      "commands\nand about entry, and runs every command many times in every world (the given "
+      "drawing, if any,\nand drawings of every shape made from the seed), with random answers, "
+      "a cancel at every request,\nboth step timings, the records moved between runs and undo "
+      "after every undoable run, checking\nevery host rule. Loading and each command "
       "run in a process of their\nown: a module that crashes, ends the process or runs past the "
       "time-out breaks a rule, and\nthe check goes on with the next command.\n"
       "Exit codes: 0 nothing broke, 2 bad input or a module that cannot be loaded, 3 a host rule "
-      "broke\n(or the module imports an operation this host does not provide).",
+      "broke\n(or the module imports an operation this host does not provide), 4 the check itself "
+      "failed\n(no worker process or thread could be made).",
       "orvel-host check"};
   app.add_option("DRAWING", o.drawingPath, "the drawing file (JSON) to run on")->type_name("");
   app.add_option("--plugin", o.plugin,
                  "the module to check: this one; else the one $ORVEL_PLUGIN names; else the "
                  "plug-in beside this program")
       ->type_name("PATH");
-  app.add_option("--seed", o.seedText,
-                 "the seed of the random answers, 0 to 18446744073709551615 (default: from the "
-                 "clock)")
-      ->type_name("N")
-      ->each([&](const std::string&) { o.seedGiven = true; });
+  addSeedOption(app, o.seedOption);
   app.add_option("--runs", o.runs, "runs of each command (default 40)")
       ->type_name("N")
       ->check(CLI::Range(1, 100000));
@@ -110,12 +94,13 @@ int parse(int argc, char** argv, CheckOptions& o) {
                  "the most handler and step calls one run may make before it is cut off as "
                  "never ending (default 4096)")
       ->type_name("N")
-      ->check(CLI::Range(1, 1000000));
+      ->check(CLI::Range(1, 100000));
   app.add_flag("--in-process", o.inProcess,
                "run everything in this one process, for a debugger: a module that crashes or "
                "hangs then takes the check with it");
   app.add_option("--save-drawing", o.saveDrawing,
-                 "write the drawing the runs start from to FILE, for the replays")
+                 "write the worlds the runs start from, for the replays: the first to FILE, each "
+                 "other one beside it\nwith its name before the extension (FILE-empty.json)")
       ->type_name("FILE");
   app.add_option("--junit", o.junit,
                  "also write the results as JUnit XML to FILE, for CI systems: a test case for "
@@ -138,11 +123,9 @@ int parse(int argc, char** argv, CheckOptions& o) {
     std::cerr << "orvel-host: check: " << e.what() << " (orvel-host check --help lists them)\n";
     return kExitBadInput;
   }
-  if (o.seedGiven && !parseSeed(o.seedText, &o.seed)) {
-    std::cerr << "orvel-host: check: --seed " << visibleBytes(o.seedText)
-              << ": not a seed; a seed is a whole number from 0 to 18446744073709551615\n";
-    return kExitBadInput;
-  }
+  std::optional<uint64_t> seed;
+  if (!readSeed(o.seedOption, "orvel-host: check: ", &seed)) return kExitBadInput;
+  o.seed = seed ? *seed : clockSeed();
   return kExitOk;
 }
 
@@ -182,6 +165,58 @@ std::string replayFile(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+bool makeReplayDir(const std::string& dir, std::string* error);
+bool writeText(const std::string& path, const std::string& text, std::string* error);
+
+// A unit's name as a file's: letters, digits, - and _, the rest as _.
+std::string fileWord(const std::string& unit) {
+  std::string word;
+  for (char c : unit)
+    word += std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' ? c : '_';
+  return word;
+}
+
+// The most of a unit's output the report shows: lines, and bytes a line.
+constexpr size_t kOutputLines = 20;
+constexpr size_t kOutputLineBytes = 200;
+
+// What the module wrote in the unit's part, apart from the report's own
+// lines: labelled, each line marked, at most kOutputLines of them; with
+// --replay-dir the whole text goes to DIR/UNIT-output.txt. False, with the
+// message out, when that file cannot be written.
+bool printUnitOutput(const std::string& replayDir, const UnitResult& r) {
+  if (r.output.empty()) return true;
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < r.output.size();) {
+    size_t end = r.output.find('\n', at);
+    if (end == std::string::npos) end = r.output.size();
+    lines.push_back(r.output.substr(at, end - at));
+    at = end + 1;
+  }
+  std::cout << "  " << visibleBytes(r.name) << " wrote "
+            << counted(lines.size(), "line", "lines") << " (the module's standard output and error):\n";
+  for (size_t k = 0; k < lines.size() && k < kOutputLines; ++k)
+    std::cout << "  | " << visibleBytes(lines[k].substr(0, kOutputLineBytes))
+              << (lines[k].size() > kOutputLineBytes ? " ..." : "") << "\n";
+  std::string whole;
+  if (!replayDir.empty()) {
+    std::string error;
+    whole = replayFile(replayDir, fileWord(r.name) + "-output.txt");
+    if (!makeReplayDir(replayDir, &error) || !writeText(whole, r.output, &error)) {
+      std::cerr << "orvel-host: " << visibleBytes(error) << "\n";
+      return false;
+    }
+  }
+  if (lines.size() > kOutputLines)
+    std::cout << "  | ... " << counted(lines.size() - kOutputLines, "more line", "more lines")
+              << (whole.empty() ? " (--replay-dir DIR keeps the whole text)" : ": the whole text in " + whole)
+              << "\n";
+  else if (!whole.empty())
+    std::cout << "  | (also in " << whole << ")\n";
+  std::cout.flush();
+  return true;
+}
+
 // A word of a replay's command line as the platform's shell takes it:
 // natively a POSIX shell's, quoted where it holds more than plain words;
 // under Windows cmd.exe's, in double quotes as the C run-time splits them.
@@ -218,8 +253,10 @@ std::string shellWord(const std::string& text) {
 // platform (under Windows the host's, dfx32.exe).
 #ifdef _WIN32
 constexpr const char* kToolName = "dfx32.exe";
+constexpr const char* kNoScript = "NUL";  // an empty script
 #else
 constexpr const char* kToolName = "orvel-host";
+constexpr const char* kNoScript = "/dev/null";
 #endif
 
 // "orvel-host [--timeout S] --plugin MODULE DRAWING SCRIPT": a run past the
@@ -251,8 +288,9 @@ std::string replayName(const std::string& unit, standin::Rule rule, std::set<std
 }
 
 // The most trials of a time-out's shrinking: each that still hangs takes
-// the time-out.
-constexpr int kTimeOutTrials = 12;
+// the time-out. Enough for the clock, the host lines (timing, records) and
+// the breaking run's drawing down to its one run.
+constexpr int kTimeOutTrials = 14;
 
 // Shrinks the break's replay, writes it as NAME.json and NAME.orvel, and
 // prints its command line and script.
@@ -438,7 +476,11 @@ bool reportFindings(const CheckOptions& o, const TrialSetup& trials, const Check
                 << standin::ruleName(b.rule) << ": " << standin::ruleMessage(b.rule)
                 << (b.detail.empty() ? "" : ": " + visibleBytes(b.detail)) << "\n";
       if (b.script.empty()) {
-        std::cout << "  replay: load the module (it broke while loading or unloading)\n";
+        // The tool judges loading and unloading as the check does: the
+        // replay is the load, with an empty script.
+        b.replay = replayLine(o, path, b.rule, "--empty", kNoScript);
+        std::cout << "  replay: " << b.replay
+                  << "\n    (it broke while loading or unloading: the replay loads the module)\n";
         continue;
       }
       if (!o.replayDir.empty()) {
@@ -465,9 +507,9 @@ bool reportFindings(const CheckOptions& o, const TrialSetup& trials, const Check
       b.replay = replayLine(o, path, b.rule, drawing, "SCRIPT");
       std::cout << "  replay: " << b.replay;
       if (drawing == "DRAWING")
-        std::cout << " (world " << setup.worlds[b.world].name << ": --save-drawing FILE writes it"
-                  << (b.world == 0 ? "" : " as " + savedWorldPath("FILE.json", setup, b.world))
-                  << " as DRAWING)";
+        std::cout << " (DRAWING is world " << setup.worlds[b.world].name
+                  << ": --save-drawing FILE.json writes it as "
+                  << savedWorldPath("FILE.json", setup, b.world) << ")";
       std::cout << ", where SCRIPT is:\n";
       for (const std::string& line : b.script) std::cout << "    " << line << "\n";
     }
@@ -513,12 +555,15 @@ void printTried(const UnitResult& r, const CheckSetup& setup) {
     sep = ", ";
   }
   if (t.cancelledAgain) std::cout << ", and again after a cancel";
-  std::cout << "; timings";
+  std::cout << (t.timings.empty() ? "; no run ended" : "; timings");
   sep = " ";
   for (int timing : t.timings) {
     std::cout << sep << (timing == 0 ? "after-return" : "inside");
     sep = ", ";
   }
+  if (!t.recordMoves.empty())
+    std::cout << "; records moved at every run's start"
+              << (t.recordMoves.count(2) != 0 ? " and at requests" : "");
   std::cout << "\n";
 }
 
@@ -532,28 +577,32 @@ bool writeJunit(const std::string& file, const JunitRun& report) {
 
 // Asked before loading: a loader may fail on a missing import without
 // naming it, or (Wine's) load the module and stop the program at the call.
-bool importsProvided(const std::string& path) {
+// Empty when every import is provided, else why the module is refused.
+std::string refusedImports(const std::string& path) {
   std::string missing = missingHostImports(path);
-  if (missing.empty()) return true;
-  std::cerr << "orvel-host: " << path << " imports host operations that this host does not "
-            << "provide: " << missing << "\n";
-  return false;
+  if (missing.empty()) return {};
+  return path + " imports host operations that this host does not provide: " + missing;
 }
 
-// Whether loading gave a module this check takes: one that loads, with no
-// more commands than it checks.
-bool loadedForCheck(const ResultCollector& results, const std::string& path) {
-  if (results.loadFailed()) {
-    std::cerr << "orvel-host: cannot load the module " << path << ": " << results.loadError()
-              << "\n";
-    return false;
-  }
-  if (results.namesListed() > kMostCommands) {
-    std::cerr << "orvel-host: " << path << " registers " << results.namesListed()
-              << " commands, more than the " << kMostCommands << " this check takes\n";
-    return false;
-  }
-  return true;
+// Why loading gave no module this check takes (one that loads, with no
+// more commands than it checks); empty when it did.
+std::string notCheckable(const ResultCollector& results, const std::string& path) {
+  if (results.loadFailed())
+    return "cannot load the module " + path + ": " + results.loadError();
+  if (results.namesListed() > kMostCommands)
+    return path + " registers " + std::to_string(results.namesListed()) +
+           " commands, more than the " + std::to_string(kMostCommands) + " this check takes";
+  return {};
+}
+
+// A module refused before any run: the message, and the JUnit file's one
+// failing test case; returns `code`.
+int refuse(const CheckOptions& o, const std::string& path, const std::string& why, int code) {
+  std::cout.flush();
+  std::cerr << "orvel-host: " << visibleBytes(why) << "\n";
+  JunitRun report{path, o.seed, {}, why};
+  if (!o.junit.empty() && !writeJunit(o.junit, report)) return kExitBadInput;
+  return code;
 }
 
 // A worker's own work (Windows): its part, or a trial of a pair.
@@ -613,9 +662,6 @@ class ScratchFolder {
 int checkModule(int argc, char** argv) {
   CheckOptions o;
   if (int code = parse(argc, argv, o); code != kExitOk) return code < 0 ? kExitOk : code;
-  if (!o.seedGiven)
-    o.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) %
-             1000000007u;
 
   CheckSetup setup;
   setup.seed = o.seed;
@@ -641,7 +687,8 @@ int checkModule(int argc, char** argv) {
   }
   std::cout << ")" << std::endl;
 
-  if (!importsProvided(path)) return kExitHostRule;
+  if (std::string why = refusedImports(path); !why.empty())
+    return refuse(o, path, why, kExitHostRule);
 
   TrialSetup trials{path, {}, o.timeout, {}};
   WorkerStart& start = trials.start;
@@ -659,16 +706,19 @@ int checkModule(int argc, char** argv) {
   // Load once to see what the module registered, and what loading and
   // unloading broke.
   runPart(PartChoice{});
-  if (!loadedForCheck(results, path)) return kExitBadInput;
+  if (std::string why = notCheckable(results, path); !why.empty())
+    return refuse(o, path, why, kExitBadInput);
   printRegistration(results);
   std::vector<std::string> units = {kLoadUnit};
   if (results.hasAbout() || results.result(kAboutUnit).runs > 0) units.push_back(kAboutUnit);
   for (const std::string& unit : units) printUnitLine(results.result(unit));
+  if (!printUnitOutput(o.replayDir, results.result(kLoadUnit))) return kExitBadInput;
   for (size_t i = 0; i < results.names().size(); ++i) {
     PartChoice part{false, i, results.names()[i]};
     runPart(part);
     units.push_back(commandUnit(part.name));
     printUnitLine(results.result(units.back()));
+    if (!printUnitOutput(o.replayDir, results.result(units.back()))) return kExitBadInput;
   }
 
   // The replay of each break, and the report of it.
@@ -677,7 +727,7 @@ int checkModule(int argc, char** argv) {
   std::vector<UnitResult>& all = found.units;
   const uint64_t runsDone = found.runs, rulesBroken = found.rulesBroken;
   const int code = rulesBroken > 0 ? kExitHostRule : kExitOk;
-  if (!o.junit.empty() && !writeJunit(o.junit, {path, o.seed, all})) return kExitBadInput;
+  if (!o.junit.empty() && !writeJunit(o.junit, {path, o.seed, all, {}})) return kExitBadInput;
   std::cout << "\n";
   for (const UnitResult& r : all)
     if (r.name != kLoadUnit && r.name != kAboutUnit) printTried(r, setup);

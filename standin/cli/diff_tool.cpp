@@ -7,12 +7,12 @@
 #include "standin/cli/diff_tool.h"
 
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
 
+#include "standin/cli/seed_option.h"
 #include "standin/validator/check_drawing.h"
 #include "standin/validator/recording.h"
 #include "standin/script/exit_code.h"
@@ -22,6 +22,8 @@ namespace standin::cli {
 
 namespace {
 
+// Every message of diff's own begins so.
+const char* const kError = "orvel-host: diff: ";
 constexpr int kDefaultRuns = 10;
 // What a report shows of one command, and of one run, before it counts the rest.
 constexpr int kRunsShownPerCommand = 3;
@@ -29,7 +31,7 @@ constexpr size_t kItemsShownPerRun = 8;
 
 struct DiffOptions {
   std::vector<std::string> files;  // OLD NEW [DRAWING], or MODULE [DRAWING] with --record
-  std::optional<uint64_t> seed;
+  SeedOption seed;
   std::optional<int> runs;
   std::string record;
 };
@@ -48,8 +50,7 @@ int parse(int argc, char** argv, DiffOptions& o) {
                  "the two modules or recordings, and the drawing file (JSON) to run on "
                  "(default: the generated drawing of `check`)")
       ->type_name("");
-  app.add_option("--seed", o.seed, "the seed of the random answers (default: from the clock)")
-      ->type_name("N");
+  addSeedOption(app, o.seed);
   app.add_option("--runs", o.runs, "runs of each command (default 10)")
       ->type_name("N")
       ->check(CLI::Range(1, 100000));
@@ -66,7 +67,7 @@ int parse(int argc, char** argv, DiffOptions& o) {
   }
   size_t modules = o.record.empty() ? 2 : 1;
   if (o.files.size() < modules || o.files.size() > modules + 1) {
-    std::cerr << "orvel-host: diff: give "
+    std::cerr << kError << "give "
               << (o.record.empty() ? "OLD and NEW (modules or recordings)" : "one MODULE")
               << " and at most a DRAWING\n";
     return kExitBadInput;
@@ -160,12 +161,11 @@ void printDifference(const Side& oldSide, const Side& newSide, size_t oldIndex, 
 void printBreaks(const Side& side, const char* which) {
   int shownLines = 0, total = 0;
   for (const RunEffect& e : side.effects.effects)
-    for (const auto& [key, value] : e.items) {
-      if (key.rfind("broken", 0) != 0) continue;
+    for (const BrokenRule& b : e.broken) {
       if (++total > 5) continue;
       if (shownLines++ == 0)
         std::cout << "\n" << which << " (" << side.path << ") breaks host rules:\n";
-      std::cout << "  " << e.title() << ": " << value << "\n";
+      std::cout << "  " << e.title() << ": " << b.shown << "\n";
     }
   if (total > 5) std::cout << "  ... and " << total - 5 << " more (orvel-host check tells each)\n";
 }
@@ -186,13 +186,13 @@ bool readSides(const DiffOptions& o, std::vector<Side>& sides) {
     // never ends.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(sides[k].path, ec)) {
-      std::cerr << "orvel-host: " << sides[k].path << ": is no module or recording file\n";
+      std::cerr << kError << sides[k].path << ": is no module or recording file\n";
       return false;
     }
     if (o.record.empty() && isRecordingFile(sides[k].path)) {
       std::string error;
       if (!readRecording(sides[k].path, &sides[k].effects, &error)) {
-        std::cerr << "orvel-host: " << error << "\n";
+        std::cerr << kError << error << "\n";
         return false;
       }
       sides[k].recorded = true;
@@ -245,18 +245,18 @@ int compareSides(const Side& oldSide, const Side& newSide, uint64_t seed, int ru
   for (const auto& [command, count] : differingOfCommand)
     if (count > kRunsShownPerCommand)
       std::cout << "\n" << command << ": " << count - kRunsShownPerCommand << " more runs differ\n";
-  if (oldSide.effects.broke) printBreaks(oldSide, "OLD");
-  if (newSide.effects.broke) printBreaks(newSide, "NEW");
+  if (oldSide.effects.broke()) printBreaks(oldSide, "OLD");
+  if (newSide.effects.broke()) printBreaks(newSide, "NEW");
 
-  bool broke = oldSide.effects.broke || newSide.effects.broke;
-  int code = broke ? kExitHostRule : differing > 0 || onlyInOne > 0 ? 1 : kExitOk;
+  bool broke = oldSide.effects.broke() || newSide.effects.broke();
+  int code = broke ? kExitHostRule : differing > 0 || onlyInOne > 0 ? kExitDiffer : kExitOk;
   std::cout << "\ndiff: " << compared << " runs compared, " << differing
             << (differing == 1 ? " differs" : " differ")
             << (onlyInOne > 0 ? ", " + std::to_string(onlyInOne) + " registered by one module only"
                               : std::string())
             << ": "
             << (code == kExitOk ? "the modules do the same (exit 0)"
-                : code == 1     ? "the modules do not do the same (exit 1)"
+                : code == kExitDiffer ? "the modules do not do the same (exit 1)"
                                 : "a module breaks a host rule (exit 3)")
             << "\n";
   std::cout.flush();
@@ -274,21 +274,20 @@ int runDiffTool(int argc, char** argv) {
   std::string drawingPath = o.files.size() > modules ? o.files[modules] : "";
 
   // The seed and the runs: a recording's, else the command line's.
-  std::optional<uint64_t> seed = o.seed;
+  std::optional<uint64_t> seed;
+  if (!readSeed(o.seed, kError, &seed)) return kExitBadInput;
   std::optional<int> runs = o.runs;
   for (const Side& s : sides) {
     if (!s.recorded) continue;
     if ((seed && *seed != s.effects.seed) || (runs && *runs != s.effects.runs)) {
-      std::cerr << "orvel-host: " << s.path << " was recorded with seed " << s.effects.seed
+      std::cerr << kError << s.path << " was recorded with seed " << s.effects.seed
                 << " and " << s.effects.runs << " runs of each command, not with these\n";
       return kExitBadInput;
     }
     seed = s.effects.seed;
     runs = s.effects.runs;
   }
-  if (!seed)
-    seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) %
-           1000000007u;
+  if (!seed) seed = clockSeed();
   if (!runs) runs = kDefaultRuns;
 
   DrawingFile drawing;
@@ -306,7 +305,7 @@ int runDiffTool(int argc, char** argv) {
   std::string fingerprint = drawingFingerprint(drawing);
   for (const Side& s : sides)
     if (s.recorded && s.effects.drawing != fingerprint) {
-      std::cerr << "orvel-host: " << s.path << " was recorded on another drawing than "
+      std::cerr << kError << s.path << " was recorded on another drawing than "
                 << (drawingPath.empty() ? "the generated one" : drawingPath) << "\n";
       return kExitBadInput;
     }
@@ -314,10 +313,12 @@ int runDiffTool(int argc, char** argv) {
   for (Side& s : sides) {
     if (s.recorded) continue;
     std::string error;
-    if (!recordModule(s.path, drawing, *seed, *runs, &s.effects, &error)) {
-      std::cerr << "orvel-host: " << error << "\n";
-      return error.find("imports host operations") != std::string::npos ? kExitHostRule
-                                                                        : kExitBadInput;
+    RecordResult made = recordModule(s.path, drawing, *seed, *runs, &s.effects, &error);
+    if (made != RecordResult::Recorded) {
+      std::cerr << kError << error << "\n";
+      // A module that imports what no host of this interface provides breaks a
+      // rule, as in check; one that cannot be loaded is bad input.
+      return made == RecordResult::ImportsMissing ? kExitHostRule : kExitBadInput;
     }
   }
   std::string drawingShown =
@@ -329,14 +330,14 @@ int runDiffTool(int argc, char** argv) {
     const Recording& r = sides[0].effects;
     std::string error;
     if (!writeRecordingFile(r, o.record, &error)) {
-      std::cerr << "orvel-host: " << error << "\n";
+      std::cerr << kError << error << "\n";
       return kExitBadInput;
     }
     std::cout << "orvel-host diff: " << r.effects.size() << " effects of " << sides[0].path
               << " (seed " << *seed << ", " << *runs << " runs of each command) written to "
               << o.record << "\n";
-    if (r.broke) printBreaks(sides[0], "the module");
-    return r.broke ? kExitHostRule : kExitOk;
+    if (r.broke()) printBreaks(sides[0], "the module");
+    return r.broke() ? kExitHostRule : kExitOk;
   }
 
   return compareSides(sides[0], sides[1], *seed, *runs, drawingPath, drawingShown);

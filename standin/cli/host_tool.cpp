@@ -17,6 +17,7 @@
 #include "standin/drawing/shown_text.h"
 #include "standin/validator/module_block.h"
 #include "standin/validator/module_fault.h"
+#include "standin/validator/module_imports.h"
 #include "standin/script/terminal_session.h"
 #include "standin/cli/standard_streams.h"
 #include "standin/host/host.h"
@@ -114,7 +115,8 @@ std::string helpText() {
       "     or written (standard output and standard error included); nothing is written\n"
       "  3  a run, or loading or unloading the plug-in, broke a rule of the host protocol\n"
       "     (the message names it: a crash, an end of the process and a run past --timeout\n"
-      "     are rules too); nothing is written (a terminal session goes on after a run's\n"
+      "     are rules too), or the plug-in imports an operation this host lacks; nothing is\n"
+      "     written (a terminal session goes on after a run's\n"
       "     broken rule, and writes --out at its end)\n"
       "  129, 130, 141, 143  stopped by SIGHUP, SIGINT, SIGPIPE or SIGTERM: temporary files\n"
       "     removed, nothing written\n"
@@ -355,6 +357,13 @@ bool reportBreaks(const std::string& place, const std::vector<standin::Violation
 // rules and its registration block. -1 to go on, else the exit code.
 int loadJudged(const std::string& pluginPath, double timeout, standin::Host& host,
                standin::LoadedPlugin& plugin) {
+  // An import this host lacks refuses the module, before a loader stops
+  // at it unnamed (as check and diff refuse it).
+  if (std::string missing = missingHostImports(pluginPath); !missing.empty()) {
+    std::cerr << "orvel-host: " << visibleBytes(pluginPath)
+              << " imports host operations that this host does not provide: " << missing << "\n";
+    return kExitHostRule;
+  }
   std::string loadError;
   watchModule();
   const std::string loading = "orvel-host: " + pluginPath + ": host rule broken while loading: ";
@@ -408,6 +417,7 @@ int runTool(ToolOptions& o) {
 
   standin::Host host;
   host.options.describeCalls = o.trace;
+  host.options.traceScanCalls = o.trace;  // only --trace shows them
   host.options.timing = o.timing == "inside" ? standin::NextTiming::FromInsideReqData
                                              : standin::NextTiming::AfterReturn;
   if (!files.drawingPath.empty()) {

@@ -17,6 +17,11 @@ char place[1024];
 size_t placeLength = 0;
 char timeoutText[64];
 std::atomic<bool> inModule{false};
+// The process that entered the module: a copy forked inside a run (a
+// line's trial copy) ends as the module makes it end, unreported.
+std::atomic<long> enteredBy{0};
+
+bool watching() { return inModule.load() && enteredBy.load() == guard::processId(); }
 
 void writeText(const char* s) { guard::writeError(s, std::strlen(s)); }
 
@@ -33,7 +38,7 @@ void writeText(const char* s) { guard::writeError(s, std::strlen(s)); }
 }
 
 void onFault(const FaultText& fault) {
-  if (inModule.load()) reportAndEnd(standin::Rule::ModuleCrashed, fault.text, fault.n);
+  if (watching()) reportAndEnd(standin::Rule::ModuleCrashed, fault.text, fault.n);
 }
 
 }  // namespace
@@ -53,6 +58,7 @@ void enterModule(const std::string& where, double timeoutSeconds) {
   std::ostringstream s;
   s << "it did not return within " << timeoutSeconds << " s (--timeout)";
   std::strncpy(timeoutText, s.str().c_str(), sizeof timeoutText - 1);
+  enteredBy.store(guard::processId());
   inModule.store(true);
   if (timeoutSeconds > 0) guard::armTimer(timeoutSeconds);
 }
@@ -65,11 +71,15 @@ void leaveModule() {
 namespace guard {
 
 void endedByModule(const char* how) {
-  if (inModule.load()) reportAndEnd(standin::Rule::ModuleEndedProcess, how, std::strlen(how));
+  if (watching()) reportAndEnd(standin::Rule::ModuleEndedProcess, how, std::strlen(how));
+}
+
+void crashedInModule(const char* how) {
+  if (watching()) reportAndEnd(standin::Rule::ModuleCrashed, how, std::strlen(how));
 }
 
 void timedOut() {
-  if (inModule.load())
+  if (watching())
     reportAndEnd(standin::Rule::RunTimedOut, timeoutText, std::strlen(timeoutText));
 }
 

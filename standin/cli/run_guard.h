@@ -34,9 +34,11 @@ void watchImage(void* handle);
 void armTimer(double seconds);  // timedOut() when it fires
 void disarmTimer();
 void writeError(const char* text, size_t n);
+long processId();
 [[noreturn]] void endNow(int code);
 // Called by the platform's side.
 void endedByModule(const char* how);
+void crashedInModule(const char* how);
 void timedOut();
 }  // namespace guard
 

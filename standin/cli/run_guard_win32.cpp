@@ -1,9 +1,9 @@
 // The tool's watch under Windows: the module's imports of the calls that
-// end the process (ExitProcess, and the C run-time's exit and _exit) are
-// pointed at the watch's own, which report the end with its exit code (a
-// program's own process-detach notice never comes: the system calls an
-// executable's TLS callbacks at attach only); the time-out by a timer-queue
-// timer.
+// end the process (ExitProcess and TerminateProcess, and the C run-time's
+// exit and _exit) are pointed at the watch's own, which report the end with
+// its exit code (a program's own process-detach notice never comes: the
+// system calls an executable's TLS callbacks at attach only); the time-out
+// by a timer-queue timer.
 #include <windows.h>
 
 #include <cctype>
@@ -27,6 +27,21 @@ void endedWith(UINT code) {
   ExitProcess(code);  // outside a run, the end the module asked for
 }
 void WINAPI exitProcess(UINT code) { endedWith(code); }
+
+// TerminateProcess on this process: an end, or with an exception's status
+// (a fail-fast, which no filter sees) a crash.
+BOOL WINAPI terminateProcess(HANDLE process, UINT code) {
+  if (GetProcessId(process) == GetCurrentProcessId()) {
+    if (code < 0xC0000000u) endedWith(code);
+    FaultText t;
+    t.add("the process ended with exception ");
+    t.hex(code);
+    t.add(" (a fail-fast, which no exception filter sees)");
+    t.text[t.n < sizeof t.text ? t.n : sizeof t.text - 1] = 0;
+    crashedInModule(t.text);
+  }
+  return TerminateProcess(process, code);
+}
 void __cdecl exitRuntime(int code) { endedWith(static_cast<UINT>(code)); }
 
 bool sameName(const char* a, const char* b) {
@@ -40,6 +55,8 @@ bool sameName(const char* a, const char* b) {
 void* replacementFor(const char* library, const char* name) {
   if (sameName(library, "kernel32.dll") && std::strcmp(name, "ExitProcess") == 0)
     return reinterpret_cast<void*>(exitProcess);
+  if (sameName(library, "kernel32.dll") && std::strcmp(name, "TerminateProcess") == 0)
+    return reinterpret_cast<void*>(terminateProcess);
   const bool runtime = sameName(library, "msvcrt.dll") || std::strncmp(library, "api-ms-win-crt", 14) == 0;
   if (runtime && (std::strcmp(name, "exit") == 0 || std::strcmp(name, "_exit") == 0))
     return reinterpret_cast<void*>(exitRuntime);
@@ -99,6 +116,8 @@ void writeError(const char* text, size_t n) {
     n -= written;
   }
 }
+
+long processId() { return static_cast<long>(GetCurrentProcessId()); }
 
 void endNow(int code) {
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));

@@ -9,10 +9,11 @@
 
 namespace standin::cli {
 
-HostState captureState(const standin::Host& host, bool withEntities) {
+HostState captureState(const standin::Host& host, bool withEntities, bool withLayerBlock) {
   HostState s;
   s.drawing = captureDrawing(host, withEntities, false);
-  s.layerBlock = host.layerBlock();
+  s.layers = host.layerTableMark();
+  if (withLayerBlock) s.layerBlock = host.layerBlock();
   s.undoSteps = host.undoSteps();
   s.messages = host.messages().size();
   s.pickAperture = host.pickAperture();
@@ -38,18 +39,17 @@ bool fieldChanges(const standin::EntityFields& x, const standin::EntityFields& y
 // moved: a run that adds a layer to a long table does not pay for it.
 class TableNumbers {
  public:
-  explicit TableNumbers(const std::vector<uint8_t>& block) : block_(block) {}
+  explicit TableNumbers(const standin::Host& host) : host_(host) {}
   bool has(int16_t number) {
     if (!read_) {
-      for (const standin::LayerSpec& l : standin::Host::layersOfBlock(block_))
-        numbers_.insert(l.number);
+      for (const standin::LayerSpec& l : host_.layers()) numbers_.insert(l.number);
       read_ = true;
     }
     return numbers_.count(number) != 0;
   }
 
  private:
-  const std::vector<uint8_t>& block_;
+  const standin::Host& host_;
   bool read_ = false;
   std::set<int16_t> numbers_;
 };
@@ -109,9 +109,8 @@ void compareById(const DrawingFile& a, const standin::Host& host, TableNumbers& 
   n->reordered = !n->changed && !n->deleted && !n->added && a.entities != now;
 }
 
-void entityChanges(const DrawingFile& a, const std::vector<uint8_t>& layerBlock,
-                   const standin::Host& host, std::vector<std::string>* out) {
-  TableNumbers numbers(layerBlock);
+void entityChanges(const DrawingFile& a, const standin::Host& host, std::vector<std::string>* out) {
+  TableNumbers numbers(host);
   EntityCounts n;
   if (!compareSideBySide(a, host, numbers, &n)) {
     n = EntityCounts();
@@ -140,14 +139,12 @@ std::string layerText(const standin::LayerSpec& l) {
   return showText(l.name) + " " + std::to_string(l.number) + " flags " + hex(l.flags);
 }
 
-void layerChanges(const HostState& before, const HostState& after, std::vector<std::string>* out) {
+void layerChanges(const HostState& before, const HostState& after, const standin::Host& host,
+                  std::vector<std::string>* out) {
   const DrawingFile &a = before.drawing, &b = after.drawing;
   std::vector<standin::LayerSpec> from, to;
   // Only the records from the first that differs are read and compared.
-  size_t first =
-      before.layerBlock == after.layerBlock
-          ? 0
-          : standin::Host::layersFromDifference(before.layerBlock, after.layerBlock, &from, &to);
+  size_t first = host.layersSince(before.layers, &from, &to);
   size_t common = std::min(from.size(), to.size());
   for (size_t i = 0; i < common; ++i) {
     const standin::LayerSpec &x = from[i], &y = to[i];
@@ -203,10 +200,14 @@ void variableChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std
 }  // namespace
 
 std::vector<std::string> describeChanges(const HostState& before, const standin::Host& host) {
-  const HostState after = captureState(host, false);
+  // The host as it now stands, but its layer table, which is read in place.
+  HostState after;
+  after.drawing = captureDrawing(host, false, false);
+  after.undoSteps = host.undoSteps();
+  after.pickAperture = host.pickAperture();
   std::vector<std::string> out;
-  entityChanges(before.drawing, after.layerBlock, host, &out);
-  layerChanges(before, after, &out);
+  entityChanges(before.drawing, host, &out);
+  layerChanges(before, after, host, &out);
   headerChanges(before.drawing, after.drawing, &out);
   variableChanges(before.drawing, after.drawing, &out);
   if (before.drawing.selection != after.drawing.selection)

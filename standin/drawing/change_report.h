@@ -13,7 +13,8 @@ namespace standin::cli {
 
 struct HostState {
   DrawingFile drawing;  // without its layers: a run on a long table reads only what changed
-  std::vector<uint8_t> layerBlock;
+  standin::Host::LayerTableMark layers;  // the layer table, to tell what changed
+  std::vector<uint8_t> layerBlock;       // its bytes, when asked for
   size_t undoSteps = 0;
   size_t messages = 0;
   int32_t pickAperture = 0;
@@ -21,7 +22,8 @@ struct HostState {
 
 // The state before a run. The entities' fields are the one copy the report
 // makes: it compares them with the host's own afterwards.
-HostState captureState(const standin::Host& host, bool withEntities = true);
+HostState captureState(const standin::Host& host, bool withEntities = true,
+                       bool withLayerBlock = false);
 
 // What changed since `before`, in the host as it now stands: one line per
 // kind of change, each starting with two blanks; "  no change" when nothing

@@ -42,12 +42,19 @@ struct DrawingFile {
 DrawingFile captureDrawing(const standin::Host& host, bool withEntities = true,
                            bool withLayers = true);
 
+// How entity objects are read: those in the writer's own layout straight
+// from the text, the rest by the JSON reader (the same drawing, the same
+// messages and places, in a third of the time); or all of them by the JSON
+// reader, which the tests compare the first with.
+enum class EntityReading { Direct, JsonReaderOnly };
+
 // Reads a drawing into `host`, which holds nothing yet. On a fault returns
 // false and sets *error to "<fileName>:<line>:<column>: what is wrong", or
 // "<fileName>: why it cannot be read"; the host is then to be dropped.
-bool loadDrawingFile(const std::string& path, standin::Host& host, std::string* error);
+bool loadDrawingFile(const std::string& path, standin::Host& host, std::string* error,
+                     EntityReading reading = EntityReading::Direct);
 bool readDrawingText(std::string_view text, const std::string& fileName, standin::Host& host,
-                     std::string* error);
+                     std::string* error, EntityReading reading = EntityReading::Direct);
 
 void writeDrawing(const standin::Host& host, TextSink& out);
 

@@ -18,6 +18,7 @@
 #include "standin/drawing/json_located.h"
 #include "standin/drawing/short_decimal.h"
 #include "standin/drawing/utf8_bytes.h"
+#include "standin/drawing/written_entity.h"
 
 namespace standin::cli {
 
@@ -147,8 +148,9 @@ struct SelectedId {
 
 class DrawingReader {
  public:
-  DrawingReader(JsonInput& in, const std::string& fileName, standin::Host& host)
-      : in_(in), fileName_(fileName), host_(host) {}
+  DrawingReader(JsonInput& in, JsonCursor& cursor, const std::string& fileName,
+                standin::Host& host, EntityReading reading)
+      : in_(in), cursor_(cursor), fileName_(fileName), host_(host), reading_(reading) {}
 
   // ---- RapidJSON's handler: every event is counted, then checked. A place
   // is the number of its event until a fault needs it as a text position.
@@ -304,13 +306,41 @@ class DrawingReader {
       case Context::Entity:
         if (!(entitySeen_ & (1u << kIdKey))) return fail(objectPlace_, "an entity without \"id\"");
         host_.addEntity(entityId_, fields_);
-        return enter(Context::Entities);
+        context_ = Context::Entities;
+        if (reading_ == EntityReading::Direct) readWrittenEntities();
+        return true;
       default:
         return false;
     }
   }
 
   bool endArray() { return enter(Context::Root); }
+
+  // The entities that follow in the writer's own layout, each whole in the
+  // cursor's buffer, read straight from it as the JSON reader and the
+  // checks above would read them, the events they would give counted. The
+  // first that is not (or whose id is taken) is left to the JSON reader,
+  // with the cursor after the '}' of the last one read, where the JSON
+  // reader's own is after an entity.
+  void readWrittenEntities() {
+    for (;;) {
+      const char* end = cursor_.restEnd();
+      const char* p = skipBlanks(cursor_.rest(), end);
+      if (p == end || *p != ',') return;
+      p = skipBlanks(p + 1, end);
+      standin::EntityId id = 0;
+      standin::EntityFields fields;
+      const char* next = readWrittenEntity(p, end, &id, &fields);
+      if (!next || host_.isLive(id)) return;
+      cursor_.skipTo(next);
+      event_ += kWrittenEntityEvents;
+      host_.addEntity(id, fields);
+    }
+  }
+  static const char* skipBlanks(const char* p, const char* end) {
+    while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+    return p;
+  }
 
   // ---- values ------------------------------------------------------------------
   bool scalar(const Value& v) {
@@ -490,8 +520,10 @@ class DrawingReader {
   }
 
   JsonInput& in_;
+  JsonCursor& cursor_;
   const std::string& fileName_;
   standin::Host& host_;
+  EntityReading reading_;
   std::string error_;
   Context context_ = Context::Top;
   uint64_t event_ = 0;                        // the events so far
@@ -513,15 +545,16 @@ class DrawingReader {
 };
 
 bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host,
-                 std::string* error) {
-  DrawingReader handler(in, fileName, host);
+                 std::string* error, EntityReading reading) {
   JsonCursor cursor(in);
+  DrawingReader handler(in, cursor, fileName, host, reading);
   // UTF-8 is checked where it matters, in the texts kept: RapidJSON's own
   // check would double the time to read a file.
   constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag;
-  // Memory set aside, to be given back when the drawing has taken the rest:
-  // the message about it needs some.
-  auto reserve = std::make_unique<char[]>(1 << 20);
+  // Room set aside, to be given back when the drawing has taken the rest:
+  // the message about it needs some. Left untouched (no bytes written), it
+  // costs a small drawing nothing.
+  std::unique_ptr<char[]> reserve(new char[1 << 20]);
   try {
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingJsonAllocator> reader;
     rapidjson::ParseResult result = reader.Parse<kFlags>(cursor, handler);
@@ -555,24 +588,25 @@ bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host
 
 }  // namespace
 
-bool loadDrawingFile(const std::string& path, standin::Host& host, std::string* error) {
+bool loadDrawingFile(const std::string& path, standin::Host& host, std::string* error,
+                     EntityReading reading) {
   if (path == "-") {
     // Standard input is read whole first: a pipe cannot be read twice,
     // and a fault's place is found by reading again.
     std::string text;
     if (!readStandardInput(&text, error)) return false;
-    return readDrawingText(text, "<stdin>", host, error);
+    return readDrawingText(text, "<stdin>", host, error, reading);
   }
   InputFile file;
   if (!file.open(path, error)) return false;
   JsonInput in(file.fd());
-  return readDrawing(in, path, host, error);
+  return readDrawing(in, path, host, error, reading);
 }
 
 bool readDrawingText(std::string_view text, const std::string& fileName, standin::Host& host,
-                     std::string* error) {
+                     std::string* error, EntityReading reading) {
   JsonInput in(text);
-  return readDrawing(in, fileName, host, error);
+  return readDrawing(in, fileName, host, error, reading);
 }
 
 }  // namespace standin::cli

@@ -86,14 +86,29 @@ class Writer {
 
   void floatValue(uint32_t bits) {
     if (isFiniteBits(bits)) {
-      // formatFloatBits' text, without a string of its own for each value.
-      float value;
-      std::memcpy(&value, &bits, sizeof value);
-      char buffer[48];
-      char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-      text_.append(buffer, end);
-      if (std::find_if(buffer, end, [](char c) { return c == '.' || c == 'e'; }) == end)
-        text_ += ".0";
+      // formatFloatBits' text, without a string of its own for each value,
+      // and made once for each value: a drawing holds few widths and
+      // stretches, and to_chars costs some 600 instructions a number.
+      FloatText& known = floats_[(bits * 0x9e3779b1u) >> (32 - kFloatTextsLog2)];
+      if (known.length == 0 || known.bits != bits) {
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        char buffer[48];
+        char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        if (std::find_if(buffer, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+          *end++ = '.';
+          *end++ = '0';
+        }
+        size_t length = static_cast<size_t>(end - buffer);
+        if (length > sizeof known.text) {  // no float's shortest text is this long
+          text_.append(buffer, length);
+          return;
+        }
+        known.bits = bits;
+        known.length = static_cast<uint8_t>(length);
+        std::memcpy(known.text, buffer, length);
+      }
+      text_.append(known.text, known.length);
     } else {
       std::string text = formatFloatBits(bits);
       text_ += '"';
@@ -113,6 +128,15 @@ class Writer {
  private:
   TextSink& sink_;
   std::string text_;
+  // The texts of floats written so far, one for each of 64 places chosen by
+  // the bits (a text of length 0: none yet).
+  static constexpr unsigned kFloatTextsLog2 = 6;
+  struct FloatText {
+    uint32_t bits = 0;
+    uint8_t length = 0;
+    char text[27];
+  };
+  FloatText floats_[1u << kFloatTextsLog2];
 };
 
 }  // namespace

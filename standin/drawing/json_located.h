@@ -51,6 +51,15 @@ class JsonCursor {
       if (++pos_ >= end_) atBufferEnd();
   }
   uint64_t offset() const;
+  // The unread part of the buffer, for a reader of its own that takes whole
+  // tokens from it and then moves the cursor past them (skipTo, at most to
+  // restEnd()).
+  const char* rest() const { return pos_; }
+  const char* restEnd() const { return end_; }
+  void skipTo(const char* p) {
+    pos_ = p;
+    if (pos_ >= end_) atBufferEnd();
+  }
   // The reader never writes into its input.
   Ch* PutBegin() { return nullptr; }
   void Put(Ch) {}

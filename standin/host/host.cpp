@@ -6,6 +6,7 @@
 
 #include "standin/model/record_layout.h"
 #include "standin/operations/host_core.h"
+#include "standin/operations/platform_port.h"
 
 namespace standin {
 
@@ -105,6 +106,14 @@ size_t Host::layersFromDifference(const std::vector<uint8_t>& a, const std::vect
                                   std::vector<LayerSpec>* aFrom, std::vector<LayerSpec>* bFrom) {
   return LayerTable::layersFromDifference(a, b, aFrom, bFrom);
 }
+Host::LayerTableMark Host::layerTableMark() const { return impl_->drawing.layers.mark(); }
+size_t Host::layersSince(const LayerTableMark& mark, std::vector<LayerSpec>* was,
+                         std::vector<LayerSpec>* is) const {
+  return impl_->drawing.layers.layersSince(mark, was, is);
+}
+bool Host::layerBlockChangedSince(const LayerTableMark& mark) const {
+  return impl_->drawing.layers.changedSince(mark);
+}
 std::vector<LayerSpec> Host::layersOfBlock(const std::vector<uint8_t>& block) {
   size_t first;
   return LayerTable::layersFrom(block.data(), block.size(), 0, &first);
@@ -126,6 +135,9 @@ std::vector<EntityId> Host::selection() const { return impl_->drawing.selection.
 int32_t Host::pickAperture() const { return impl_->pickAperture; }
 std::vector<std::string> Host::messages() const { return impl_->messages; }
 DrawingState Host::snapshot() const { return impl_->drawing.snapshot(); }
+void Host::snapshot(DrawingState* into) const { impl_->drawing.snapshot(into); }
+
+bool Host::formerRecordPlace(const void* address) { return inRetiredRecordPages(address); }
 
 size_t Host::undoSteps() const { return impl_->undo.steps(); }
 bool Host::undo() {

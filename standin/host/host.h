@@ -37,6 +37,7 @@
 #include "standin/interface/rules.h"
 #include "standin/interface/system.h"
 #include "standin/model/entity.h"
+#include "standin/model/layer_table.h"
 #include "standin/model/request_kinds.h"
 #include "standin/model/run.h"
 
@@ -53,6 +54,10 @@ class Host {
 
   static Host* current();
   HostOptions options;
+
+  // Whether an address lies where entity records lay before they last moved
+  // (RecordMoves), unreadable now. Safe in a fault handler.
+  static bool formerRecordPlace(const void* address);
 
   // ---- the drawing -------------------------------------------------------
   // Room for `entities` more entities, with ids up to `highestId`, taken at
@@ -85,6 +90,14 @@ class Host {
   static size_t layersFromDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
                                      std::vector<LayerSpec>* aFrom, std::vector<LayerSpec>* bFrom);
   static std::vector<LayerSpec> layersOfBlock(const std::vector<uint8_t>& block);
+  // The layer table as it stands, and later what changed since: as
+  // layersFromDifference tells it of the blocks then and now, at the cost of
+  // what changed while no module has been given the block (no copy made).
+  using LayerTableMark = LayerTable::Mark;
+  LayerTableMark layerTableMark() const;
+  size_t layersSince(const LayerTableMark& mark, std::vector<LayerSpec>* was,
+                     std::vector<LayerSpec>* is) const;
+  bool layerBlockChangedSince(const LayerTableMark& mark) const;
   int16_t nextLayerNr() const;
   int16_t curColor() const;
   int16_t curLayer() const;
@@ -97,6 +110,7 @@ class Host {
   // UpdScreenTools (none before the first).
   std::optional<int16_t> toolsCurColor() const;
   DrawingState snapshot() const;
+  void snapshot(DrawingState* into) const;  // the same, into storage kept from before
 
   // ---- undo ---------------------------------------------------------------
   size_t undoSteps() const;

@@ -10,10 +10,53 @@ namespace standin {
 
 uint8_t* RecordStore::allocateInNewChunk() {
   // Left uninitialised: a record is filled or copied before it is handed out.
-  chunks_.emplace_back(new (std::align_val_t{kRecordAlign}) uint8_t[kChunkRecords * kEntitySize]);
-  chunkAt_[reinterpret_cast<uintptr_t>(chunks_.back().get())] = chunks_.size() - 1;
+  const size_t records = std::max<size_t>(nextChunk_, 1);
+  nextChunk_ = kChunkRecords;
+  const size_t bytes = records * kEntitySize;
+  uint8_t* chunk = source_ != nullptr ? source_->take(bytes)
+                                      : new (std::align_val_t{kRecordAlign}) uint8_t[bytes];
+  chunks_.push_back({chunk, records});
+  chunkAt_[reinterpret_cast<uintptr_t>(chunk)] = chunks_.size() - 1;
+  usedInLast_ = 1;
+  return chunk;
+}
+
+void RecordStore::freeChunks() {
+  for (const Chunk& c : chunks_) {
+    if (source_ != nullptr)
+      source_->give(c.at, c.bytes());
+    else
+      ::operator delete[](c.at, std::align_val_t{kRecordAlign});
+  }
+  chunks_.clear();
+  chunkAt_.clear();
+  free_.clear();
   usedInLast_ = 0;
-  return chunks_.back().get() + kEntitySize * usedInLast_++;
+}
+
+RecordStore& RecordStore::operator=(RecordStore&& other) noexcept {
+  if (this == &other) return *this;
+  freeChunks();
+  source_ = other.source_;
+  nextChunk_ = other.nextChunk_;
+  chunks_ = std::move(other.chunks_);
+  chunkAt_ = std::move(other.chunkAt_);
+  usedInLast_ = other.usedInLast_;
+  free_ = std::move(other.free_);
+  other.chunks_.clear();
+  other.chunkAt_.clear();
+  other.free_.clear();
+  other.usedInLast_ = 0;
+  return *this;
+}
+
+std::vector<RecordStore::Chunk> RecordStore::giveUpChunks() {
+  std::vector<Chunk> out = std::move(chunks_);
+  chunks_.clear();
+  chunkAt_.clear();
+  free_.clear();
+  usedInLast_ = 0;
+  return out;
 }
 
 bool RecordStore::contains(const void* p) const {
@@ -22,12 +65,27 @@ bool RecordStore::contains(const void* p) const {
   if (it == chunkAt_.begin()) return false;
   --it;
   uintptr_t off = a - it->first;
-  size_t used = it->second + 1 == chunks_.size() ? usedInLast_ : kChunkRecords;
+  size_t used = it->second + 1 == chunks_.size() ? usedInLast_ : chunks_[it->second].records;
   return off < used * kEntitySize && off % kEntitySize == 0;
 }
 
+void Selection::denseBelow(size_t limit) {
+  if (limit <= denseLimit_) return;
+  denseLimit_ = limit;
+  for (auto it = sparse_.begin(); it != sparse_.end();) {
+    if (*it >= denseLimit_) {
+      ++it;
+      continue;
+    }
+    EntityId id = *it;
+    it = sparse_.erase(it);
+    if (id >= dense_.size()) dense_.resize(std::max<size_t>(id + 1, dense_.size() * 2), 0);
+    dense_[id] = 1;
+  }
+}
+
 bool Selection::insert(EntityId id) {
-  if (id >= kDense) return sparse_.insert(id).second;
+  if (id >= denseLimit_) return sparse_.insert(id).second;
   if (id >= dense_.size()) dense_.resize(std::max<size_t>(id + 1, dense_.size() * 2), 0);
   if (dense_[id]) return false;
   dense_[id] = 1;
@@ -35,7 +93,7 @@ bool Selection::insert(EntityId id) {
 }
 
 bool Selection::erase(EntityId id) {
-  if (id >= kDense) return sparse_.erase(id) != 0;
+  if (id >= denseLimit_) return sparse_.erase(id) != 0;
   if (id >= dense_.size() || !dense_[id]) return false;
   dense_[id] = 0;
   return true;
@@ -47,12 +105,13 @@ void Selection::remove(EntityId id) {
 
 void Selection::clear() {
   for (EntityId id : order_)
-    if (id < kDense) dense_[id] = 0;
+    if (id < denseLimit_) dense_[id] = 0;
   sparse_.clear();
   order_.clear();
 }
 
-Drawing::Drawing() : header_(std::make_unique<uint8_t[]>(kHeaderSize)) {
+Drawing::Drawing(size_t flatAtLeast)
+    : flatAtLeast_(flatAtLeast), header_(std::make_unique<uint8_t[]>(kHeaderSize)) {
   for (size_t off = 0; off < kHeaderSize; ++off) header_[off] = headerPattern(off);
   storeAt<int16_t>(header_.get(), xp::header::kCurColor, 0);
   storeAt<int16_t>(header_.get(), xp::header::kCurLayer, 0);
@@ -65,12 +124,13 @@ uint32_t Drawing::add(EntityId id, const EntityFields& f) {
   uint8_t* r = store.allocate();
   fillRecord(r, id, slot, f);
   slots.push_back({id, r, true});
-  if (id < kDense) {
+  selection.denseBelow(denseLimit());
+  if (id < denseLimit()) {
     if (id >= denseSlot_.size()) {
       // As the screen's slots: the room doubles, only what is used is filled.
       if (id >= denseSlot_.capacity())
         denseSlot_.reserve(std::max<size_t>(id + 1, denseSlot_.capacity() * 2));
-      denseSlot_.resize(std::min<size_t>(denseSlot_.capacity(), size_t{id} + 4096), kNoSlot);
+      growDense(std::min<size_t>(denseSlot_.capacity(), size_t{id} + 4096));
     }
     denseSlot_[id] = slot;
   } else {
@@ -80,14 +140,30 @@ uint32_t Drawing::add(EntityId id, const EntityFields& f) {
   return slot;
 }
 
+void Drawing::growDense(size_t size) {
+  if (size <= denseSlot_.size()) return;
+  denseSlot_.resize(size, kNoSlot);
+  for (auto it = sparseSlot_.begin(); it != sparseSlot_.end();) {
+    if (it->first < denseSlot_.size()) {
+      denseSlot_[it->first] = it->second;
+      it = sparseSlot_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void Drawing::reserve(size_t entities, EntityId highestId) {
   slots.reserve(slots.size() + entities);
-  if (highestId < kDense && highestId >= denseSlot_.size())
-    denseSlot_.resize(highestId + 1, kNoSlot);
+  store.expect(entities);
+  if (highestId < std::max(flatAtLeast_, 2 * (slots.size() + entities) + 2)) {
+    denseSlot_.reserve(size_t{highestId} + 1);
+    growDense(size_t{highestId} + 1);
+  }
 }
 
 std::optional<uint32_t> Drawing::slotOfSparse(EntityId id) const {
-  if (id < kDense) return std::nullopt;  // beyond the flat table: no such entity
+  if (sparseSlot_.empty()) return std::nullopt;
   auto it = sparseSlot_.find(id);
   if (it == sparseSlot_.end()) return std::nullopt;
   return it->second;
@@ -154,6 +230,13 @@ std::optional<size_t> Drawing::changedRecordByte(uint32_t slot) const {
 
 DrawingState Drawing::snapshot() const {
   DrawingState st;
+  snapshot(&st);
+  return st;
+}
+
+void Drawing::snapshot(DrawingState* into) const {
+  DrawingState& st = *into;
+  st.entities.clear();
   st.entities.reserve(slots.size());
   for (const Slot& s : slots) {
     if (!s.live) continue;
@@ -162,8 +245,8 @@ DrawingState Drawing::snapshot() const {
     st.entities.emplace_back(s.id, b);
   }
   std::memcpy(st.header.data(), header_.get(), kHeaderSize);
-  st.layerBlock = layers.copy();
-  return st;
+  const uint8_t* block = layers.data();
+  st.layerBlock.assign(block, block + layers.size());
 }
 
 }  // namespace standin

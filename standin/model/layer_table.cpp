@@ -16,21 +16,32 @@ constexpr size_t kNextNrAt = xp::layers::kNextLayerNr;
 
 size_t paddedLength(size_t nameLength) { return (kNameAt + nameLength + 1 + 3) & ~size_t{3}; }
 
-// One record with the host's bytes (8..9 and the padding) set to the pattern.
+// One record at `at` with the host's bytes (8..9 and the padding) set to the
+// pattern.
+void writeRecord(uint8_t* block, size_t at, const LayerSpec& l) {
+  size_t len = paddedLength(l.name.size());
+  for (size_t i = 0; i < len; ++i) block[at + i] = layerBlockPattern(at + i);
+  storeAt(block + at, xp::layers::kRecLen, static_cast<int32_t>(len));
+  storeAt(block + at, xp::layers::kLayerNr, l.number);
+  storeAt(block + at, xp::layers::kLayerFlags, l.flags);
+  std::memcpy(block + at + kNameAt, l.name.data(), l.name.size());
+  block[at + kNameAt + l.name.size()] = 0;
+}
+
 void appendRecord(std::vector<uint8_t>& out, const LayerSpec& l) {
   size_t at = out.size();
-  size_t len = paddedLength(l.name.size());
-  out.resize(at + len);
-  for (size_t i = 0; i < len; ++i) out[at + i] = layerBlockPattern(at + i);
-  storeAt(out.data() + at, xp::layers::kRecLen, static_cast<int32_t>(len));
-  storeAt(out.data() + at, xp::layers::kLayerNr, l.number);
-  storeAt(out.data() + at, xp::layers::kLayerFlags, l.flags);
-  std::memcpy(out.data() + at + kNameAt, l.name.data(), l.name.size());
-  out[at + kNameAt + l.name.size()] = 0;
+  out.resize(at + paddedLength(l.name.size()));
+  writeRecord(out.data(), at, l);
 }
 
 void appendEndMarker(std::vector<uint8_t>& out) {
   for (int i = 0; i < 4; ++i) out.push_back(0);
+}
+
+// A record's name: up to its NUL, within the record.
+std::string_view nameAt(const uint8_t* bytes, size_t at, size_t len) {
+  const char* name = reinterpret_cast<const char*>(bytes + at + kNameAt);
+  return std::string_view(name, strnlen(name, len - kNameAt));
 }
 
 }  // namespace
@@ -49,16 +60,57 @@ void LayerTable::build(const std::vector<LayerSpec>& layers, int16_t nextLayerNr
 void LayerTable::take(std::vector<uint8_t> bytes) {
   size_ = bytes.size();
   // Exactly as long as the content (one byte when empty, so it is an allocation).
-  bytes_ = std::make_unique<uint8_t[]>(std::max<size_t>(size_, 1));
+  capacity_ = std::max<size_t>(size_, 1);
+  bytes_.reset(new uint8_t[capacity_]);
+  bytes_[0] = 0;
   if (size_ != 0) std::memcpy(bytes_.get(), bytes.data(), size_);
 }
 
+void LayerTable::reallocate(size_t capacity) {
+  std::unique_ptr<uint8_t[]> moved(new uint8_t[capacity]);
+  std::memcpy(moved.get(), bytes_.get(), std::min(size_, capacity));
+  bytes_ = std::move(moved);
+  capacity_ = capacity;
+}
+
 void LayerTable::setRaw(std::vector<uint8_t> bytes) {
+  if (tracked()) keepForMarks();
   take(std::move(bytes));
+  ++epoch_;
+  ++version_;
+  marked_ = false;
+  numbers_.clear();
+  numbersBuilt_ = false;
+  heldBuilt_ = false;
   hostBytes_.clear();
+  hostBytesChecked_ = 0;
   noteHostBytes(0, std::min(kNextNrAt, size_));
-  for (const Record& r : records()) noteRecordHostBytes(r);
-  noteHostBytes(endOffset(), size_);  // the end marker and whatever follows it
+  records_ = 0;
+  end_ = walk(bytes_.get(), size_, [&](size_t at, size_t len) {
+    noteRecordHostBytes({at, len, std::string(nameAt(bytes_.get(), at, len))});
+    ++records_;
+    return true;
+  });
+  end_ = std::min(end_, size_);
+  // Ended by an end marker that ends the block.
+  wellFormed_ = end_ + 4 == size_ && loadAt<int32_t>(bytes_.get(), end_) == 0;
+  noteHostBytes(end_, size_);  // the end marker and whatever follows it
+}
+
+void LayerTable::keepForMarks() {
+  if (marked_) untracked_.emplace_back(epoch_, copy());
+}
+
+uint8_t* LayerTable::handOut() {
+  if (tracked()) keepForMarks();
+  // From now on exactly as long as its content: a read past the end marker
+  // is a read past the allocation.
+  if (capacity_ != std::max<size_t>(size_, 1)) reallocate(std::max<size_t>(size_, 1));
+  handedOut_ = true;
+  numbers_.clear();
+  numbersBuilt_ = false;
+  heldBuilt_ = false;
+  return bytes_.get();
 }
 
 void LayerTable::noteHostBytes(size_t from, size_t to) {
@@ -77,8 +129,8 @@ void LayerTable::noteRecordHostBytes(const Record& r) {
 // visit(offset, length) returns false to stop; the name is read only by
 // who needs it (nameAt).
 template <typename Visit>
-size_t LayerTable::walk(const uint8_t* bytes, size_t size, Visit visit) {
-  size_t at = kFirstRecord;
+size_t LayerTable::walk(const uint8_t* bytes, size_t size, Visit visit, size_t from) {
+  size_t at = std::max(from, kFirstRecord);
   while (at + 4 <= size) {
     int32_t len = loadAt<int32_t>(bytes, at);
     if (len == 0) break;
@@ -89,13 +141,6 @@ size_t LayerTable::walk(const uint8_t* bytes, size_t size, Visit visit) {
   return at;
 }
 
-namespace {
-// A record's name: up to its NUL, within the record.
-std::string_view nameAt(const uint8_t* bytes, size_t at, size_t len) {
-  const char* name = reinterpret_cast<const char*>(bytes + at + kNameAt);
-  return std::string_view(name, strnlen(name, len - kNameAt));
-}
-}  // namespace
 
 std::vector<LayerTable::Record> LayerTable::records() const {
   std::vector<Record> out;
@@ -107,6 +152,7 @@ std::vector<LayerTable::Record> LayerTable::records() const {
 }
 
 size_t LayerTable::endOffset() const {
+  if (tracked()) return end_;
   size_t end = kFirstRecord;
   walk(bytes_.get(), size_, [&](size_t at, size_t len) {
     end = at + len;
@@ -155,6 +201,21 @@ size_t LayerTable::layersFromDifference(const std::vector<uint8_t>& a,
 }
 
 std::optional<int16_t> LayerTable::numberOf(std::string_view name) const {
+  // Tracked, the index answers as the walk would: the walk's first record
+  // whose name, read up to its NUL, is the name (which has no NUL).
+  if (tracked() && name.find('\0') == std::string_view::npos) {
+    if (!numbersBuilt_) {
+      walk(bytes_.get(), size_, [&](size_t at, size_t len) {
+        numbers_.emplace(nameAt(bytes_.get(), at, len),
+                         loadAt<int16_t>(bytes_.get(), at + xp::layers::kLayerNr));
+        return true;
+      });
+      numbersBuilt_ = true;
+    }
+    auto it = numbers_.find(std::string(name));
+    if (it == numbers_.end()) return std::nullopt;
+    return it->second;
+  }
   std::optional<int16_t> number;
   const uint8_t* bytes = bytes_.get();
   walk(bytes, size_, [&](size_t at, size_t len) {
@@ -175,14 +236,27 @@ int16_t LayerTable::nextLayerNr() const {
   return size_ >= kNextNrAt + 2 ? loadAt<int16_t>(bytes_.get(), kNextNrAt) : int16_t{0};
 }
 
-std::optional<int16_t> LayerTable::freeNumber() const {
-  // Every number a layer holds, marked once: a walk, then a look each.
+std::vector<bool> LayerTable::heldNumbers() const {
   std::vector<bool> held(1u << 16);
   const uint8_t* bytes = bytes_.get();
   walk(bytes, size_, [&](size_t at, size_t) {
     held[static_cast<uint16_t>(loadAt<int16_t>(bytes, at + xp::layers::kLayerNr))] = true;
     return true;
   });
+  return held;
+}
+
+std::optional<int16_t> LayerTable::freeNumber() const {
+  // Every number a layer holds, marked once: a walk, then a look each.
+  // Tracked, the marks are kept, and each append adds its own.
+  std::vector<bool> walked;
+  if (tracked() && !heldBuilt_) {
+    held_ = heldNumbers();
+    heldBuilt_ = true;
+  } else if (!tracked()) {
+    walked = heldNumbers();
+  }
+  const std::vector<bool>& held = tracked() ? held_ : walked;
   int32_t next = nextLayerNr();
   int32_t start = next > 1 ? next : kFirstFreeLayerNr;
   for (int32_t n = start; n <= INT16_MAX; ++n)
@@ -192,32 +266,135 @@ std::optional<int16_t> LayerTable::freeNumber() const {
   return std::nullopt;
 }
 
+namespace {
+// The next number stays a layer number: after the highest, the first free one.
+int16_t nextAfter(int16_t number) {
+  return static_cast<int16_t>(number == INT16_MAX ? LayerTable::kFirstFreeLayerNr : number + 1);
+}
+}  // namespace
+
 std::optional<int16_t> LayerTable::append(const std::string& name) {
   std::optional<int16_t> free = freeNumber();
   if (!free) return std::nullopt;
   int16_t number = *free;
+  if (tracked()) return appendTracked(name, number);
   size_t end = endOffset();
-  std::vector<uint8_t> out(bytes_.get(), bytes_.get() + end);
+  std::vector<uint8_t> out;
+  out.reserve(std::max(end, kFirstRecord) + paddedLength(name.size()) + 4);
+  out.assign(bytes_.get(), bytes_.get() + end);
   if (out.size() < kFirstRecord) out.resize(kFirstRecord, 0);
-  // The next number stays a layer number: after the highest, the first free one.
-  storeAt(out.data(), kNextNrAt,
-          static_cast<int16_t>(number == INT16_MAX ? kFirstFreeLayerNr : number + 1));
+  storeAt(out.data(), kNextNrAt, nextAfter(number));
+  size_t at = out.size();
   appendRecord(out, {name, number, 0});
-  Record added{end, paddedLength(name.size()), name};
+  Record added{at, paddedLength(name.size()), name};
   appendEndMarker(out);
   // The host bytes before the new record keep what was noted for them; those
-  // after it move with the end marker.
-  std::erase_if(hostBytes_, [end](const auto& hb) { return hb.first >= end; });
+  // after it move with the end marker (the notes are in the order of their
+  // offsets).
+  while (!hostBytes_.empty() && hostBytes_.back().first >= end) hostBytes_.pop_back();
+  hostBytesChecked_ = std::min(hostBytesChecked_, hostBytes_.size());
   take(std::move(out));
   noteRecordHostBytes(added);
   noteHostBytes(size_ - 4, size_);
+  ++version_;
+  return number;
+}
+
+// No module has the block's address, so it need not move: it grows in place
+// (its room doubled when full), its records, then the new one, then the end
+// marker that ends the block, as a tracked table is.
+int16_t LayerTable::appendTracked(const std::string& name, int16_t number) {
+  size_t at = end_, length = paddedLength(name.size());
+  size_t size = at + length + 4;
+  if (size > capacity_) reallocate(std::max(size, 2 * capacity_));
+  storeAt(bytes_.get(), kNextNrAt, nextAfter(number));
+  writeRecord(bytes_.get(), at, {name, number, 0});
+  std::memset(bytes_.get() + at + length, 0, 4);
+  size_ = size;
+  // The old end marker's notes give way to the record's.
+  while (!hostBytes_.empty() && hostBytes_.back().first >= at) hostBytes_.pop_back();
+  hostBytesChecked_ = std::min(hostBytesChecked_, hostBytes_.size());
+  noteRecordHostBytes({at, length, name});
+  noteHostBytes(size_ - 4, size_);
+  ++version_;
+  end_ = at + length;
+  ++records_;
+  // The first record of this name is the one before it, if any.
+  if (numbersBuilt_) numbers_.emplace(name.substr(0, strnlen(name.c_str(), name.size())), number);
+  if (heldBuilt_) held_[static_cast<uint16_t>(number)] = true;
   return number;
 }
 
 std::optional<size_t> LayerTable::changedHostByte() const {
-  for (const auto& [offset, value] : hostBytes_)
-    if (offset >= size_ || bytes_[offset] != value) return offset;
+  size_t from = tracked() ? hostBytesChecked_ : 0;
+  for (size_t i = from; i < hostBytes_.size(); ++i) {
+    const auto& [offset, value] = hostBytes_[i];
+    if (offset >= size_ || bytes_[offset] != value) {
+      if (tracked()) hostBytesChecked_ = i;
+      return offset;
+    }
+  }
+  if (tracked()) hostBytesChecked_ = hostBytes_.size();
   return std::nullopt;
+}
+
+LayerTable::Mark LayerTable::mark() const {
+  Mark m;
+  m.epoch = epoch_;
+  m.version = version_;
+  m.tracked = tracked();
+  m.nextLayerNr = nextLayerNr();
+  if (m.tracked) {
+    m.end = end_;
+    m.records = records_;
+    marked_ = true;
+  } else {
+    m.block = copy();
+  }
+  return m;
+}
+
+std::vector<uint8_t> LayerTable::blockAt(const Mark& m) const {
+  if (!m.tracked) return m.block;
+  // Between the mark and that copy the host only appended records: the
+  // block then was the copy's bytes up to the mark's end marker.
+  for (const auto& [epoch, block] : untracked_) {
+    if (epoch != m.epoch) continue;
+    std::vector<uint8_t> then(block.begin(), block.begin() + std::min(m.end, block.size()));
+    if (then.size() >= kNextNrAt + 2) storeAt(then.data(), kNextNrAt, m.nextLayerNr);
+    appendEndMarker(then);
+    return then;
+  }
+  return {};  // no mark of an epoch is taken without its copy being kept
+}
+
+size_t LayerTable::layersSince(const Mark& m, std::vector<LayerSpec>* was,
+                               std::vector<LayerSpec>* is) const {
+  was->clear();
+  is->clear();
+  if (m.tracked && tracked() && m.epoch == epoch_) {
+    if (m.version == version_) return 0;
+    // Only records were appended after the mark's: the blocks differ from
+    // its end marker on, where the block then has no record left.
+    walk(
+        bytes_.get(), size_,
+        [&](size_t at, size_t len) {
+          is->push_back({std::string(nameAt(bytes_.get(), at, len)),
+                         loadAt<int16_t>(bytes_.get(), at + xp::layers::kLayerNr),
+                         loadAt<uint16_t>(bytes_.get(), at + xp::layers::kLayerFlags)});
+          return true;
+        },
+        m.end);
+    return m.records;
+  }
+  std::vector<uint8_t> then = blockAt(m), now = copy();
+  if (then == now) return 0;
+  return layersFromDifference(then, now, was, is);
+}
+
+bool LayerTable::changedSince(const Mark& m) const {
+  if (m.tracked && tracked() && m.epoch == epoch_) return m.version != version_;
+  return blockAt(m) != copy();
 }
 
 }  // namespace standin

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "standin/model/entity.h"
@@ -22,7 +23,13 @@ class LayerTable {
   void build(const std::vector<LayerSpec>& layers, int16_t nextLayerNr);
   void setRaw(std::vector<uint8_t> bytes);
 
-  uint8_t* data() { return bytes_.get(); }
+  // The block's address for a module (GetIBlk). From then on, for the rest
+  // of this table's life, any byte of it may change whenever a module runs,
+  // and every check and lookup reads the whole block. Until then only the
+  // host has written it, and the table keeps what it wrote: where the
+  // records end, their names, which host bytes have been checked since, so
+  // that each operation costs what it changes (tracked()).
+  uint8_t* handOut();
   const uint8_t* data() const { return bytes_.get(); }
   size_t size() const { return size_; }
   std::vector<uint8_t> copy() const {
@@ -47,10 +54,29 @@ class LayerTable {
                                      std::vector<LayerSpec>* aFrom, std::vector<LayerSpec>* bFrom);
   // The number of the first layer of that name, as the walk finds it.
   std::optional<int16_t> numberOf(std::string_view name) const;
+
+  // The table as it stands, to tell afterwards what changed: while it is
+  // tracked, where its records end (nothing copied); else a copy of its
+  // bytes.
+  struct Mark {
+    uint64_t epoch = 0;    // setRaw's count
+    uint64_t version = 0;  // the host's changes' count
+    bool tracked = false;
+    size_t end = 0, records = 0;
+    int16_t nextLayerNr = 0;
+    std::vector<uint8_t> block;  // when not tracked
+  };
+  Mark mark() const;
+  // What changed since `m`, as layersFromDifference tells it of the block
+  // then and now: the index of the first record that differs, and the
+  // layers of each from there.
+  size_t layersSince(const Mark& m, std::vector<LayerSpec>* was, std::vector<LayerSpec>* is) const;
+  // Whether any byte of the block differs from the block at `m`.
+  bool changedSince(const Mark& m) const;
   int16_t nextLayerNr() const;
 
-  // Appends a layer before the end marker (the block moves); returns its
-  // number: nextLayerNr, or where another layer holds that, the next number
+  // Appends a layer before the end marker (the block moves, if a module has
+  // been given it); returns its number: nextLayerNr, or where another layer holds that, the next number
   // up that none holds (after 32767 from 256 on). None when every number is
   // held: nothing is added.
   std::optional<int16_t> append(const std::string& name);
@@ -58,8 +84,14 @@ class LayerTable {
   std::optional<int16_t> freeNumber() const;
   static constexpr int32_t kFirstFreeLayerNr = 256;  // after MERGE (0) and STANDARD (1)
 
-  // The first host byte that no longer holds what the host put there.
+  // The first host byte that no longer holds what the host put there. While
+  // the table is tracked, only the host bytes noted since the last call that
+  // found them unchanged are read: nothing else can have written the others.
   std::optional<size_t> changedHostByte() const;
+
+  // No module has been given the block, and its records end at an end
+  // marker that ends the block.
+  bool tracked() const { return !handedOut_ && wellFormed_; }
 
  private:
   // Where the walk stopped: the end marker's offset, or where the block
@@ -68,14 +100,39 @@ class LayerTable {
   // Calls visit(offset, length) for each record until it returns false;
   // returns where the walk stopped.
   template <typename Visit>
-  static size_t walk(const uint8_t* bytes, size_t size, Visit visit);
+  static size_t walk(const uint8_t* bytes, size_t size, Visit visit, size_t from = 0);
+  // The block at `m` when it was tracked then but is no more, from the copy
+  // kept when its epoch stopped being tracked.
+  std::vector<uint8_t> blockAt(const Mark& m) const;
+  // Keeps the block as it stands for the marks of this epoch, which is no
+  // longer tracked from now on.
+  void keepForMarks();
   void take(std::vector<uint8_t> bytes);
+  void reallocate(size_t capacity);  // the block moves
+  int16_t appendTracked(const std::string& name, int16_t number);
+  std::vector<bool> heldNumbers() const;  // by number, whether a layer holds it
   void noteHostBytes(size_t from, size_t to);
   void noteRecordHostBytes(const Record& r);
 
   std::unique_ptr<uint8_t[]> bytes_;
   size_t size_ = 0;
-  std::vector<std::pair<uint32_t, uint8_t>> hostBytes_;  // offset, what it holds
+  size_t capacity_ = 0;  // more than size_ only while tracked
+  std::vector<std::pair<uint32_t, uint8_t>> hostBytes_;  // offset, what it holds, by offset
+
+  bool handedOut_ = false;
+  bool wellFormed_ = false;
+  uint64_t epoch_ = 0, version_ = 0;
+  size_t end_ = 0, records_ = 0;  // where the records end, and how many: when tracked
+  mutable size_t hostBytesChecked_ = 0;  // hostBytes_ found unchanged, when tracked
+  mutable bool marked_ = false;           // a mark of this epoch was taken
+  // The first record of each name, by name: built by the first lookup, when tracked.
+  mutable std::unordered_map<std::string, int16_t> numbers_;
+  mutable bool numbersBuilt_ = false;
+  // The numbers layers hold: built by the first append, when tracked.
+  mutable std::vector<bool> held_;
+  mutable bool heldBuilt_ = false;
+  // The block as it stood when an epoch that had marks stopped being tracked.
+  std::vector<std::pair<uint64_t, std::vector<uint8_t>>> untracked_;
 };
 
 }  // namespace standin

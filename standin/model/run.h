@@ -102,9 +102,9 @@ struct Violation {
   // answers in the order the run took them; the request it was for (its
   // index in RunReport::requests), none for GetColorNr or a lean run; and
   // for a typed number of the right kind, why the host could not read it.
-  std::optional<size_t> answer;
-  std::optional<size_t> request;
-  std::string why;
+  std::optional<size_t> answer{};
+  std::optional<size_t> request{};
+  std::string why{};
   const char* message() const { return ruleMessage(rule); }
 };
 
@@ -125,8 +125,18 @@ struct RunReport {
   size_t count(const std::string& op) const;
 };
 
+// When the host moves every entity record to a new place (the content the
+// same) and makes the old places unreadable, so that a record address a
+// module keeps beyond its scan call, or its pick's next step, shows.
+enum class RecordMoves {
+  Stay,           // records stay where they were made
+  BetweenRuns,    // at the start of every run
+  AlsoAtRequests  // and as each request is answered, before its answer is stored
+};
+
 struct HostOptions {
   NextTiming timing = NextTiming::AfterReturn;
+  RecordMoves recordMoves = RecordMoves::Stay;
   bool hasSetPickA = true;         // false plays a host that lacks SetPickA
   bool layerBlockMissing = false;  // GetIBlk(3) returns no block
   std::set<EntityId> cloneFails;   // DLClone returns no record for these entities
@@ -135,6 +145,11 @@ struct HostOptions {
   // given (the benchmark's hand-written limits, run in a command's place).
   xp::ScanProc scanInstead = nullptr;
   bool describeCalls = false;  // the trace says what each address points at (TraceCall)
+  // Whether the calls a scan procedure may make (EUndraw, EDraw, DLSelect,
+  // DLClone, DLErase) go into the trace: checked either way, but a large
+  // drawing's scan makes millions, which only a reader of the trace needs
+  // kept. Any other call, in a scan or not, is always kept.
+  bool traceScanCalls = true;
   int32_t regResult = 1;       // what XPRegCmd and XPUnregCmd return (given a block)
   // The most handler and step calls one run may make: a run that goes on
   // past them is cut off (Rule::RunEnds). Far more than any real chain of

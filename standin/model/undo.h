@@ -44,6 +44,18 @@ class UndoLog {
   // A kept record whose bytes changed since it was kept, if any.
   const uint8_t* changedKeptRecord() const;
 
+  // The records have moved: `to(old)` is each one's new place. Every record
+  // a step, a kept copy or a stray clone's original names follows.
+  template <typename To>
+  void relocate(To to) {
+    for (std::vector<UndoAction>& step : steps_)
+      for (UndoAction& a : step) a.record = to(a.record);
+    std::unordered_map<const uint8_t*, EntityBytes> kept;
+    for (const auto& [record, bytes] : kept_) kept[to(const_cast<uint8_t*>(record))] = bytes;
+    kept_ = std::move(kept);
+    for (uint8_t*& r : strays_) r = to(r);
+  }
+
  private:
   // A new step takes the storage of the last one undone, so that a command
   // undone and run again grows no step from empty.

@@ -3,12 +3,54 @@
 // the same loop with no trace and no checks (HostCore::checked).
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "standin/interface/host_records.h"
+#include "standin/model/record_layout.h"
 #include "standin/operations/host_core.h"
+#include "standin/operations/platform_port.h"
 #include "standin/operations/stdcall_call.h"
 
 namespace standin {
+
+namespace {
+// Records on pages of their own, which a move can make unreadable.
+const ChunkSource kRecordPages = {takeRecordPages, giveRecordPages};
+}  // namespace
+
+const ChunkSource* recordPages() { return &kRecordPages; }
+
+void HostCore::moveRecords() {
+  // One chunk for every record there is, in whole pages (64 records to a
+  // 4 KiB page), with room for a few clones.
+  const size_t count = drawing.slots.size();
+  RecordStore fresh(&kRecordPages);
+  fresh.expect(count + 16);
+  // Each slot's record, in slot order; then what undo keeps, found by the
+  // slot index its bytes hold (a record of a slot that has another now, or
+  // an erased one's, is that slot's past record).
+  std::vector<uint8_t*> was(count);
+  for (size_t i = 0; i < count; ++i) {
+    Slot& s = drawing.slots[i];
+    was[i] = s.record;
+    s.record = fresh.allocate();
+    std::memcpy(s.record, was[i], kEntitySize);
+  }
+  std::unordered_map<const uint8_t*, uint8_t*> others;
+  undo.relocate([&](uint8_t* old) {
+    uint32_t slot = loadAt<uint32_t>(old, 0);
+    if (slot < count && was[slot] == old) return drawing.slots[slot].record;
+    auto [it, first] = others.try_emplace(old, nullptr);
+    if (first) {
+      it->second = fresh.allocate();
+      std::memcpy(it->second, old, kEntitySize);
+    }
+    return it->second;
+  });
+  RecordStore old = std::move(drawing.store);
+  drawing.store = std::move(fresh);
+  for (const RecordStore::Chunk& c : old.giveUpChunks()) retireRecordPages(c.at, c.bytes());
+}
 
 std::optional<uint32_t> HostCore::resolveOther(const void* record, const char* op) {
   const bool known = record != nullptr && drawing.store.contains(record);
@@ -16,7 +58,10 @@ std::optional<uint32_t> HostCore::resolveOther(const void* record, const char* o
   if (slot && drawing.slots[*slot].live) return slot;
   if (!checked()) return std::nullopt;
   std::string what = std::string(op) + " on ";
-  if (!known) {
+  if (!known && inRetiredRecordPages(record)) {
+    violate(Rule::StaleRecord, what + "a record's old place: the records have moved since (at the "
+                                      "run's start or at a request), so it was kept too long");
+  } else if (!known) {
     violate(Rule::NotARecord, what + "an unknown address");
   } else if (slot) {
     violate(Rule::ErasedEntity,

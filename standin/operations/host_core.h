@@ -76,6 +76,10 @@ struct RunState {
   int32_t returned = 0;
 };
 
+// The pages entity records lie on (record_pages.cpp), for every store of
+// a host's drawing.
+const ChunkSource* recordPages();
+
 struct HostCore {
   // Becomes the current host; only one at a time (std::logic_error).
   // `options` are its owner's, read on every run.
@@ -138,7 +142,9 @@ struct HostCore {
   // the answer's index, and the request's unless it is kNoRequest.
   void violateByAnswer(Rule rule, std::string detail, size_t answer, size_t request,
                        std::string why = {});
+  // The call's place in the trace, or kUntraced.
   size_t beginCall(const char* op, std::initializer_list<uint32_t> args);
+  static constexpr size_t kUntraced = ~size_t{0};
   size_t traceSystemCall(const char* op, std::initializer_list<uint32_t> args);
   void noteExit(uint32_t result);
   int32_t callHandler(xp::CmdProc proc, FrameKind kind);
@@ -184,6 +190,9 @@ struct HostCore {
   }
   void outOfScanRecord(const char* op);
   std::vector<uint32_t> scanOrder;  // the slots a selection scan walks, as it began
+  // Every entity record, and every record undo keeps, to a new place, the
+  // old places made unreadable (HostOptions::recordMoves).
+  void moveRecords();
   int32_t dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_t p1, int32_t p2);
   // A lean host keeps no screen, so its redraws end here, at one test.
   int32_t eUndraw(void* e) { return checked() ? eUndrawOnScreen(e) : 1; }
@@ -281,7 +290,7 @@ class HostCall {
   }
 
  private:
-  static constexpr size_t kNone = ~size_t{0};
+  static constexpr size_t kNone = HostCore::kUntraced;
   HostCore& h_;
   size_t index_;
 };

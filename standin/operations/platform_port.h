@@ -4,6 +4,8 @@
 // nothing in operations reaches up into a platform's files.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "standin/interface/calls.h"
@@ -22,6 +24,24 @@ void* hostModuleHandle(bool hasSetPickA);
 // opaque value equal for every address of one image; 0 for an address in no
 // image (the stack, the heap). A module's requests lie in its own image.
 const void* moduleImageOf(const void* address);
+
+// Pages of memory of their own, readable and writable, page-aligned
+// (std::bad_alloc when there are none); given back whole; made unreadable.
+uint8_t* mapPages(size_t bytes);
+void unmapPages(uint8_t* pages, size_t bytes);
+void lockPages(uint8_t* pages, size_t bytes);
+
+// Pages for entity records (RecordStore's ChunkSource, record_pages.cpp):
+// a chunk retired is made unreadable and kept so (the last kRetiredChunks
+// of them, kRetiredBytes in all; an older one is given back), so that a
+// record address kept past a move faults where it is used.
+uint8_t* takeRecordPages(size_t bytes);
+void giveRecordPages(uint8_t* pages, size_t bytes);
+void retireRecordPages(uint8_t* pages, size_t bytes);
+// Whether an address lies in a retired chunk; safe in a fault handler.
+bool inRetiredRecordPages(const void* address);
+constexpr size_t kRetiredChunks = 512;
+constexpr size_t kRetiredBytes = size_t{64} << 20;
 
 // Whether an address lies on the calling thread's stack (a module's local
 // data, gone once its procedure returns).

@@ -52,6 +52,7 @@ HostCore* currentCore = nullptr;
 HostCore::HostCore(HostOptions& hostOptions) : options(hostOptions) {
   if (currentCore != nullptr) throw std::logic_error("only one stand-in host at a time");
   currentCore = this;
+  drawing.store = RecordStore(recordPages());  // pages a move can make unreadable
 }
 
 HostCore::~HostCore() {
@@ -78,8 +79,11 @@ void HostCore::violateByAnswer(Rule rule, std::string detail, size_t answer, siz
 }
 
 size_t HostCore::beginCall(const char* op, std::initializer_list<uint32_t> args) {
-  size_t index = trace.begin(op, args, scan.active ? 1 : 0);
-  if (options.describeCalls) describeArguments(index);
+  // A scan's own calls are checked as any other, and kept in the trace only
+  // when asked (HostOptions::traceScanCalls).
+  bool kept = !scan.active || options.traceScanCalls || !allowedInScan(op);
+  size_t index = kept ? trace.begin(op, args, scan.active ? 1 : 0) : kUntraced;
+  if (kept && options.describeCalls) describeArguments(index);
   bool registration = isRegistrationOp(op);
   if (!run.active) {
     if (!registration) violate(Rule::CallOutsideRun, op);
@@ -204,6 +208,7 @@ void HostCore::beginRun(const std::string& command, const std::vector<Answer>& a
   run.about = about;
   run.answers = &answers;  // not copied: a selection answer may hold every id of the drawing
   scan = ScanState{};
+  if (options.recordMoves != RecordMoves::Stay) moveRecords();
   showHeaderInTools();  // as the tools show it between runs
   if (checked() && screenStale) redrawScreen();
   // The host's module as the options say now: a test may play a host

@@ -174,6 +174,8 @@ void HostCore::answerRequest(const PendingRequest& p) {
               "size " + std::to_string(req.size) + ", tag " + std::to_string(req.tag));
   }
 
+  // Between a request and its step: a pick's record is where it now lies.
+  if (options.recordMoves == RecordMoves::AlsoAtRequests && !scan.active) moveRecords();
   int32_t flag = storeAnswer(req, p.seen);
   if (req.next == nullptr) {
     violate(Rule::RequestNamesNext, "next is 0: the run cannot go on");

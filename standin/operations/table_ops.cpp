@@ -119,7 +119,7 @@ void HostCore::showHeaderInTools() {
 void* HostCore::getIBlk(int32_t n) {
   HostCall call(*this, "GetIBlk", {word(n)});
   if (n != xp::kLayerInfoBlock || options.layerBlockMissing) return call.ret<void*>(nullptr);
-  return call.ret<void*>(drawing.layers.data());
+  return call.ret<void*>(drawing.layers.handOut());
 }
 
 int32_t HostCore::iBlkSvc(int32_t a, int32_t b, void* blk) {

@@ -6,10 +6,12 @@
 // Each call is traced in the current host like a host operation.
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "standin/interface/host_operations.h"
@@ -30,6 +32,20 @@ const char kOlderHostModule = 'O';
 
 void* hostModuleHandle(bool hasSetPickA) {
   return const_cast<char*>(hasSetPickA ? &kHostModule : &kOlderHostModule);
+}
+
+uint8_t* mapPages(size_t bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return static_cast<uint8_t*>(p);
+}
+
+void unmapPages(uint8_t* pages, size_t bytes) { munmap(pages, bytes); }
+
+void lockPages(uint8_t* pages, size_t bytes) {
+  // The range stays mapped, unreadable, so that nothing else is mapped
+  // there meanwhile (a worker's life holds a few megabytes of them).
+  mprotect(pages, bytes, PROT_NONE);
 }
 
 bool onThreadStack(const void* address) {

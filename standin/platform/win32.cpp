@@ -11,11 +11,26 @@
 #include <windows.h>
 
 #include <cstdarg>
+#include <new>
 
 #include "standin/operations/host_core.h"
 #include "standin/operations/platform_port.h"
 
 namespace standin {
+
+uint8_t* mapPages(size_t bytes) {
+  void* p = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (p == nullptr) throw std::bad_alloc();
+  return static_cast<uint8_t*>(p);
+}
+
+void unmapPages(uint8_t* pages, size_t) { VirtualFree(pages, 0, MEM_RELEASE); }
+
+void lockPages(uint8_t* pages, size_t bytes) {
+  // The memory itself goes back to the system; the range stays reserved,
+  // unreadable, so that nothing else is placed there meanwhile.
+  VirtualFree(pages, bytes, MEM_DECOMMIT);
+}
 
 namespace {
 
@@ -68,12 +83,11 @@ void* hostModuleHandle(bool hasSetPickA) {
 
 bool onThreadStack(const void* address) {
   // The stack's whole reservation: from its allocation base (below the pages
-  // committed so far) to the top the thread's information block names.
-  MEMORY_BASIC_INFORMATION here{};
-  int local = 0;
-  if (VirtualQuery(&local, &here, sizeof here) == 0) return false;
-  auto low = reinterpret_cast<uintptr_t>(here.AllocationBase);
-  auto high = reinterpret_cast<uintptr_t>(reinterpret_cast<NT_TIB*>(NtCurrentTeb())->StackBase);
+  // committed so far) to its top, as the thread's information block names
+  // them.
+  ULONG_PTR low = 0;
+  ULONG_PTR high = 0;
+  GetCurrentThreadStackLimits(&low, &high);
   auto a = reinterpret_cast<uintptr_t>(address);
   return a >= low && a < high;
 }

@@ -154,10 +154,11 @@ void clock(LineContext& c, const std::vector<Token>& tokens) {
 }
 
 void hostSetting(LineContext& c, const std::vector<Token>& tokens) {
-  const char* known = "host takes setpicka on|off or timing after-return|inside";
-  const Token& setting = tokenAt(tokens, 1, "setpicka or timing after host");
+  const char* known =
+      "host takes setpicka on|off, timing after-return|inside or records stay|move|move-at-requests";
+  const Token& setting = tokenAt(tokens, 1, "setpicka, timing or records after host");
   const std::string& what = setting.text;
-  if (setting.quoted || (what != "setpicka" && what != "timing"))
+  if (setting.quoted || (what != "setpicka" && what != "timing" && what != "records"))
     throw BadLine{"unknown setting \"" + what + "\": " + known, setting.column};
   const std::string& value = tokenAt(tokens, 2, "the setting's value").text;
   noMoreWords(tokens, 3);
@@ -169,6 +170,15 @@ void hostSetting(LineContext& c, const std::vector<Token>& tokens) {
                                               : standin::NextTiming::AfterReturn;
     c.out << "  next steps are called "
           << (value == "inside" ? "from inside ReqData" : "after the procedure returns") << "\n";
+  } else if (what == "records" &&
+             (value == "stay" || value == "move" || value == "move-at-requests")) {
+    c.host.options.recordMoves = value == "stay"   ? standin::RecordMoves::Stay
+                                 : value == "move" ? standin::RecordMoves::BetweenRuns
+                                                   : standin::RecordMoves::AlsoAtRequests;
+    c.out << (value == "stay" ? "  entity records stay where they are\n"
+              : value == "move"
+                  ? "  entity records move at the start of every run\n"
+                  : "  entity records move at the start of every run and at every request\n");
   } else {
     throw BadLine{"unknown value \"" + value + "\" of " + what + ": " + known, tokens[2].column};
   }

@@ -9,6 +9,7 @@
 #include "standin/drawing/change_report.h"
 #include "standin/drawing/float_text.h"
 #include "standin/script/script_line.h"
+#include "standin/script/trial_run.h"
 #include "standin/drawing/shown_text.h"
 #include "standin/interface/host_records.h"
 #include "standin/model/request_kinds.h"
@@ -286,7 +287,7 @@ void printTrace(std::ostream& out, const std::vector<standin::TraceCall>& trace)
 }  // namespace
 
 RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
-                      std::string* violation) {
+                      std::vector<standin::Violation>* broken) {
   const std::string& name = tokens[0].text;
   std::vector<ScriptedAnswer> answers;
   // The about entry asks nothing: like undo, it takes no more words. A
@@ -298,6 +299,20 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
     answers.push_back(readAnswer(context.host, tokens, i));
     answers.back().column = column;
   }
+  // A line with answers beyond what the command has taken so far is tried
+  // first: one answer too many is refused before anything runs.
+  std::vector<standin::Answer> plain;
+  for (const ScriptedAnswer& a : answers) plain.push_back(a.answer);
+  if (!aboutEntry && context.mostAnswers && answers.size() > (*context.mostAnswers)[name]) {
+    std::optional<size_t> took = answersTakenWhenTooMany(context.host, name, plain);
+    if (took) {
+      bool afterCancel = *took > 0 && plain[*took - 1].kind == standin::Answer::Kind::Cancel;
+      throw BadLine{name + " takes " + answerCount(*took) + ", the line gives " +
+                        std::to_string(answers.size()) +
+                        (afterCancel ? " (nothing may follow a cancel)" : "") + ": nothing ran",
+                    answers[*took].column};
+    }
+  }
   HostState before = captureState(context.host);
   standin::RunReport report;
   size_t taken = 0;
@@ -307,9 +322,11 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
   } else if (context.ask.read) {
     report = runAsking(context, name, answers, &taken);
   } else {
-    std::vector<standin::Answer> plain;
-    for (const ScriptedAnswer& a : answers) plain.push_back(a.answer);
     report = context.host.run(name, plain);
+  }
+  if (!aboutEntry && context.mostAnswers) {
+    size_t& most = (*context.mostAnswers)[name];
+    most = std::max(most, answersTaken(report));
   }
   if (!context.ask.read) showAnswers(context.out, answers, report);
   if (context.questions && !aboutEntry) noteQuestions(*context.questions, report);
@@ -321,16 +338,7 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
     for (const standin::Violation& v : report.violations)
       scriptFault = scriptFault && standin::ruleFault(v.rule) == standin::Fault::Script;
     if (scriptFault) throw describeScriptFault(name, answers, report);
-    // The rules by name, then each with its message.
-    std::string names;
-    std::vector<standin::Rule> named;
-    for (const standin::Violation& v : report.violations)
-      if (std::find(named.begin(), named.end(), v.rule) == named.end()) {
-        named.push_back(v.rule);
-        names += (names.empty() ? "" : ", ") + std::string(standin::ruleName(v.rule));
-      }
-    *violation = names + "\n" + report.describe();
-    while (!violation->empty() && violation->back() == '\n') violation->pop_back();
+    *broken = std::move(report.violations);
     return RunOutcome::HostRuleBroken;
   }
   for (const std::string& line : describeChanges(before, context.host)) context.out << line << "\n";

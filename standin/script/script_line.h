@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -43,6 +44,10 @@ struct LineContext {
   OutputPlan& outputs;  // `save` writes here
   TerminalAsk ask;      // none (no read) in a script
   QuestionBook* questions = nullptr;  // a terminal session's: what each command asked
+  // The most answers each command has taken in a run so far: a line that
+  // gives more is tried first (trial_run.h), so that one answer too many
+  // changes nothing.
+  std::map<std::string, size_t>* mostAnswers = nullptr;
 };
 
 // Reading the words of a line; each throws BadLine with `what` named.
@@ -64,8 +69,10 @@ inline std::string counted(size_t n, const char* one, const char* many) {
 
 // The line kinds.
 enum class RunOutcome { Done, HostRuleBroken };
+// A run that breaks a host rule gives the rules it broke in *broken, as the
+// host reported them (rule, detail, the answer's and request's index).
 RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
-                      std::string* violation);
+                      std::vector<standin::Violation>* broken);
 void runAction(LineContext& context, const std::vector<Token>& tokens);
 // The words a line may begin with besides a command: about, the host
 // actions and expect.

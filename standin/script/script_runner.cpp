@@ -47,18 +47,36 @@ std::vector<std::string> wordsForRequest(const standin::Host& host, int32_t kind
   return words;
 }
 
+
+// A broken run as its report shows it: the rules by name, then each with its
+// message and detail, a line each.
+std::string brokenRulesText(const std::vector<standin::Violation>& broken) {
+  std::string names;
+  std::vector<standin::Rule> named;
+  for (const standin::Violation& v : broken)
+    if (std::find(named.begin(), named.end(), v.rule) == named.end()) {
+      named.push_back(v.rule);
+      names += (names.empty() ? "" : ", ") + std::string(standin::ruleName(v.rule));
+    }
+  std::string text = names;
+  for (const standin::Violation& v : broken)
+    text += "\n" + std::string(v.message()) + (v.detail.empty() ? "" : ": " + v.detail);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 bool ScriptRunner::runCommandLine(LineContext& context, const std::vector<Token>& tokens,
                                   size_t number) {
-  std::string violation;
+  std::vector<standin::Violation> broken;
   const std::string place = scriptName_ + ":" + std::to_string(number) + ":" +
                             std::to_string(tokens[0].column) + ": host rule broken in " +
                             commandWord(tokens[0].text) + ": ";
   if (enterRun_) enterRun_(place);
   RunOutcome outcome;
   try {
-    outcome = runCommand(context, tokens, &violation);
+    outcome = runCommand(context, tokens, &broken);
   } catch (...) {
     if (leaveRun_) leaveRun_();
     throw;
@@ -66,7 +84,8 @@ bool ScriptRunner::runCommandLine(LineContext& context, const std::vector<Token>
   if (leaveRun_) leaveRun_();
   if (outcome != RunOutcome::HostRuleBroken) return true;
   out_.flush();
-  err_ << place << violation << "\n";
+  err_ << place << brokenRulesText(broken) << "\n";
+  rulesBroken_.insert(rulesBroken_.end(), broken.begin(), broken.end());
   // At a terminal the drawing stays as the run left it, and the session
   // goes on; it ends with the exit code of a broken rule.
   if (editor_) {
@@ -102,6 +121,7 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
   const std::vector<Token>& tokens = tokenized.tokens;
   if (tokens.empty()) return true;
   LineContext context{host_, out_, trace_, outputs_, {}};
+  context.mostAnswers = &mostAnswers_;
   if (editor_) {
     // A request the line leaves unanswered is asked for at its own prompt.
     context.ask.notes = notes_;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -41,6 +42,9 @@ class ScriptRunner {
   void useTerminal(LineEditor& editor, std::ostream& notes);
   // Whether a host rule broke in a terminal session (which went on).
   bool hostRuleBroken() const { return hostRuleBroken_; }
+  // The host rules the script's runs broke, as the host reported them, in
+  // order: what a caller judges (the report's text is for a person).
+  const std::vector<standin::Violation>& rulesBroken() const { return rulesBroken_; }
   // What each command asked in the session's runs.
   const QuestionBook& questions() const { return questions_; }
   // Called as a command's run (or the about entry) hands control to the
@@ -67,7 +71,9 @@ class ScriptRunner {
   LineEditor* editor_ = nullptr;  // a terminal session's
   std::ostream* notes_ = nullptr;
   bool hostRuleBroken_ = false;
+  std::vector<standin::Violation> rulesBroken_;
   QuestionBook questions_;
+  std::map<std::string, size_t> mostAnswers_;
   bool trace_;
   int stopCode_ = kExitOk;
   size_t expectsPassed_ = 0;

@@ -43,7 +43,8 @@ MadeAnswer integerAnswer(CheckRandom& rng, const standin::Host& host) {
 MadeAnswer realAnswer(CheckRandom& rng) {
   static const std::vector<uint32_t> kBits = {0x3f800000, 0x3f000000, 0x40100000, 0x00000000,
                                               0x80000000, 0xbf800000, 0x3a83126f, 0x41cb3333,
-                                              0x42c80000, 0x7f800000, 0x7fc00000, 0x00000001};
+                                              0x42c80000, 0x7f800000, 0x7fc00000, 0x00000001,
+                                              0xff800000, 0x7f7fffff, 0x807fffff, 0x00800000};
   uint32_t bits = rng.below(3) == 0 ? static_cast<uint32_t>(rng.next()) : rng.pick(kBits);
   std::string word = formatFloatBits(bits);
   return {standin::Answer::typed(word), word};
@@ -51,13 +52,17 @@ MadeAnswer realAnswer(CheckRandom& rng) {
 
 MadeAnswer textAnswer(CheckRandom& rng) {
   static const std::vector<std::string> kTexts = {
-      "A", "VAR", "L1", "MERGE", "STANDARD", "walls", "", "NEW LAYER", std::string(300, 'X')};
+      "A", "VAR", "L1", "MERGE", "STANDARD", "walls", "", "NEW LAYER", std::string(300, 'X'),
+      // At the longest a variable's name and a layer's name may be.
+      std::string(standin::xp::kOtherText, 'V'), std::string(standin::xp::kLayerNameText, 'L')};
   std::string text = rng.pick(kTexts);
   return {standin::Answer::textValue(text), showText(text)};
 }
 
 MadeAnswer selectionAnswer(CheckRandom& rng, const standin::Host& host) {
   std::vector<standin::EntityId> live = host.liveEntities();
+  // Now and then every entity there is.
+  if (!live.empty() && rng.below(8) == 0) return {standin::Answer::select(live), "select all"};
   std::vector<standin::EntityId> ids;
   uint32_t n = rng.below(7);
   for (uint32_t i = 0; i < n && !live.empty(); ++i) {

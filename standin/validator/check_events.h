@@ -30,6 +30,7 @@ enum class EventKind : uint8_t {
   World,       // number: the world's index (check_worlds.h); its runs start afresh on its drawing
   Tried,       // number: what a run tried (Tried below)
   Done,        // the worker finished its part
+  OwnFailure,  // text: the validator's own failure in the worker (no thread for the runs)
 };
 
 // What a run tried, as a Tried event's number: what in the top byte, its
@@ -39,6 +40,7 @@ enum class TriedWhat : uint8_t {
   Asked,         // a request's kind (0xffffff: the colour dialog)
   CancelAt,      // the request cancelled, from 1
   CancelAgain,   // a request after a cancel cancelled too
+  RecordsMoved,  // 1 at the run's start, 2 also at each request
 };
 constexpr uint32_t triedNumber(TriedWhat what, uint32_t value) {
   return static_cast<uint32_t>(what) << 24 | (value & 0xffffffu);

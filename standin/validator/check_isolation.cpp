@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "standin/validator/module_block.h"
+#include "standin/validator/module_fault.h"
 #include "standin/host/host.h"
 #include "standin/host/loader.h"
 
@@ -59,6 +60,19 @@ class CollectorSink : public EventSink {
 };
 }  // namespace
 
+size_t stackForCalls(int maxCalls) {
+  return (512u << 10) + static_cast<size_t>(maxCalls > 0 ? maxCalls : 1) * (2u << 10);
+}
+
+void runOnRunStack(int maxCalls, EventSink& sink, const std::function<void()>& work) {
+  const size_t bytes = stackForCalls(maxCalls);
+  if (runOnStack(bytes, work)) return;
+  sink.send({EventKind::OwnFailure, 0,
+             "no thread with a stack of " + std::to_string(bytes >> 20) + " MiB for --max-calls " +
+                 std::to_string(maxCalls)});
+  sink.flush();
+}
+
 void runPart(const CheckSetup& setup, PartChoice part, EventSink& sink) {
   if (part.load) {
     runLoadPart(setup, sink);
@@ -73,7 +87,7 @@ void runPart(const CheckSetup& setup, PartChoice part, EventSink& sink) {
     standin::unloadPlugin(plugin);
     if (part.index < block.commands.size()) part.name = block.commands[part.index];
   }
-  runCommandPart(setup, part.name, part.index, sink);
+  runOnRunStack(setup.maxCalls, sink, [&] { runCommandPart(setup, part.name, part.index, sink); });
 }
 
 void runPartIsolated(const CheckSetup& setup, const WorkerStart& start, PartChoice part,
@@ -83,7 +97,9 @@ void runPartIsolated(const CheckSetup& setup, const WorkerStart& start, PartChoi
   job.body = [&](EventSink& sink) { runPart(setup, part, sink); };
   job.workerArgs = {"--worker-part", part.load ? std::string("load") : std::to_string(part.index)};
   ChildEnd end = runChild(start, job, timeoutSeconds, results);
+  if (!results.ownFailure().empty()) throw WorkerNotStarted{results.ownFailure()};
   noteWorkerEnd(results, end.timedOut, end.crashed, end.how, timeoutSeconds);
+  results.noteOutput(part.load ? kLoadUnit : commandUnit(part.name), end.output);
 }
 
 void runPartInProcess(const CheckSetup& setup, const PartChoice& part, ResultCollector& results) {

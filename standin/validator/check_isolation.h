@@ -78,16 +78,28 @@ struct ChildEnd {
   bool timedOut = false;
   bool crashed = false;  // by a fault (its record in results.crash(), where the worker sent it)
   std::string how;       // "exit code 7", the fault, ...
+  std::string output;    // what the child wrote to its standard output and error (the module's)
 };
 // Throws WorkerNotStarted when no child can be made.
 ChildEnd runChild(const WorkerStart& start, const ChildJob& job, double timeoutSeconds,
                   ResultCollector& results);
 
 // Runs the part in a worker; its events go to `results`, and so does the
-// break of a worker that ends before its part is done. timeoutSeconds: the
+// break of a worker that ends before its part is done, and the module's
+// output (ResultCollector::noteOutput). timeoutSeconds: the
 // longest a run may take. Throws WorkerNotStarted.
 void runPartIsolated(const CheckSetup& setup, const WorkerStart& start, PartChoice part,
                      double timeoutSeconds, ResultCollector& results);
+
+// The stack a worker's runs get: the host calls a step from inside ReqData,
+// so each handler and step call of a run may be a frame deeper, up to
+// --max-calls of them (each takes about half a KiB natively and under
+// Windows: this gives four times that).
+size_t stackForCalls(int maxCalls);
+
+// Runs `work` on a thread whose stack takes `maxCalls` calls; when no such
+// thread can be made, sends the validator's own failure instead.
+void runOnRunStack(int maxCalls, EventSink& sink, const std::function<void()>& work);
 
 // What a worker does for its part: loading, or the command's runs (a
 // command named by its index alone is looked up in the module's list).

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -97,6 +98,15 @@ ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds
                   ResultCollector& results) {
   int fds[2];
   if (pipe(fds) != 0) throw WorkerNotStarted{std::string("no pipe: ") + std::strerror(errno)};
+  // The child's standard output and error: a file of its own, read once it
+  // has ended (a pipe could fill while nobody reads it).
+  FILE* output = std::tmpfile();
+  if (output == nullptr) {
+    const int why = errno;
+    close(fds[0]);
+    close(fds[1]);
+    throw WorkerNotStarted{std::string("no file for the module's output: ") + std::strerror(why)};
+  }
   fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // room for what the pauses below gather
   // What this process has buffered must not be written again by a child
   // that the module ends with exit().
@@ -106,6 +116,8 @@ ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds
   pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
+    dup2(fileno(output), 1);
+    dup2(fileno(output), 2);
     workerChannel = fds[1];
     catchModuleFaults(sendCrash);
     StreamSink sink(writeAll, fds[1]);
@@ -120,6 +132,7 @@ ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds
   if (child < 0) {
     const int why = errno;
     close(fds[0]);
+    std::fclose(output);
     throw WorkerNotStarted{std::string("no fork: ") + std::strerror(why)};
   }
   fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
@@ -132,6 +145,10 @@ ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds
   }
   end.crashed = WIFSIGNALED(status);
   end.how = endText(status, results.crash());
+  std::rewind(output);
+  char buffer[64 * 1024];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, output)) > 0;) end.output.append(buffer, n);
+  std::fclose(output);
   return end;
 }
 

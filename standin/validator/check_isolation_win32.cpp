@@ -129,8 +129,26 @@ ChildEnd runChild(const WorkerStart& start, const ChildJob& job, double timeoutS
   for (const std::string& a : start.checkArgs) line += " " + quoted(a);
   for (const std::string& a : job.workerArgs) line += " " + quoted(a);
   line += " --worker-pipe " + std::to_string(reinterpret_cast<uintptr_t>(writeEnd));
+  // The child's standard output and error: a file of its own, read once it
+  // has ended, and gone when closed.
+  char folder[MAX_PATH] = {}, file[MAX_PATH] = {};
+  HANDLE output = INVALID_HANDLE_VALUE;
+  if (GetTempPathA(MAX_PATH, folder) != 0 && GetTempFileNameA(folder, "orv", 0, file) != 0)
+    output = CreateFileA(file, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         &inherit, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (output == INVALID_HANDLE_VALUE) {
+    const DWORD why = GetLastError();
+    CloseHandle(readEnd);
+    CloseHandle(writeEnd);
+    throw WorkerNotStarted{"no file for the module's output: error " + std::to_string(why)};
+  }
   STARTUPINFOA si{};
   si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = output;
+  si.hStdError = output;
   PROCESS_INFORMATION pi{};
   std::cout.flush();
   BOOL started =
@@ -139,6 +157,7 @@ ChildEnd runChild(const WorkerStart& start, const ChildJob& job, double timeoutS
   CloseHandle(writeEnd);
   if (!started) {
     CloseHandle(readEnd);
+    CloseHandle(output);
     throw WorkerNotStarted{std::string("cannot start ") + exe + ": error " + std::to_string(why)};
   }
   CloseHandle(pi.hThread);
@@ -154,6 +173,11 @@ ChildEnd runChild(const WorkerStart& start, const ChildJob& job, double timeoutS
   // not send its record.
   end.crashed = !results.crash().empty() || code >= 0xC0000000u;
   end.how = endText(code, results.crash());
+  SetFilePointer(output, 0, nullptr, FILE_BEGIN);
+  char buffer[64 * 1024];
+  for (DWORD n = 0; ReadFile(output, buffer, sizeof buffer, &n, nullptr) && n > 0;)
+    end.output.append(buffer, n);
+  CloseHandle(output);
   return end;
 }
 

@@ -49,6 +49,9 @@ void ResultCollector::noteTried(TriedInRuns& t, uint32_t number) {
     case TriedWhat::CancelAgain:
       t.cancelledAgain = true;
       break;
+    case TriedWhat::RecordsMoved:
+      t.recordMoves.insert(static_cast<int>(value));
+      break;
   }
 }
 
@@ -128,6 +131,10 @@ void ResultCollector::take(const Event& e) {
       settle(current());
       done_ = true;
       break;
+    case EventKind::OwnFailure:
+      ownFailure_ = e.text;
+      done_ = true;  // the worker's end is no break of the module's
+      break;
   }
 }
 
@@ -143,6 +150,14 @@ void ResultCollector::endedEarly(standin::Rule rule, const std::string& why) {
   settle(u);
 }
 
+void ResultCollector::noteOutput(const std::string& unit, const std::string& text) {
+  if (text.empty()) return;
+  const std::string before = currentName_;
+  currentName_ = unit;
+  current().result.output += text;
+  currentName_ = before;
+}
+
 std::vector<UnitResult> ResultCollector::results() const {
   std::vector<UnitResult> out;
   for (const std::string& name : order_) out.push_back(units_.at(name).result);
@@ -151,7 +166,7 @@ std::vector<UnitResult> ResultCollector::results() const {
 
 UnitResult ResultCollector::result(const std::string& unit) const {
   auto it = units_.find(unit);
-  return it == units_.end() ? UnitResult{unit, 0, {}, {}, {}} : it->second.result;
+  return it == units_.end() ? UnitResult{unit, 0, {}, {}, {}, {}} : it->second.result;
 }
 
 }  // namespace standin::cli

@@ -36,6 +36,7 @@ struct TriedInRuns {
   std::set<int32_t> kinds;
   std::set<int> cancelledAt;
   bool cancelledAgain = false;
+  std::set<int> recordMoves;  // 1 at runs' starts, 2 also at requests
 };
 
 struct UnitResult {
@@ -44,6 +45,7 @@ struct UnitResult {
   TriedInRuns tried;
   std::vector<Break> breaks;  // one per rule, in the order first broken
   std::vector<Break> notes;   // conventions left (Severity::Note), alike
+  std::string output;         // what the module wrote to standard output and error in the part
 };
 
 class ResultCollector {
@@ -55,12 +57,16 @@ class ResultCollector {
   // The worker's process ended before Done: `rule` broke in the run under
   // way (or the unit's last), for `why`.
   void endedEarly(standin::Rule rule, const std::string& why);
+  // What the module wrote in a part (natively and under Windows the
+  // worker's standard output and error), kept with the part's unit.
+  void noteOutput(const std::string& unit, const std::string& text);
 
   bool done() const { return done_; }
   uint64_t runsBegun() const { return runsBegun_; }
   const std::string& loadError() const { return loadError_; }
   bool loadFailed() const { return loadFailed_; }
   const std::string& crash() const { return crash_; }
+  const std::string& ownFailure() const { return ownFailure_; }
 
   // What the load part found.
   const std::vector<std::string>& names() const { return names_; }
@@ -96,6 +102,7 @@ class ResultCollector {
   bool loadFailed_ = false;
   std::string loadError_;
   std::string crash_;
+  std::string ownFailure_;
   std::vector<std::string> names_;
   size_t namesListed_ = 0;
   bool blockSeen_ = false;

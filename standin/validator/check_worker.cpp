@@ -134,13 +134,14 @@ void sendTried(EventSink& sink, const SeededRun& run) {
                                                                 : static_cast<uint32_t>(kind));
   if (run.cancelledAt != 0) tried(TriedWhat::CancelAt, static_cast<uint32_t>(run.cancelledAt));
   if (run.cancelledAgain) tried(TriedWhat::CancelAgain, 1);
+  tried(TriedWhat::RecordsMoved, run.moves == standin::RecordMoves::AlsoAtRequests ? 2 : 1);
 }
 
 void runCommandPart(const CheckSetup& setup, const std::string& name, size_t index,
                     EventSink& sink) {
   send(sink, EventKind::Unit, commandUnit(name));
   int deepest = 1;
-  for (const WorldRuns& span : shareRuns(setup.worlds.size(), setup.runs)) {
+  for (const WorldRuns& span : shareRuns(setup.worlds, setup.runs)) {
     send(sink, EventKind::World, setup.worlds[span.world].name,
          static_cast<uint32_t>(span.world));
     std::string error;

@@ -98,13 +98,13 @@ DrawingFile manyLayers(CheckRandom& rng) {
   return d;
 }
 
-// A few thousand entities, every one selected, and many variables.
+// Two thousand entities, every one selected, and many variables.
 DrawingFile large(uint64_t seed, CheckRandom& rng) {
   DrawingFile mix = generatedDrawing(seed);
   DrawingFile d = mix;
   d.entities.clear();
   d.selection.clear();
-  for (standin::EntityId id = 1; id <= 3000; ++id) {
+  for (standin::EntityId id = 1; id <= 2000; ++id) {
     standin::EntityFields f = mix.entities[rng.below(static_cast<uint32_t>(mix.entities.size()))].second;
     d.entities.emplace_back(id * 3, f);  // ids with gaps
     d.selection.push_back(id * 3);
@@ -135,27 +135,41 @@ std::vector<World> checkWorlds(uint64_t seed, const DrawingFile* given) {
   worlds.push_back({"mix", generatedDrawing(seed)});
   worlds.push_back({"empty", emptyDrawing()});
   worlds.push_back({"no-layers", mixWith(seed, {})});
-  worlds.push_back({"merge-standard", mixWith(seed, kMergeStandard)});
-  worlds.push_back({"one-entity", oneEntity(rng)});
-  worlds.push_back({"extremes", extremes(rng)});
-  worlds.push_back({"many-layers", manyLayers(rng)});
-  worlds.push_back({"large", large(seed, rng)});
+  // One entity on a table of MERGE and STANDARD alone, whose next layer
+  // number is at an edge: the last number there is, the first negative
+  // one, or none left (0 follows -1).
+  DrawingFile one = oneEntity(rng);
+  one.nextLayerNr = rng.pick(std::vector<int16_t>{32767, -32768, -1});
+  worlds.push_back({"one-entity", one});
+  worlds.push_back({"extremes", extremes(rng), true});
+  worlds.push_back({"many-layers", manyLayers(rng), true});
   worlds.push_back({"long-names", longNames(seed)});
-  // nextLayerNr at its edges: the last number there is, the first negative
-  // one, none left (0 follows -1).
-  DrawingFile edge = generatedDrawing(seed);
-  edge.nextLayerNr = rng.pick(std::vector<int16_t>{32767, -32768, -1});
-  edge.variables.clear();
-  worlds.push_back({"layer-number-edge", edge});
+  worlds.push_back({"large", large(seed, rng), true});
   return worlds;
 }
 
-std::vector<WorldRuns> shareRuns(size_t worlds, int runs) {
+std::vector<WorldRuns> shareRuns(const std::vector<World>& worlds, int runs) {
   std::vector<WorldRuns> out;
-  const size_t used = std::min(worlds, static_cast<size_t>(runs));
+  size_t heavy = 0;
+  for (const World& w : worlds) heavy += w.heavy ? 1 : 0;
+  const size_t light = worlds.size() - heavy;
+  const int lightRuns = runs - static_cast<int>(heavy) * kHeavyRuns;
+  if (light == 0 || lightRuns < static_cast<int>(light)) {
+    // Too few runs to share: one to each world, as far as they go.
+    for (size_t w = 0; w < worlds.size() && static_cast<int>(w) < runs; ++w)
+      out.push_back({w, static_cast<int>(w), 1});
+    if (!out.empty()) out.back().runs += runs - static_cast<int>(out.size());
+    return out;
+  }
   int first = 0;
-  for (size_t w = 0; w < used; ++w) {
-    int n = static_cast<int>((static_cast<size_t>(runs) * (w + 1)) / used) - first;
+  size_t lightSeen = 0;
+  for (size_t w = 0; w < worlds.size(); ++w) {
+    int n = kHeavyRuns;
+    if (!worlds[w].heavy) {
+      ++lightSeen;
+      n = static_cast<int>(static_cast<size_t>(lightRuns) * lightSeen / light) -
+          static_cast<int>(static_cast<size_t>(lightRuns) * (lightSeen - 1) / light);
+    }
     out.push_back({w, first, n});
     first += n;
   }

@@ -18,7 +18,11 @@ namespace standin::cli {
 struct World {
   std::string name;  // "mix", "empty", ...: what the report and the replay files say
   DrawingFile drawing;
+  // A world whose every run walks hundreds or thousands of records or
+  // layers: it gets kHeavyRuns of a command's runs, the others share the rest.
+  bool heavy = false;
 };
+constexpr int kHeavyRuns = 1;
 
 // Every world, in the order a command meets them; `given`, when not null,
 // is the first (named "given").
@@ -31,8 +35,9 @@ struct WorldRuns {
   int first;
   int runs;
 };
-// A command's `runs` shared out among `worlds` worlds in order, as evenly
-// as they go: with fewer runs than worlds, the first ones get one each.
-std::vector<WorldRuns> shareRuns(size_t worlds, int runs);
+// A command's `runs` shared out among the worlds in order: kHeavyRuns to
+// each heavy one, the rest as evenly as they go among the others; with
+// too few runs for that, one to each world from the first on.
+std::vector<WorldRuns> shareRuns(const std::vector<World>& worlds, int runs);
 
 }  // namespace standin::cli

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "standin/host/loader.h"
@@ -21,6 +22,12 @@
 namespace standin::cli {
 
 // Text put together without allocating.
+// What a fault at an address where entity records lay before they moved
+// adds to its text (Host::formerRecordPlace).
+inline constexpr const char kFormerRecordHint[] =
+    ", where an entity record lay before the records moved: a record address was kept past its "
+    "scan call (or its pick's next step)";
+
 struct FaultText {
   char text[600];
   size_t n = 0;
@@ -42,6 +49,12 @@ void catchModuleFaults(FaultWriter writer);
 // the handler (a stack overflow still reports): called on that thread.
 // Under Windows it keeps a reserve of the thread's stack for the filter.
 void prepareFaultStack();
+
+// Runs `work` on a thread of its own with a stack of `bytes` (prepared for
+// faults), and waits for it: the host's thread for runs whose steps the
+// host calls from inside ReqData, each call deeper on the stack. False,
+// with nothing run, when no such thread can be made.
+bool runOnStack(size_t bytes, const std::function<void()>& work);
 
 // Where the module lies, for the place of a fault outside it (the frame
 // that called out of the module); an empty list forgets it.

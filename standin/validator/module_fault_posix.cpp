@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "standin/host/host.h"
 #include "standin/validator/module_fault.h"
 #include "standin/validator/module_fault_platform.h"
 
@@ -109,6 +110,7 @@ void onFault(int sig, siginfo_t* info, void* context) {
   if (addressed) {
     t.add(pageFault ? (writing ? ", writing " : ", reading ") : ", touching ");
     t.hex(static_cast<uint32_t>(touched));
+    if (standin::Host::formerRecordPlace(info->si_addr)) t.add(kFormerRecordHint);
   }
   if (faultWriter != nullptr) faultWriter(t);
   signal(sig, SIG_DFL);
@@ -132,6 +134,25 @@ void prepareFaultStack() {
       threadStackEnd = reinterpret_cast<uintptr_t>(low) + size;
     pthread_attr_destroy(&attr);
   }
+}
+
+bool runOnStack(size_t bytes, const std::function<void()>& work) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_t thread;
+  const bool made =
+      pthread_attr_setstacksize(&attr, bytes) == 0 &&
+      pthread_create(
+          &thread, &attr,
+          [](void* w) -> void* {
+            prepareFaultStack();
+            (*static_cast<const std::function<void()>*>(w))();
+            return nullptr;
+          },
+          const_cast<std::function<void()>*>(&work)) == 0;
+  pthread_attr_destroy(&attr);
+  if (made) pthread_join(thread, nullptr);
+  return made;
 }
 
 void catchModuleFaults(FaultWriter writer) {

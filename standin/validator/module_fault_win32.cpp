@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include "standin/host/host.h"
 #include "standin/validator/module_fault.h"
 #include "standin/validator/module_fault_platform.h"
 
@@ -99,6 +100,8 @@ LONG WINAPI onException(EXCEPTION_POINTERS* info) {
           : r->ExceptionInformation[0] == 8 ? ", executing "
                                             : ", reading ");
     t.hex(static_cast<uint32_t>(r->ExceptionInformation[1]));
+    if (standin::Host::formerRecordPlace(reinterpret_cast<const void*>(r->ExceptionInformation[1])))
+      t.add(kFormerRecordHint);
   }
   if (faultWriter != nullptr) faultWriter(t);
   TerminateProcess(GetCurrentProcess(), r->ExceptionCode);
@@ -116,12 +119,27 @@ void onAbort(int) {
   TerminateProcess(GetCurrentProcess(), 0xC0000409u);
 }
 
+DWORD WINAPI runWork(void* work) {
+  prepareFaultStack();
+  (*static_cast<const std::function<void()>*>(work))();
+  return 0;
+}
+
 }  // namespace
 
 void prepareFaultStack() {
   // What the filter needs after a stack overflow.
   ULONG reserve = 64 * 1024;
   SetThreadStackGuarantee(&reserve);
+}
+
+bool runOnStack(size_t bytes, const std::function<void()>& work) {
+  HANDLE thread = CreateThread(nullptr, bytes, runWork, const_cast<std::function<void()>*>(&work),
+                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (thread == nullptr) return false;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  return true;
 }
 
 void catchModuleFaults(FaultWriter writer) {

@@ -1,6 +1,7 @@
 #include "standin/validator/recording.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "standin/model/byte_text.h"
@@ -88,8 +89,14 @@ std::string drawingFingerprint(const DrawingFile& d) {
   return hex64(fnv1a(text.str()));
 }
 
-bool recordModule(const std::string& path, const DrawingFile& drawing, uint64_t seed, int runs,
-                  Recording* out, std::string* error) {
+bool Recording::broke() const {
+  for (const RunEffect& e : effects)
+    if (!e.broken.empty()) return true;
+  return false;
+}
+
+RecordResult recordModule(const std::string& path, const DrawingFile& drawing, uint64_t seed,
+                          int runs, Recording* out, std::string* error) {
   Recording r;
   r.seed = seed;
   r.runs = runs;
@@ -98,7 +105,7 @@ bool recordModule(const std::string& path, const DrawingFile& drawing, uint64_t 
   std::string missing = missingHostImports(path);
   if (!missing.empty()) {
     *error = path + " imports host operations that this host does not provide: " + missing;
-    return false;
+    return RecordResult::ImportsMissing;
   }
 
   // The first load: what the module registered, its about entry, and what
@@ -110,7 +117,7 @@ bool recordModule(const std::string& path, const DrawingFile& drawing, uint64_t 
     Session s(drawing, path, &why);
     if (!s.plugin.ok()) {
       *error = "cannot load the module " + path + ": " + why;
-      return false;
+      return RecordResult::CannotLoad;
     }
     s.host.options.describeCalls = true;
     block = readModuleBlock(s.host, standin::imageRanges(s.plugin));
@@ -121,19 +128,17 @@ bool recordModule(const std::string& path, const DrawingFile& drawing, uint64_t 
     if (!block.problem.empty()) load.add("registration block", block.problem);
     if (block.hasAbout) {
       RunEffect about{"about", 0, {"about"}, {}};
-      HostState before = captureState(s.host);
+      HostState before = captureState(s.host, true, true);
       s.host.clearTrace();
       standin::RunReport report = s.host.runAbout();
-      addRunItems(about, before, captureState(s.host), s.host, report);
+      addRunItems(about, before, captureState(s.host, true, true), s.host, report);
       addBrokenItems(about, report.violations);
-      r.broke = r.broke || !report.violations.empty();
       r.effects.push_back(about);
     }
     standin::unloadPlugin(s.plugin);
     std::vector<standin::Violation> atLoad = s.host.violationsOutsideRuns();
     if (!block.registered) atLoad.push_back({standin::Rule::NotRegistered, "at load"});
     addBrokenItems(load, atLoad);
-    r.broke = r.broke || !atLoad.empty();
   }
   r.effects.insert(r.effects.begin(), load);
 
@@ -143,29 +148,28 @@ bool recordModule(const std::string& path, const DrawingFile& drawing, uint64_t 
     Session s(drawing, path, &why);
     if (!s.plugin.ok()) {
       *error = "cannot load the module " + path + " again: " + why;
-      return false;
+      return RecordResult::CannotLoad;
     }
     s.host.options.describeCalls = true;
     SeededRuns seeded(name, commandSeed(seed, i));
     for (int k = 0; k < runs; ++k) {
       RunEffect e{name, k + 1, {}, {}};
       size_t scriptBefore = seeded.script().size();
-      HostState before = captureState(s.host);
+      HostState before = captureState(s.host, true, true);
       SeededRun run = seeded.run(s.host);
-      addRunItems(e, before, captureState(s.host), s.host, run.report);
+      addRunItems(e, before, captureState(s.host, true, true), s.host, run.report);
       std::vector<standin::Violation> broken = run.report.violations;
       seeded.undo(s.host, run);
       addUndoItems(e, run);
       if (!run.restored) broken.push_back({standin::Rule::UndoRestores, "after " + run.line});
       addBrokenItems(e, broken);
-      r.broke = r.broke || !broken.empty();
       e.script.assign(seeded.script().begin() + static_cast<long>(scriptBefore),
                       seeded.script().end());
       r.effects.push_back(std::move(e));
     }
   }
   *out = std::move(r);
-  return true;
+  return RecordResult::Recorded;
 }
 
 void writeRecording(const Recording& r, TextSink& out) {
@@ -192,6 +196,13 @@ bool failAt(const std::string& path, size_t line, size_t column, const std::stri
             std::string* error) {
   *error = path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
   return false;
+}
+
+// The rule of this name (standin/interface/rules.h).
+std::optional<standin::Rule> ruleNamed(const std::string& name) {
+  for (standin::Rule rule : standin::kAllRules)
+    if (name == standin::ruleName(rule)) return rule;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -254,8 +265,14 @@ bool readRecording(const std::string& path, Recording* out, std::string* error) 
                     "\"" + visibleBytes(key.substr(0, 40)) + "\" before the first effect", error);
     } else if (key == "script") {
       r.effects.back().script.push_back(unescape(value));
+    } else if (key == brokenItemKey(r.effects.back().broken.size() + 1)) {
+      std::optional<standin::Rule> rule = ruleNamed(value.substr(0, value.find(':')));
+      if (!rule)
+        return failAt(path, number, tab + 2,
+                      "\"" + visibleBytes(value.substr(0, 40)) + "\" names no rule of this host",
+                      error);
+      addBrokenItem(r.effects.back(), *rule, value);
     } else {
-      if (key.rfind("broken", 0) == 0) r.broke = true;
       r.effects.back().add(key, value);
     }
   }

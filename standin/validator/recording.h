@@ -33,17 +33,20 @@ struct Recording {
   // command's runs in the order registered.
   std::vector<RunEffect> effects;
   std::string source;  // the module's path, or the recording's file
-  bool broke = false;  // some run broke a host rule
+  // Whether some run, or the loading, broke a host rule.
+  bool broke() const;
 };
 
 // A fingerprint of a drawing's contents, the same in every build.
 std::string drawingFingerprint(const DrawingFile& drawing);
 
 // Loads the module once to see what it registered, then runs each command
-// `runs` times in a fresh load, as the validator does. False with *error set
-// when the module cannot be loaded or imports what the host lacks.
-bool recordModule(const std::string& path, const DrawingFile& drawing, uint64_t seed, int runs,
-                  Recording* out, std::string* error);
+// `runs` times in a fresh load, as the validator does. Recorded, or why not
+// (with *error set): the module imports what the host lacks, or cannot be
+// loaded.
+enum class RecordResult { Recorded, ImportsMissing, CannotLoad };
+RecordResult recordModule(const std::string& path, const DrawingFile& drawing, uint64_t seed,
+                          int runs, Recording* out, std::string* error);
 
 void writeRecording(const Recording& r, TextSink& out);
 

@@ -59,23 +59,17 @@ ReplayOutcome runReplay(const std::string& module, const ReplayPair& pair,
       goOn = runner.runLine(pair.script[i], i + 1);
     }
     outcome.code = goOn ? runner.finish() : runner.exitCode();
+    outcome.broken = runner.rulesBroken();
   }
   standin::unloadPlugin(plugin);
   outcome.report = report.str();
   return outcome;
 }
 
-bool reportShowsRule(const std::string& report, standin::Rule rule) {
-  // Each broken rule is a line of its own, its message then ": " and the
-  // detail: a message that begins another's is not taken for it.
-  const std::string message = standin::ruleMessage(rule);
-  for (size_t at = report.find(message); at != std::string::npos;
-       at = report.find(message, at + 1)) {
-    size_t end = at + message.size();
-    bool lineStart = at == 0 || report[at - 1] == '\n';
-    bool lineEnd = end == report.size() || report[end] == '\n' || report[end] == ':';
-    if (lineStart && lineEnd) return true;
-  }
+bool outcomeBreaks(const ReplayOutcome& outcome, standin::Rule rule) {
+  if (outcome.code != kExitHostRule) return false;
+  for (const standin::Violation& v : outcome.broken)
+    if (v.rule == rule) return true;
   return false;
 }
 
@@ -91,14 +85,17 @@ const char* const kTrialUnit = "trial";
 void runTrial(const std::string& module, const ReplayPair& pair, standin::Rule rule,
               EventSink& sink) {
   sink.send({EventKind::Unit, 0, kTrialUnit});
-  ReplayOutcome outcome = runReplay(module, pair, [&](size_t line) {
-    sink.send({EventKind::RunBegins, static_cast<uint32_t>(line + 1), {}});
-    sink.flush();  // the deadline starts again with each line
+  // The tool's runs take the host's default cap on calls.
+  runOnRunStack(standin::HostOptions{}.maxCalls, sink, [&] {
+    ReplayOutcome outcome = runReplay(module, pair, [&](size_t line) {
+      sink.send({EventKind::RunBegins, static_cast<uint32_t>(line + 1), {}});
+      sink.flush();  // the deadline starts again with each line
+    });
+    if (outcomeBreaks(outcome, rule))
+      sink.send({EventKind::Violation, static_cast<uint32_t>(rule), {}});
+    sink.send({EventKind::Done, 0, {}});
+    sink.flush();
   });
-  if (outcome.code == kExitHostRule && reportShowsRule(outcome.report, rule))
-    sink.send({EventKind::Violation, static_cast<uint32_t>(rule), {}});
-  sink.send({EventKind::Done, 0, {}});
-  sink.flush();
 }
 
 bool readPairFiles(const std::string& base, ReplayPair* pair, std::string* error) {
@@ -134,6 +131,7 @@ bool replayBreaks(const TrialSetup& setup, const ReplayPair& pair, standin::Rule
                     std::to_string(static_cast<uint32_t>(rule))};
 #endif
   ChildEnd end = runChild(setup.start, job, setup.timeoutSeconds, results);
+  if (!results.ownFailure().empty()) throw WorkerNotStarted{results.ownFailure()};
   noteWorkerEnd(results, end.timedOut, end.crashed, end.how, setup.timeoutSeconds);
   for (const Break& b : results.result(kTrialUnit).breaks)
     if (b.rule == rule) return true;

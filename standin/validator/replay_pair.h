@@ -11,6 +11,7 @@
 #include "standin/validator/check_isolation.h"
 #include "standin/drawing/drawing_file.h"
 #include "standin/interface/rules.h"
+#include "standin/model/run.h"
 
 namespace standin::cli {
 
@@ -22,9 +23,11 @@ struct ReplayPair {
 // The drawing as its file holds it (the tool's canonical text).
 std::string drawingText(const DrawingFile& drawing);
 
-// What the tool's run of the pair gave: its exit code and its report.
+// What the tool's run of the pair gave: its exit code, the host rules its
+// runs broke, and its report (for a person).
 struct ReplayOutcome {
   int code = 0;
+  std::vector<standin::Violation> broken;
   std::string report;
 };
 
@@ -34,8 +37,9 @@ struct ReplayOutcome {
 ReplayOutcome runReplay(const std::string& module, const ReplayPair& pair,
                         const std::function<void(size_t)>& beforeLine = {});
 
-// Whether the tool's report of a run shows the rule broken.
-bool reportShowsRule(const std::string& report, standin::Rule rule);
+// Whether the tool's run of the pair broke the rule: it stopped at a broken
+// host rule, and that rule is among those broken.
+bool outcomeBreaks(const ReplayOutcome& outcome, standin::Rule rule);
 
 // Whether the rule is one that only a process's end shows (a crash, an end
 // of the process, a run past the time-out).

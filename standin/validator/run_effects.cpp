@@ -133,11 +133,18 @@ void addUndoItems(RunEffect& e, const SeededRun& run) {
     e.add("undo", run.restored ? "restores the drawing" : "does not restore the drawing");
 }
 
+std::string brokenItemKey(size_t number) { return "broken " + std::to_string(number); }
+
+void addBrokenItem(RunEffect& e, standin::Rule rule, std::string shown) {
+  e.add(brokenItemKey(e.broken.size() + 1), shown);
+  e.broken.push_back({rule, std::move(shown)});
+}
+
 void addBrokenItems(RunEffect& e, const std::vector<standin::Violation>& broken) {
-  for (size_t k = 0; k < broken.size(); ++k)
-    e.add("broken " + std::to_string(k + 1),
-          visibleBytes(std::string(standin::ruleName(broken[k].rule)) +
-                       (broken[k].detail.empty() ? "" : ": " + broken[k].detail)));
+  for (const standin::Violation& v : broken)
+    addBrokenItem(e, v.rule,
+                  visibleBytes(std::string(standin::ruleName(v.rule)) +
+                               (v.detail.empty() ? "" : ": " + v.detail)));
 }
 
 }  // namespace standin::cli

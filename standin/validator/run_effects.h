@@ -18,11 +18,20 @@
 
 namespace standin::cli {
 
+// A host rule a run broke: the rule, and its item's text ("Rule: detail").
+struct BrokenRule {
+  standin::Rule rule;
+  std::string shown;
+};
+
 struct RunEffect {
   std::string command;              // a command, "about", or "load and unload"
   int run = 0;                      // 1, 2, ... for a command's runs; 0 otherwise
   std::vector<std::string> script;  // the script lines this run added (for replays)
   std::vector<std::pair<std::string, std::string>> items;  // in the order made
+  // The rules it broke, each also an item ("broken 1"), compared as the
+  // others are.
+  std::vector<BrokenRule> broken{};
 
   void add(std::string key, std::string value) {
     items.emplace_back(std::move(key), std::move(value));
@@ -37,5 +46,9 @@ void addRunItems(RunEffect& effect, const HostState& before, const HostState& af
                  const standin::Host& host, const standin::RunReport& report);
 void addUndoItems(RunEffect& effect, const SeededRun& run);
 void addBrokenItems(RunEffect& effect, const std::vector<standin::Violation>& broken);
+// The same for one rule read back from a recording, its text as written.
+void addBrokenItem(RunEffect& effect, standin::Rule rule, std::string shown);
+// An item's key for the rule broken `number`th (counted from 1) in a run.
+std::string brokenItemKey(size_t number);
 
 }  // namespace standin::cli

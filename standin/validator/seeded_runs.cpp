@@ -46,14 +46,25 @@ SeededRun SeededRuns::run(standin::Host& host) {
                                                         : "host timing inside");
   }
   host.options.timing = timing_;
+  // Every run finds the records moved; every third one also as each request
+  // is answered.
+  standin::RecordMoves moves = k % 3 == 2 ? standin::RecordMoves::AlsoAtRequests
+                                          : standin::RecordMoves::BetweenRuns;
+  if (moves != moves_) {
+    moves_ = moves;
+    addLine(moves_ == standin::RecordMoves::BetweenRuns ? "host records move"
+                                                        : "host records move-at-requests");
+  }
+  host.options.recordMoves = moves_;
   // Half the runs answer everything; the others cancel at one request,
   // each request in turn, and every other one of those cancels each
   // request that follows the cancel as well (a step that asks again).
   int cancelAt = k % 4 < 2 ? 0 : 1 + (k / 4) % deepest_;
-  const bool cancelAgain = k % 8 >= 6;
+  const bool cancelAgain = (k / 8) % 2 == 1;
   int requests = 0;
   SeededRun r;
   r.timing = timing_;
+  r.moves = moves_;
   r.line = commandWord(command_);
   standin::Host::AnswerSource source = [&](int32_t kind) {
     MadeAnswer a;
@@ -72,7 +83,7 @@ SeededRun SeededRuns::run(standin::Host& host) {
     if (watcher_) watcher_->answer(a.words);
     return a.answer;
   };
-  r.before = host.snapshot();
+  host.snapshot(&before_);
   size_t undoBefore = host.undoSteps();
   r.report = host.run(command_, source);
   r.undoable = host.undoSteps() > undoBefore;
@@ -86,7 +97,8 @@ void SeededRuns::undo(standin::Host& host, SeededRun& run) {
   host.undo();
   addLine("undo");
   run.undone = true;
-  run.restored = host.snapshot() == run.before;
+  host.snapshot(&after_);
+  run.restored = after_ == before_;
 }
 
 }  // namespace standin::cli

@@ -1,7 +1,8 @@
 // The validator's runs of one command, as both `check` and `diff` make them:
 // a fresh host on the drawing with the module loaded into it (a Session),
 // and run after run of the command with answers drawn from one seed: both
-// step timings in turn, every other pair of runs cancelled at one request
+// step timings in turn, the records moved before every run (and in every
+// third run at each request), every other pair of runs cancelled at one request
 // (each request in turn), undo after every run that made an undo step. The
 // lines of a script that replays the runs, from the start, grow with them.
 #pragma once
@@ -36,14 +37,14 @@ struct Session {
 struct SeededRun {
   std::string line;  // the command with its answers, as a script writes it
   standin::NextTiming timing = standin::NextTiming::AfterReturn;
+  standin::RecordMoves moves = standin::RecordMoves::BetweenRuns;
   std::vector<int32_t> kindsAsked;  // each request's kind (Host::kColorDialog for the dialog)
   int cancelledAt = 0;              // the request cancelled, from 1 (0: none)
   bool cancelledAgain = false;      // a request after the cancel was cancelled too
   standin::RunReport report;
-  standin::DrawingState before;  // the drawing as the run found it
   bool undoable = false;         // the run made an undo step
   bool undone = false;           // which undo() has undone
-  bool restored = true;          // and the drawing was `before` again
+  bool restored = true;          // and the drawing was again as the run found it
 };
 
 // Told of a run as it goes: the validator's worker passes each on before
@@ -81,7 +82,11 @@ class SeededRuns {
   int done_ = 0;
   int deepest_ = 1;  // the most requests a run of the command has made
   standin::NextTiming timing_ = standin::NextTiming::AfterReturn;
+  standin::RecordMoves moves_ = standin::RecordMoves::Stay;
   std::vector<std::string> script_;
+  // The drawing as the last run found it, and as its undo left it: kept
+  // from run to run, so that a large drawing is copied, not allocated.
+  standin::DrawingState before_, after_;
 };
 
 }  // namespace standin::cli

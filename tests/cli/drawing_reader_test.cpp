@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
 #include "standin/drawing/drawing_file.h"
 #include "standin/drawing/json_piece.h"
 
@@ -124,7 +131,9 @@ size_t writeDrawingOfSize(const std::string& path, size_t size) {
 
 TEST(DrawingReader, ReadsAFileWhoseLastPieceIsShorterThanTheOneBefore) {
   constexpr size_t kPiece = standin::cli::kJsonPiece;
-  const std::string path = ::testing::TempDir() + "drawing_reader_pieces.json";
+  // Of this process's own: other builds may run the test at the same time.
+  const std::string path =
+      ::testing::TempDir() + "drawing_reader_pieces." + std::to_string(getpid()) + ".json";
   for (size_t size : {kPiece - 1, kPiece, kPiece + 1, 2 * kPiece - 1, 2 * kPiece, 2 * kPiece + 1}) {
     size_t entities = writeDrawingOfSize(path, size);
     standin::Host host;

@@ -59,9 +59,11 @@ TEST(EntityFields, EachFieldRoundTripsThroughARecordAndTouchesOnlyItsBytes) {
     standin::fillRecord(plain.data(), 7, 3, standin::EntityFields());
     standin::fillRecord(set.data(), 7, 3, f);
     EXPECT_EQ(standin::readFields(set.data()), f);
-    for (size_t off = 0; off < standin::kEntitySize; ++off)
-      if (plain[off] != set[off])
+    for (size_t off = 0; off < standin::kEntitySize; ++off) {
+      if (plain[off] != set[off]) {
         EXPECT_TRUE(standin::isKnownEntityByte(off)) << "byte " << off << " is the host's";
+      }
+    }
   }
 }
 

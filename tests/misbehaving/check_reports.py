@@ -5,6 +5,7 @@ for each rule the text report says broke; and the replay pairs that
 parent) made only once there is a replay to write.
 
   check_reports.py junit  TOOL WORK MODULE [EMULATOR...]
+  check_reports.py junit-faults TOOL WORK MODULE_DIR SUFFIX [EMULATOR...]
   check_reports.py replay TOOL WORK MODULE ENTITIES,LAYERS,RUNS,ANSWERS [--timeout S] [EMULATOR...]
 
 Under Windows (an EMULATOR given) each replay's line is run as printed by
@@ -80,6 +81,55 @@ def check_junit(tool, work, module, emulator):
 BREAK_LINE = re.compile(r"^(\S.*?), run \d+ of seed \d+: (\w+): (.*)$")
 
 
+def check_junit_faults(tool, work, modules, suffix, emulator):
+    """The JUnit file where a CI system trips: a command named with XML's own
+    characters, read back by a real XML parser; each failure's text holding
+    the replay's command line and the very script (shrunk) that replays it;
+    --junit - giving the XML alone on standard output; a refused module's
+    file, one failing load case; a unit's notes in its system-out."""
+    name = '"Q\\"<]]>&\'"'  # the command's word, as a script quotes it
+    module = os.path.join(modules, "xml_name" + suffix)
+    junit = os.path.join(work, "names.junit.xml")
+    folder = os.path.join(work, "xml_name replays")
+    code, out, _ = run(emulator, tool, ["check", "--seed", "3", "--runs", "2", "--plugin", module,
+                                     "--junit", junit, "--replay-dir", folder])
+    if code != 3:
+        fail("exit code %d, expected 3" % code)
+    cases = {c.get("name"): c for c in ElementTree.parse(junit).getroot().iter("testcase")}
+    if name not in cases or not cases[name].findall("failure"):
+        fail("no failing test case named %r: %s" % (name, sorted(cases)))
+    for f in cases[name].findall("failure"):
+        replay = re.search(r"^replay: (.*)$", f.text, re.M)
+        if not replay or replay.group(1) not in out:
+            fail("the failure %s names no replay the report printed" % f.get("type"))
+        script = words_of(replay.group(1), bool(emulator))[-1]
+        with open(script) as s:
+            lines = [l for l in s.read().splitlines() if l and not l.startswith("#")]
+        body = [l.strip() for l in f.text.splitlines()]
+        if not lines or any(l not in body for l in lines):
+            fail("the failure %s lacks its replay's script %s" % (f.get("type"), lines))
+    # --junit -: standard output is the XML and nothing else.
+    done = subprocess.run(emulator + [tool, "check", "--seed", "3", "--runs", "2", "--plugin", module,
+                                      "--junit", "-"], capture_output=True, text=True, errors="replace")
+    root = ElementTree.fromstring(done.stdout)
+    if done.returncode != 3 or root.tag != "testsuites" or "orvel-host check: " not in done.stderr:
+        fail("--junit -: exit %d, the XML not alone on standard output" % done.returncode)
+    # A refused module: its own failing load case.
+    refused = os.path.join(work, "refused.junit.xml")
+    code, _, _ = run(emulator, tool, ["check", "--plugin", os.path.join(modules, "imports_unknown_operation" + suffix),
+                                      "--junit", refused])
+    failures = [f for c in ElementTree.parse(refused).getroot().iter("testcase") for f in c.findall("failure")]
+    if code != 3 or len(failures) != 1 or "does not provide" not in failures[0].text:
+        fail("a refused module: exit %d, failures %s" % (code, [f.get("type") for f in failures]))
+    noted = os.path.join(modules, "request_on_heap" + suffix)
+    if os.path.exists(noted):
+        notes = os.path.join(work, "notes.junit.xml")
+        run(emulator, tool, ["check", "--seed", "3", "--runs", "2", "--plugin", noted, "--junit", notes])
+        outs = [o.text for o in ElementTree.parse(notes).getroot().iter("system-out")]
+        if not any("note, RequestInModule" in o for o in outs):
+            fail("the note RequestInModule is not in the JUnit file")
+
+
 def words_of(line, windows):
     """The words of a printed command line, as its platform's shell splits them."""
     if not windows:
@@ -141,11 +191,14 @@ def check_replays(tool, work, module, most, timeout, emulator):
         drawing_path, script_path = words[-2], words[-1]
         replays += 1
         again, report = run_as_printed(tool, printed, emulator)
+        loading = drawing_path == "--empty"  # a break while loading: the replay is the load
         named = set()
         for m_named in re.finditer(r": host rule broken (?:in .*?|while \w+): ([\w, ]+)$", report, re.M):
             named.update(m_named.group(1).split(", "))
         if again != 3 or rule not in named or message not in report:
             fail("the replay %s did not break %s again (exit %d)" % (printed, rule, again))
+        if loading:
+            continue
         with open(drawing_path) as f:
             drawing = json.load(f)
         with open(script_path) as f:
@@ -163,6 +216,8 @@ def main():
     mode, tool, work = sys.argv[1:4]
     if mode == "junit":
         check_junit(tool, work, sys.argv[4], sys.argv[5:])
+    elif mode == "junit-faults":
+        check_junit_faults(tool, work, sys.argv[4], sys.argv[5], sys.argv[6:])
     elif mode == "replay":
         rest = sys.argv[6:]
         timeout = rest[:2] if rest[:1] == ["--timeout"] else []

@@ -3,7 +3,7 @@
 
 static int32_t answer;
 static int32_t XPCALL crashingStep(int32_t, int32_t, int32_t) {
-  *static_cast<int32_t* volatile>(nullptr) = answer;
+  *static_cast<volatile int32_t*>(nullptr) = answer;
   return CmdEnd();
 }
 static const ReqDesc request = MODULE_INT_REQUEST(&answer, crashingStep);

@@ -57,6 +57,13 @@ Drive commandTwice(std::vector<Answer> answers) {
     return std::vector<standin::RunReport>{h.run("BREAK", answers), h.run("BREAK", answers)};
   };
 }
+// Runs twice, the records moved at the start of each run.
+Drive commandTwiceMoving() {
+  return [](Host& h) {
+    h.options.recordMoves = standin::RecordMoves::BetweenRuns;
+    return std::vector<standin::RunReport>{h.run("BREAK"), h.run("BREAK")};
+  };
+}
 // Runs, undoes what the run did, runs again.
 Drive commandUndoCommand() {
   return [](Host& h) {
@@ -147,6 +154,7 @@ const std::vector<Case> kCases = {
     {"header_layer_unshown", Rule::ToolsShowHeader, command()},
     {"self_module_overwritten", Rule::SelfModuleKept, command()},
     {"cancel_asks_again", Rule::CancelEndsRun, command({Answer::cancel(), Answer::cancel()})},
+    {"kept_record_redrawn", Rule::StaleRecord, commandTwiceMoving()},
 };
 
 // Plug-in rules that no module can break alone: each is the consequence of
@@ -183,29 +191,37 @@ void fillDrawing(Host& h) {
 
 class Misbehaving : public ::testing::TestWithParam<Case> {};
 
+// With the scans' own calls kept in the trace or not (as orvel-host runs
+// without --trace): the checks are the same.
 TEST_P(Misbehaving, ExactlyItsRuleFires) {
   const Case& c = GetParam();
-  std::vector<standin::Violation> seen;
-  {
-    Host host;
-    fillDrawing(host);
-    std::string error;
-    standin::LoadedPlugin plugin = standin::loadPlugin(modulePath(c.module), &error);
-    ASSERT_TRUE(plugin.ok()) << error;
-    for (standin::RunReport& r : c.drive(host))
-      seen.insert(seen.end(), r.violations.begin(), r.violations.end());
-    standin::unloadPlugin(plugin);
-    const auto& outside = host.violationsOutsideRuns();
-    seen.insert(seen.end(), outside.begin(), outside.end());
+  for (bool traceScanCalls : {true, false}) {
+    std::vector<standin::Violation> seen;
+    {
+      Host host;
+      host.options.traceScanCalls = traceScanCalls;
+      fillDrawing(host);
+      std::string error;
+      standin::LoadedPlugin plugin = standin::loadPlugin(modulePath(c.module), &error);
+      ASSERT_TRUE(plugin.ok()) << error;
+      for (standin::RunReport& r : c.drive(host))
+        seen.insert(seen.end(), r.violations.begin(), r.violations.end());
+      standin::unloadPlugin(plugin);
+      const auto& outside = host.violationsOutsideRuns();
+      seen.insert(seen.end(), outside.begin(), outside.end());
+    }
+    std::string report;
+    std::set<Rule> rules;
+    for (const standin::Violation& v : seen) {
+      rules.insert(v.rule);
+      report +=
+          std::string(standin::ruleName(v.rule)) + ": " + v.message() + ": " + v.detail + "\n";
+    }
+    EXPECT_EQ(rules, std::set<Rule>{c.rule})
+        << "expected " << standin::ruleName(c.rule) << (traceScanCalls ? "" : " (scan calls untraced)")
+        << ", saw:\n"
+        << report;
   }
-  std::string report;
-  std::set<Rule> rules;
-  for (const standin::Violation& v : seen) {
-    rules.insert(v.rule);
-    report += std::string(standin::ruleName(v.rule)) + ": " + v.message() + ": " + v.detail + "\n";
-  }
-  EXPECT_EQ(rules, std::set<Rule>{c.rule}) << "expected " << standin::ruleName(c.rule) << ", saw:\n"
-                                           << report;
 }
 
 // Each check of the host at the edge of what it guards: a write to the host
@@ -329,11 +345,12 @@ TEST(HostChecks, AZeroOverAnyHostByteShowsAtItsOwnOffset) {
       const std::string offset = ", offset " + std::to_string(n + part.offsetShift);
       for (const std::vector<std::string>* details : {&changed, &zeroed})
         for (const std::string& d : *details)
-          if (d.rfind("and ", 0) != 0)
+          if (d.rfind("and ", 0) != 0) {
             EXPECT_TRUE(d.rfind(part.shown, 0) == 0 &&
                         d.size() >= offset.size() &&
                         d.compare(d.size() - offset.size(), offset.size(), offset) == 0)
                 << where << ": " << d;
+          }
     }
   EXPECT_GT(hostBytes, 100);
 }
@@ -536,6 +553,32 @@ INSTANTIATE_TEST_SUITE_P(Modules, Misbehaving, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.module) + "_" + std::to_string(info.index);
                          });
+
+// A break in a world after the first replays as printed: the replay line
+// names the file --save-drawing wrote that world to, and the script run on
+// it breaks the rule again, where on the first world's file it does not.
+TEST(Validator, ReplaysABreakOnTheWorldItsRunMet) {
+  const std::string saved = testFile(".json");
+  CheckOutput r = runTool({"check", "--seed", "2", "--in-process", "--plugin",
+                           modulePath("returns_other_when_empty"), "--save-drawing", saved},
+                          standin::cli::runCheckTool);
+  ASSERT_EQ(r.code, 3) << r.out << r.err;
+  const std::string head = "  replay: orvel-host --plugin " + modulePath("returns_other_when_empty") + " ";
+  size_t at = r.out.find(head);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  std::string drawing = r.out.substr(at + head.size());
+  drawing = drawing.substr(0, drawing.find(' '));
+  EXPECT_NE(drawing, saved) << "the break met the first world:\n" << r.out;
+  EXPECT_NE(drawing.find("-empty"), std::string::npos) << drawing;
+  std::string scriptFile = testFile(".orvel");
+  std::ofstream(scriptFile, std::ios::binary) << firstReplay(r.out);
+  for (const std::string& world : {drawing, saved}) {
+    CheckOutput replay =
+        runTool({"orvel-host", "--plugin", modulePath("returns_other_when_empty"), world, scriptFile},
+                standin::cli::runHostTool);
+    EXPECT_EQ(replay.code, world == drawing ? 3 : 0) << world << "\n" << replay.out << replay.err;
+  }
+}
 
 // Every plug-in rule of the list is broken by a module above, or is one of
 // the consequences that cannot be broken alone.

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "standin/validator/check_drawing.h"
+#include "standin/validator/check_worlds.h"
+#include "standin/validator/replay_pair.h"
 
 namespace standin::cli {
 namespace {
@@ -121,6 +123,44 @@ TEST(ReplayShrink, StopsAtItsTrialBudget) {
   EXPECT_EQ(trials, 5);
   EXPECT_EQ(r.trials, 5);
   EXPECT_TRUE(r.reproduces);
+}
+
+}  // namespace
+}  // namespace standin::cli
+
+namespace standin::cli {
+namespace {
+
+// Every world, written as a replay's drawing file, reads back as the very
+// drawing the runs met: NaN payloads, -0.0, the longest names and the
+// edges of every field survive, so a replay on it is the run again.
+TEST(CheckWorlds, EachReadsBackAsWritten) {
+  for (uint64_t seed : {1u, 2u, 77u}) {
+    for (const World& w : checkWorlds(seed, nullptr)) {
+      const std::string text = drawingText(w.drawing);  // through a host of its own
+      standin::Host read;
+      std::string error;
+      ASSERT_TRUE(readDrawingText(text, w.name + ".json", read, &error))
+          << w.name << ": " << error;
+      EXPECT_TRUE(captureDrawing(read) == w.drawing) << "world " << w.name << ", seed " << seed;
+    }
+  }
+}
+
+// A command's runs go to every world in order, each run to one world.
+TEST(CheckWorlds, ShareRunsGivesEveryWorldItsRuns) {
+  const std::vector<World> worlds = checkWorlds(5, nullptr);
+  for (int runs : {1, 3, 8, 12, 40, 41, 1000}) {
+    int next = 0;
+    for (const WorldRuns& span : shareRuns(worlds, runs)) {
+      EXPECT_EQ(span.first, next) << runs;
+      EXPECT_GE(span.runs, 1) << runs;
+      if (runs >= 40) EXPECT_EQ(span.runs == kHeavyRuns, worlds[span.world].heavy) << runs;
+      next += span.runs;
+    }
+    EXPECT_EQ(next, runs);
+    if (runs >= 40) EXPECT_EQ(shareRuns(worlds, runs).size(), worlds.size()) << runs;
+  }
 }
 
 }  // namespace

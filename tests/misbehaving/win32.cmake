@@ -15,15 +15,16 @@ add_custom_command(OUTPUT ${unknown_lib}
 add_custom_target(misbehaving_unknown_import DEPENDS ${unknown_lib})
 
 set(module_targets)
-set(process_modules crash_null_write exits_in_handler exits_with_seven hangs_in_step crash_empty_layers
-  crash_without_entities)
+set(process_modules crash_null_write exits_in_handler exits_with_seven hangs_in_step fails_fast
+  crash_empty_layers crash_without_entities kept_record_read)
 # Modules that break a rule the first seed's default runs must find
 # (process_tests.cmake).
 set(rule_modules cancel_asks_again header_layer_unshown self_module_overwritten tools_before_header
-  block_handler_outside)
+  block_handler_outside kept_record_redrawn)
 set(keeps_every_rule_variants keeps_every_rule_extra_call keeps_every_rule_extra_variable
   keeps_every_rule_extra_command)
-foreach(name two_requests imports_unknown_operation refuses_attach thread_detach_registers
+foreach(name two_requests imports_unknown_operation refuses_attach thread_detach_registers endless_steps
+    xml_name
     request_dest_on_stack keeps_every_rule ${keeps_every_rule_variants} ${process_modules}
     ${rule_modules})
   if(name IN_LIST keeps_every_rule_variants)
@@ -43,7 +44,8 @@ foreach(name two_requests imports_unknown_operation refuses_attach thread_detach
   if(name STREQUAL refuses_attach)
     target_compile_definitions(misbehaving_${name} PRIVATE MODULE_REFUSES_ATTACH)
   endif()
-  if(name STREQUAL block_handler_outside OR name STREQUAL thread_detach_registers)
+  if(name STREQUAL block_handler_outside OR name STREQUAL thread_detach_registers OR
+     name STREQUAL xml_name)
     target_compile_definitions(misbehaving_${name} PRIVATE MODULE_OWN_ENTRY)
   endif()
   target_include_directories(misbehaving_${name} PRIVATE ${PROJECT_SOURCE_DIR})

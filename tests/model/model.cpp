@@ -186,10 +186,6 @@ std::vector<standin::LayerSpec> fixLayers(ExpectedState& d) {
   return duringScan;
 }
 
-void erase(std::vector<EntityId>& ids, EntityId id) {
-  ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
-}
-
 std::string decimal(int32_t v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%d", v);

@@ -58,6 +58,9 @@ std::string describeAnswer(const Answer& a) {
     case K::Cancel:
       o << "cancel " << a.integer;
       break;
+    case K::Typed:
+      o << "typed \"" << a.text << "\"";
+      break;
     case K::Color:
       o << "colour " << a.integer;
       if (a.curColorAfter) o << " leaving curColor " << *a.curColorAfter;

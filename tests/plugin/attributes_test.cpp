@@ -247,6 +247,30 @@ TEST_P(AttributesTest, EachCommandChangesExactlyWhatTheModelSays) {
   }
 }
 
+// Without the scans' own calls in the trace (as orvel-host runs without
+// --trace): each command changes the same, breaks no rule, and the trace
+// keeps every other call.
+TEST_P(AttributesTest, UntracedScanCallsChangeTheSameAndLeaveTheRestOfTheTrace) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    reload();
+    host().options.traceScanCalls = false;
+    const std::vector<EntityId> ids = addEntities(host(), c.drawing);
+    std::vector<EntityFields> model = c.drawing;
+    for (const CommandRun& r : c.runs) {
+      SCOPED_TRACE(r.command);
+      applyRun(r.command, r.answers, model);
+      standin::RunReport report = run(r.command, r.answers);
+      EXPECT_TRUE(report.ok()) << report.describe();
+      EXPECT_EQ(report.count("DLScan"), 1u);
+      EXPECT_EQ(report.opNames(1), std::vector<std::string>{});
+      EXPECT_EQ(report.trace.back().op, "CmdEnd");
+    }
+    for (size_t i = 0; i < ids.size(); ++i)
+      EXPECT_EQ(host().fields(ids[i]), model[i]) << "entity " << i;
+  }
+}
+
 TEST_P(AttributesTest, AnEmptyDrawingScansOnceAndEnds) {
   for (const Rule& rule : kRules) {
     SCOPED_TRACE(rule.command);

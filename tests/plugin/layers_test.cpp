@@ -221,13 +221,18 @@ TEST_P(LayersTest, FixlayerRenumbersUpTo32766AndLeavesALargerTableAlone) {
       EXPECT_EQ(host().messages(), std::vector<std::string>{kTooManyLayers});
       EXPECT_TRUE(host().snapshot() == before) << "the table and the entities as they were";
       EXPECT_EQ(report.opNames(), (std::vector<std::string>{"GetIBlk", "ErrorBox", "CmdEnd"}));
-      // Nothing of the refused plan is left over for the next run.
-      host().setLayers({{"A", 300}, {"B", 256}}, 999);
+      // Nothing of the refused plan is left over for the next run, whose
+      // table holds some of the refused table's numbers (-1 and 5, which
+      // entities still carry) in later records, and some not (300).
+      host().setLayers({{"A", 300}, {"B", -1}, {"C", 5}}, 999);
       const EntityId onA = host().addEntity(line(1, 300));
       run("FIXLAYER");
-      EXPECT_EQ(host().layers(), (std::vector<LayerSpec>{{"A", 256, 0x80}, {"B", 257, 0}}));
+      EXPECT_EQ(host().layers(),
+                (std::vector<LayerSpec>{{"A", 256, 0x80}, {"B", 257, 0x80}, {"C", 258, 0x80}}));
       EXPECT_EQ(host().fields(onA).layer, 256);
-      EXPECT_EQ(host().fields(ids[2]).layer, -1) << "no layer of the new table holds -1";
+      EXPECT_EQ(host().fields(ids[2]).layer, 257) << "the entity of -1 moves with B";
+      EXPECT_EQ(host().fields(ids[0]).layer, 258) << "the entity of 5 moves with C";
+      EXPECT_EQ(host().fields(ids[1]).layer, 7) << "no layer of the new table holds 7";
     }
   }
 }

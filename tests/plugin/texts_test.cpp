@@ -221,6 +221,29 @@ TEST_P(TextsTest, DelnotesErasesEveryNoteAndNothingElseAsOneUndoStep) {
   expectUndoRestores(before, 0);
 }
 
+// With the records moved before every run (as check moves them), each
+// run finds every record, and every record its undo steps keep, at new
+// places with the same bytes; undone later, the steps still give back the
+// drawing byte for byte.
+TEST_P(TextsTest, UndoRestoresAcrossRunsThatMoveTheRecords) {
+  host().options.recordMoves = standin::RecordMoves::BetweenRuns;
+  std::vector<EntityId> ids = addEntities(host(), {text(3), note(), text(5), line(1), note()});
+  const standin::DrawingState before = host().snapshot();
+  const std::vector<uint32_t> at = addresses(ids);
+  run("FONTARIAL");
+  const standin::DrawingState afterFont = host().snapshot();
+  run("DELNOTES");
+  for (size_t i : {size_t{0}, size_t{2}, size_t{3}})
+    EXPECT_NE(addressOf(host().recordAddress(ids[i])), at[i]) << "entity " << i << " never moved";
+  run("FONTARIAL");  // a third run: the first steps' records move twice
+  ASSERT_EQ(host().undoSteps(), 3u);
+  ASSERT_TRUE(host().undo());
+  ASSERT_TRUE(host().undo());
+  EXPECT_TRUE(host().snapshot() == afterFont) << "undo did not restore DELNOTES's drawing";
+  ASSERT_TRUE(host().undo());
+  EXPECT_TRUE(host().snapshot() == before) << "undo did not restore the drawing byte for byte";
+}
+
 TEST_P(TextsTest, NothingToHandleStillMakesTheUndoStepAndEnds) {
   addEntities(host(), {line(1), mpoly()});
   for (const char* command : {"FONTARIAL", "DELNOTES"}) {

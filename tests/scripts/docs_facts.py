@@ -5,6 +5,10 @@
       docs/modules.md's table of rules against standin/interface/rules.h:
       every rule a module can break (fault Plugin) has its row, and no row
       names a rule that the list does not have.
+      Every such rule is also named in the list of where each rule is judged.
+  docs_facts.py worlds MODULES_MD [RUNNER...] TOOL MODULE
+      docs/modules.md's table of worlds ("What check tries") against the
+      worlds that `check` names in its first line, in their order.
   docs_facts.py options --root SOURCE_DIR [--emulator RUNNER...] TOOL
       every option that `--help`, `check --help` and `diff --help` print
       against the manual page (docs/orvel-host.1.in) and the synopses of
@@ -77,6 +81,42 @@ def check_rules(rules_h, modules_md):
         if name in seen:
             problem(f"{modules_md}: two rows for {name}")
         seen.add(name)
+    with open(modules_md, encoding="utf-8") as f:
+        text = f.read()
+    head = "Where each rule is judged"
+    if head not in text:
+        problem(f"{modules_md}: no list of where each rule is judged")
+        return
+    judged = text[text.index(head):text.index("\n## ", text.index(head))]
+    for name in plugin_rules:
+        if not re.search(r"\b" + name + r"\b", judged):
+            problem(f"{modules_md}: the rule {name} is not in the list of where each rule is judged")
+
+
+# ---- worlds -----------------------------------------------------------------
+
+
+def check_worlds(modules_md, command):
+    with open(modules_md, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    documented, inside = [], False
+    for line in lines:
+        if line.startswith("| World |"):
+            inside = True
+            continue
+        if inside and not line.startswith("|"):
+            break
+        if inside and not line.startswith("|---"):
+            documented.append(line.split("|")[1].strip().strip("`"))
+    done = subprocess.run(command, capture_output=True, text=True, timeout=300)
+    first = done.stdout.split("\n", 1)[0]
+    m = re.search(r"generated worlds? \(([^)]*)\)$", first)
+    if not m:
+        problem(f"check names no worlds in its first line: {first!r}")
+        return
+    named = [w.strip() for w in m.group(1).split(",")]
+    if named != documented:
+        problem(f"{modules_md}: the worlds {documented}, check's {named}")
 
 
 # ---- options ----------------------------------------------------------------
@@ -222,6 +262,9 @@ def run_manual_examples(root, command):
 def main():
     if len(sys.argv) > 1 and sys.argv[1] == "rules":
         check_rules(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) > 1 and sys.argv[1] == "worlds":
+        *tool, module = sys.argv[3:]
+        check_worlds(sys.argv[2], tool + ["check", "--seed", "1", "--runs", "1", "--plugin", module])
     else:
         p = argparse.ArgumentParser()
         p.add_argument("mode", choices=["options"])

@@ -5,13 +5,18 @@
 # stays a link, the mode stays the mode). Pipes and links are made here; no
 # real device is touched.
 #
-#   output_cases.sh TOOL PLUGIN DRAWING WORK BREAKING-MODULE
+#   output_cases.sh TOOL PLUGIN DRAWING WORK BREAKING-MODULE NO-UNNAMED-FILES
+# (NO-UNNAMED-FILES: a library that, preloaded, takes files without a name
+# away, as some file systems do.)
 set -uo pipefail
 tool=$1
 export ORVEL_PLUGIN=$2
 drawing=$3
 work=$4
 breaking=$5
+no_unnamed=$6
+# Under AddressSanitizer, whose runtime would have to come first.
+asan_preloading=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
 
@@ -257,6 +262,100 @@ if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
   run owner_kept 0 '' -- owned.json script.orvel --out owned.json
   check owner_kept test "$(stat -c %U:%G owned.json)" = "$before"
 fi
+
+# ---- a report read as it is written -------------------------------------------------
+# A reader of the report from a pipe sees each line's report before the next
+# line of the script is written (the script comes from a FIFO held open).
+reset; mkfifo lines report
+"$tool" "$drawing" lines >report 2>err.txt &
+pid=$!
+exec 8<report 9>lines
+printf 'C2LW 7 3\n' >&9
+first=
+while IFS= read -r -t 30 line <&8; do
+  if [ "$line" != "> C2LW 7 3" ]; then first=$line; break; fi
+done
+check report_line_by_line test -n "$first"
+printf 'C2LW 7 4\n' >&9
+exec 9>&-
+cat <&8 >/dev/null
+exec 8<&-
+wait "$pid"
+check report_line_by_line_code test $? = 0
+
+# ---- the drawing on standard output: a failed write fails the run ----------------------
+if [ -w /dev/full ]; then
+  reset; script 'C2LW 7 3'
+  "$tool" "$drawing" script.orvel --out - >/dev/full 2>err.txt
+  check out_dash_full_code test $? = 2
+  check out_dash_full_message grep -qx 'orvel-host: -: cannot be written: No space left on device' err.txt
+fi
+# A reader that has gone before the drawing comes (the report is on standard
+# error): SIGPIPE, or where the caller ignores SIGPIPE, the write's error.
+for pipe_signal in default ignored; do
+  reset; mkfifo lines drawing_out
+  if [ "$pipe_signal" = ignored ]; then
+    (trap '' PIPE; exec "$tool" "$drawing" lines --out - >drawing_out 2>err.txt) &
+  else
+    "$tool" "$drawing" lines --out - >drawing_out 2>err.txt &
+  fi
+  pid=$!
+  exec 8<drawing_out 9>lines
+  exec 8<&-
+  printf 'C2LW 7 3\n' >&9
+  exec 9>&-
+  wait "$pid"
+  got=$?
+  if [ "$pipe_signal" = ignored ]; then
+    check out_dash_closed_code test "$got" = 2
+    check out_dash_closed_message grep -qx 'orvel-host: -: cannot be written: Broken pipe' err.txt
+  else
+    check out_dash_closed_sigpipe test "$got" = 141
+  fi
+done
+
+# ---- named temporary files -------------------------------------------------------------
+# Where files without a name cannot be made, each output is written to a
+# named temporary file: stopped while several exist, the tool leaves none.
+set -m
+for sig in INT TERM HUP; do
+  reset; mkfifo lines
+  ASAN_OPTIONS=$asan_preloading LD_PRELOAD=$no_unnamed \
+    "$tool" --out plan.json "$drawing" lines >out.txt 2>err.txt &
+  pid=$!
+  exec 9>lines
+  printf 'C2LW 7 3\nsave "a.json"\nsave "b.json"\n' >&9
+  for _ in $(seq 1500); do grep -q 'to "b.json"' out.txt 2>/dev/null && break; sleep 0.02; done
+  check "named_${sig}_made" test "$(ls -A | grep -c '^\.[ab]\.json\.')" = 2
+  kill -s "$sig" "$pid"
+  wait "$pid"
+  got=$?
+  exec 9>&-
+  check "named_${sig}_code" test "$got" = $((128 + $(kill -l "$sig")))
+  check "named_${sig}_nothing_left" only_files lines
+done
+# And written: the temporary files renamed in place, none left.
+reset; script 'C2LW 7 3' 'save "a.json"' 'save "b.json"'
+ASAN_OPTIONS=$asan_preloading LD_PRELOAD=$no_unnamed \
+  "$tool" --out plan.json "$drawing" script.orvel >out.txt 2>err.txt
+check named_written_code test $? = 0
+check named_written only_files a.json b.json plan.json
+set +m
+
+# ---- a hang-up that the caller ignores (nohup, a background job) -------------------------
+# The tool goes on as if none came, and writes its files.
+reset; mkfifo lines
+(trap '' HUP; exec "$tool" --out plan.json "$drawing" lines >out.txt 2>err.txt) &
+pid=$!
+exec 9>lines
+printf 'C2LW 7 3\n' >&9
+for _ in $(seq 1500); do grep -q 'changed' out.txt 2>/dev/null && break; sleep 0.02; done
+kill -s HUP "$pid"
+printf 'C2LW 7 4\n' >&9
+exec 9>&-
+wait "$pid"
+check hup_ignored_code test $? = 0
+check hup_ignored_written only_files lines plan.json
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures output cases failed"
