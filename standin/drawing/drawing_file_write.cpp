@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "standin/model/hex_digits.h"
 #include "standin/drawing/drawing_file.h"
 #include "standin/drawing/float_text.h"
 
@@ -45,7 +46,6 @@ class Writer {
   }
 
   void quoted(const std::string& bytes) {
-    static const char kHex[] = "0123456789abcdef";
     text_ += '"';
     for (char ch : bytes) {
       unsigned char c = static_cast<unsigned char>(ch);
@@ -74,8 +74,8 @@ class Writer {
         default:
           if (c < 0x20 || c >= 0x7f) {
             text_ += "\\u00";
-            text_ += kHex[c >> 4];
-            text_ += kHex[c & 15];
+            text_ += standin::kHexLower[c >> 4];
+            text_ += standin::kHexLower[c & 15];
           } else {
             text_ += ch;
           }

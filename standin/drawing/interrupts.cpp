@@ -85,12 +85,15 @@ const char* signalWords(int sig) {
   }
 }
 
+void (*volatile interruptCleanup)() = nullptr;
+
 extern "C" void onInterrupt(int sig) {
 #ifndef _WIN32
   // A child of the tool (one that runs a module apart) leaves the files to
   // the tool itself.
   if (getpid() == installedIn) {
 #endif
+    if (interruptCleanup != nullptr) interruptCleanup();
     Registry& r = registry();
     for (size_t i = 0; i < r.temporaryCount; ++i) {
 #ifdef _WIN32
@@ -116,6 +119,8 @@ extern "C" void onInterrupt(int sig) {
 }
 
 }  // namespace
+
+void setInterruptCleanup(void (*cleanup)()) { interruptCleanup = cleanup; }
 
 void installInterruptHandlers() {
 #ifndef _WIN32

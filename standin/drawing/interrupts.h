@@ -27,6 +27,11 @@ void addPendingOutput(const std::string& name);
 void removePendingOutput(const std::string& name);  // once, where it was added twice
 void clearPendingOutputs();
 
+// A procedure the handler calls first, before it says anything (none by
+// default): what must be set back before the tool dies, as a terminal's
+// modes. It may call only what a signal handler may.
+void setInterruptCleanup(void (*cleanup)());
+
 // Holds the signals back over a stretch that must not be cut in two (the
 // renames of a run's files); those that came meanwhile act at the end.
 class InterruptsHeld {

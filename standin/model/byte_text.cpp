@@ -1,9 +1,10 @@
 #include "standin/model/byte_text.h"
 
+#include "standin/model/hex_digits.h"
+
 namespace standin {
 
 std::string escapeBytes(const std::string& bytes, bool quoteMarks) {
-  static const char kDigits[] = "0123456789ABCDEF";
   std::string out;
   for (char ch : bytes) {
     unsigned char c = static_cast<unsigned char>(ch);
@@ -18,8 +19,8 @@ std::string escapeBytes(const std::string& bytes, bool quoteMarks) {
       out += "\\0";
     } else if (c < 0x20 || c >= 0x7f) {
       out += "\\x";
-      out += kDigits[c >> 4];
-      out += kDigits[c & 15];
+      out += kHexUpper[c >> 4];
+      out += kHexUpper[c & 15];
     } else {
       out += ch;
     }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "standin/model/hex_digits.h"
+
 namespace standin {
 
 constexpr uint32_t kFloatSignBit = 0x80000000;
@@ -22,11 +24,10 @@ constexpr bool isNanBits(uint32_t bits) {
 // "0x" and the lower-case hex digits of the value, padded with zeros to at
 // least `digits` of them.
 inline std::string hex(uint32_t value, int digits = 0) {
-  static const char kDigits[] = "0123456789abcdef";
   char reversed[8];
   int n = 0;
   do {
-    reversed[n++] = kDigits[value & 15];
+    reversed[n++] = kHexLower[value & 15];
     value >>= 4;
   } while (value != 0);
   std::string out = "0x";

@@ -8,6 +8,10 @@
 #ifdef ORVEL_HAVE_LIBEDIT
 #include <histedit.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "standin/drawing/interrupts.h"
 
 #include <cstdio>
 #endif
@@ -46,6 +50,11 @@ bool begins(const std::string& offered, const std::string& typed) {
   return !offered.empty() && offered[0] == '"' && (typed.empty() || typed[0] != '"') &&
          offered.compare(1, typed.size(), typed) == 0;
 }
+
+// The terminal's modes as the session found them, set back by a signal
+// that ends the tool.
+struct termios terminalAtStart;
+void setTerminalBack() { tcsetattr(0, TCSANOW, &terminalAtStart); }
 
 void makeFolders(const std::string& file) {
   for (size_t slash = file.find('/', 1); slash != std::string::npos;
@@ -99,10 +108,13 @@ struct LineEditor::Impl {
 
 LineEditor::LineEditor(std::istream&) : impl_(std::make_unique<Impl>()) {
   Impl& i = *impl_;
+  if (tcgetattr(0, &terminalAtStart) == 0) setInterruptCleanup(setTerminalBack);
   i.el = el_init("orvel-host", stdin, stderr, stderr);
   el_set(i.el, EL_CLIENTDATA, &i);
   el_set(i.el, EL_EDITOR, "emacs");
-  el_set(i.el, EL_SIGNAL, 1);  // the terminal set back before a signal acts
+  // libedit's own signal handling would send a signal on to the whole
+  // process group; the tool's handler sets the terminal back itself.
+  el_set(i.el, EL_SIGNAL, 0);
   el_set(i.el, EL_PROMPT, &Impl::promptOf);
   // Ctrl-C is a key like any other: it ends the line being edited as
   // interrupted, and the tool goes on. Between two reads (while a command
@@ -126,6 +138,7 @@ LineEditor::LineEditor(std::istream&) : impl_(std::make_unique<Impl>()) {
 }
 
 LineEditor::~LineEditor() {
+  setInterruptCleanup(nullptr);
   el_end(impl_->el);
   history_end(impl_->history);
 }

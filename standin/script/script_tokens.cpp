@@ -1,18 +1,13 @@
 #include "standin/script/script_tokens.h"
 
 #include "standin/drawing/utf8_bytes.h"
+#include "standin/model/hex_digits.h"
 
 namespace standin::cli {
 
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 }  // namespace
 
 bool tokenizeLine(const std::string& typed, TokenizedLine* out, std::string* error,
@@ -58,9 +53,9 @@ bool tokenizeLine(const std::string& typed, TokenizedLine* out, std::string* err
           token.text += '\t';
         else if (e == '0')
           token.text += '\0';
-        else if (e == 'x' && i + 1 < line.size() && hexDigit(line[i]) >= 0 &&
-                 hexDigit(line[i + 1]) >= 0) {
-          token.text += static_cast<char>(hexDigit(line[i]) * 16 + hexDigit(line[i + 1]));
+        else if (e == 'x' && i + 1 < line.size() && standin::hexDigitValue(line[i]) >= 0 &&
+                 standin::hexDigitValue(line[i + 1]) >= 0) {
+          token.text += static_cast<char>(standin::hexDigitValue(line[i]) * 16 + standin::hexDigitValue(line[i + 1]));
           i += 2;
         } else {
           *error = "bad escape in a text: use \\\" \\\\ \\n \\t \\0 or \\xHH";

@@ -56,6 +56,10 @@ std::optional<size_t> answersTakenWhenTooMany(standin::Host& host, const std::st
 #endif
     int null = open("/dev/null", O_RDWR);
     for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+    // A fault of the module ends the copy by its signal, whatever handler
+    // the tool has (the watch's, a validator worker's, a sanitizer's): an
+    // exit code here is an answer count.
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP}) signal(sig, SIG_DFL);
     _exit(trialCode(host, command, answers));
   }
   int status = 0;

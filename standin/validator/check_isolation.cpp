@@ -60,8 +60,17 @@ class CollectorSink : public EventSink {
 };
 }  // namespace
 
+// Each handler or step called from inside ReqData lies a few frames deeper:
+// about 2 KiB a call, and several times that where a sanitizer pads every
+// frame.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kStackPerCall = 8u << 10;
+#else
+constexpr size_t kStackPerCall = 2u << 10;
+#endif
+
 size_t stackForCalls(int maxCalls) {
-  return (512u << 10) + static_cast<size_t>(maxCalls > 0 ? maxCalls : 1) * (2u << 10);
+  return (512u << 10) + static_cast<size_t>(maxCalls > 0 ? maxCalls : 1) * kStackPerCall;
 }
 
 void runOnRunStack(int maxCalls, EventSink& sink, const std::function<void()>& work) {

@@ -143,7 +143,9 @@ ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  end.crashed = WIFSIGNALED(status);
+  // A crash record means a crash, also when a handler (a sanitizer's) then
+  // ended the process with an exit code.
+  end.crashed = WIFSIGNALED(status) || !results.crash().empty();
   end.how = endText(status, results.crash());
   std::rewind(output);
   char buffer[64 * 1024];

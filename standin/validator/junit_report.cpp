@@ -1,5 +1,7 @@
 #include "standin/validator/junit_report.h"
 
+#include "standin/model/hex_digits.h"
+
 namespace standin::cli {
 
 std::string xmlEscaped(const std::string& text) {
@@ -10,8 +12,8 @@ std::string xmlEscaped(const std::string& text) {
     // other byte outside printable ASCII is shown as \xHH.
     if ((byte < 0x20 && c != '\n' && c != '\t') || byte >= 0x7f) {
       out += "\\x";
-      out += "0123456789ABCDEF"[byte >> 4];
-      out += "0123456789ABCDEF"[byte & 15];
+      out += standin::kHexUpper[byte >> 4];
+      out += standin::kHexUpper[byte & 15];
       continue;
     }
     switch (c) {

@@ -3,6 +3,7 @@
 // it.
 #include "standin/validator/module_fault.h"
 
+#include "standin/model/hex_digits.h"
 #include "standin/validator/module_fault_platform.h"
 
 namespace standin::cli {
@@ -14,7 +15,7 @@ void FaultText::add(const char* s) {
 void FaultText::hex(uint32_t v) {
   add("0x");
   for (int i = 7; i >= 0; --i)
-    if (n < sizeof text) text[n++] = "0123456789abcdef"[(v >> (4 * i)) & 0xf];
+    if (n < sizeof text) text[n++] = standin::kHexLower[(v >> (4 * i)) & 0xf];
 }
 
 void FaultText::decimal(unsigned v) {

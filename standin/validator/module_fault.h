@@ -45,9 +45,10 @@ using FaultWriter = void (*)(const FaultText& fault);
 // Catches the faults of this process from now on, for every thread.
 void catchModuleFaults(FaultWriter writer);
 
-// Natively each thread that runs the module needs a stack of its own for
-// the handler (a stack overflow still reports): called on that thread.
-// Under Windows it keeps a reserve of the thread's stack for the filter.
+// Natively the main thread needs a stack of its own for the handler (a
+// stack overflow still reports; runOnStack's threads get theirs): called
+// on it by catchModuleFaults. Under Windows it keeps a reserve of the
+// thread's stack for the filter.
 void prepareFaultStack();
 
 // Runs `work` on a thread of its own with a stack of `bytes` (prepared for

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <ucontext.h>
 
 #include <cstring>
@@ -119,13 +120,20 @@ void onFault(int sig, siginfo_t* info, void* context) {
 
 }  // namespace
 
+// The handler's own stack, mapped on its own so that whoever takes it down
+// unmaps it whole: the thread itself when its work is done, or a sanitizer's
+// run time, which unmaps the alternate stack it finds at a thread's end.
+static constexpr size_t kFaultStackSize = 64 * 1024;
+
 void prepareFaultStack() {
-  // The handler's own stack: a stack overflow still reports.
-  constexpr size_t kSize = 64 * 1024;
-  stack_t ss{};
-  ss.ss_sp = new char[kSize];
-  ss.ss_size = kSize;
-  sigaltstack(&ss, nullptr);
+  // A stack overflow still reports: the handler runs on this stack.
+  void* mem = mmap(nullptr, kFaultStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mem != MAP_FAILED) {
+    stack_t ss{};
+    ss.ss_sp = mem;
+    ss.ss_size = kFaultStackSize;
+    if (sigaltstack(&ss, nullptr) != 0) munmap(mem, kFaultStackSize);
+  }
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) == 0) {
     void* low = nullptr;
@@ -134,6 +142,15 @@ void prepareFaultStack() {
       threadStackEnd = reinterpret_cast<uintptr_t>(low) + size;
     pthread_attr_destroy(&attr);
   }
+}
+
+// Takes down the stack prepareFaultStack gave this thread.
+static void dropFaultStack() {
+  stack_t off{};
+  off.ss_flags = SS_DISABLE;
+  stack_t old{};
+  if (sigaltstack(&off, &old) == 0 && old.ss_sp != nullptr && !(old.ss_flags & SS_DISABLE))
+    munmap(old.ss_sp, old.ss_size);
 }
 
 bool runOnStack(size_t bytes, const std::function<void()>& work) {
@@ -147,6 +164,7 @@ bool runOnStack(size_t bytes, const std::function<void()>& work) {
           [](void* w) -> void* {
             prepareFaultStack();
             (*static_cast<const std::function<void()>*>(w))();
+            dropFaultStack();
             return nullptr;
           },
           const_cast<std::function<void()>*>(&work)) == 0;

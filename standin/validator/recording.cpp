@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "standin/model/byte_text.h"
+#include "standin/model/hex_digits.h"
 #include "standin/drawing/change_report.h"
 #include "standin/validator/module_block.h"
 #include "standin/validator/module_imports.h"
@@ -33,9 +34,8 @@ uint64_t fnv1a(const std::string& text) {
 }
 
 std::string hex64(uint64_t v) {
-  static const char digits[] = "0123456789abcdef";
   std::string s(16, '0');
-  for (int k = 15; k >= 0; --k, v >>= 4) s[k] = digits[v & 15];
+  for (int k = 15; k >= 0; --k, v >>= 4) s[k] = standin::kHexLower[v & 15];
   return s;
 }
 
@@ -43,12 +43,6 @@ std::string hex64(uint64_t v) {
 // any name or line reads back as it was.
 std::string escaped(const std::string& text) { return standin::escapeBytes(text, true); }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 std::string unescape(const std::string& text) {
   std::string out;
@@ -64,9 +58,9 @@ std::string unescape(const std::string& text) {
       out += '\t';
     } else if (c == '0') {
       out += '\0';
-    } else if (c == 'x' && k + 2 < text.size() && hexDigit(text[k + 1]) >= 0 &&
-               hexDigit(text[k + 2]) >= 0) {
-      out += static_cast<char>(hexDigit(text[k + 1]) * 16 + hexDigit(text[k + 2]));
+    } else if (c == 'x' && k + 2 < text.size() && standin::hexDigitValue(text[k + 1]) >= 0 &&
+               standin::hexDigitValue(text[k + 2]) >= 0) {
+      out += static_cast<char>(standin::hexDigitValue(text[k + 1]) * 16 + standin::hexDigitValue(text[k + 2]));
       k += 2;
     } else {
       out += c;

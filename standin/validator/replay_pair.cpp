@@ -1,5 +1,6 @@
 #include "standin/validator/replay_pair.h"
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -116,7 +117,14 @@ bool replayBreaks(const TrialSetup& setup, const ReplayPair& pair, standin::Rule
   ResultCollector results;
   results.beginPart(kTrialUnit);
   ChildJob job;
-  job.body = [&](EventSink& sink) { runTrial(setup.module, pair, rule, sink); };
+  job.body = [&](EventSink& sink) {
+#ifndef _WIN32
+    // A fault ends the trial by its signal, whatever handler (a
+    // sanitizer's) would end it otherwise: how it ended is the verdict.
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP}) std::signal(sig, SIG_DFL);
+#endif
+    runTrial(setup.module, pair, rule, sink);
+  };
 #ifdef _WIN32
   // The worker is another process: the pair goes to it as files.
   const std::string base = setup.scratch + "/trial";

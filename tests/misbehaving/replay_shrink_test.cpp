@@ -155,11 +155,15 @@ TEST(CheckWorlds, ShareRunsGivesEveryWorldItsRuns) {
     for (const WorldRuns& span : shareRuns(worlds, runs)) {
       EXPECT_EQ(span.first, next) << runs;
       EXPECT_GE(span.runs, 1) << runs;
-      if (runs >= 40) EXPECT_EQ(span.runs == kHeavyRuns, worlds[span.world].heavy) << runs;
+      if (runs >= 40) {
+        EXPECT_EQ(span.runs == kHeavyRuns, worlds[span.world].heavy) << runs;
+      }
       next += span.runs;
     }
     EXPECT_EQ(next, runs);
-    if (runs >= 40) EXPECT_EQ(shareRuns(worlds, runs).size(), worlds.size()) << runs;
+    if (runs >= 40) {
+      EXPECT_EQ(shareRuns(worlds, runs).size(), worlds.size()) << runs;
+    }
   }
 }
 

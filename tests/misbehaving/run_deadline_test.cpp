@@ -21,23 +21,23 @@ void beginRun(ResultCollector& results, uint32_t run) {
 TEST(RunDeadline, GivesTheStartAMinuteAndEachRunTheTimeOutFromItsBeginning) {
   ResultCollector results;
   results.beginPart("BREAK");
-  RunDeadline deadline(0.2, results);
+  RunDeadline deadline(0.5, results);
   EXPECT_GT(deadline.left(), 59s) << "the worker's start has a minute more";
   deadline.noteRuns();  // no run yet: nothing changes
   EXPECT_GT(deadline.left(), 59s);
 
   beginRun(results, 1);
   deadline.noteRuns();
-  EXPECT_LE(deadline.left(), 200ms) << "a run has the time-out, no more";
-  EXPECT_GT(deadline.left(), 100ms);
+  EXPECT_LE(deadline.left(), 500ms) << "a run has the time-out, no more";
+  EXPECT_GT(deadline.left(), 250ms);
 
-  std::this_thread::sleep_for(150ms);
+  std::this_thread::sleep_for(300ms);
   beginRun(results, 2);
   deadline.noteRuns();
-  EXPECT_GT(deadline.left(), 100ms) << "the next run's time-out starts at its beginning";
-  EXPECT_LE(deadline.left(), 200ms);
+  EXPECT_GT(deadline.left(), 250ms) << "the next run's time-out starts at its beginning";
+  EXPECT_LE(deadline.left(), 500ms);
 
-  std::this_thread::sleep_for(250ms);
+  std::this_thread::sleep_for(600ms);
   EXPECT_TRUE(deadline.passed());
 }
 

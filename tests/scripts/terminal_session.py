@@ -12,8 +12,10 @@ import os
 import pty
 import select
 import shutil
+import signal
 import subprocess
 import sys
+import termios
 import time
 
 tool, plugin, drawing, work, scenario = sys.argv[1:6]
@@ -29,8 +31,10 @@ class Session:
         env = dict(os.environ, ORVEL_PLUGIN=plugin, TERM="dumb",
                    XDG_STATE_HOME=os.path.join(work, "state"), HOME=work)
         self.proc = subprocess.Popen([tool] + list(args), stdin=slave, stdout=slave,
-                                     stderr=slave, env=env, close_fds=True, cwd=work)
-        os.close(slave)
+                                     stderr=slave, env=env, close_fds=True, cwd=work,
+                                     start_new_session=True)
+        self.modes = termios.tcgetattr(slave)
+        self.slave = slave  # kept, to read the terminal's modes at the end
         self.seen = b""
 
     def expect(self, text, timeout=20.0):
@@ -59,11 +63,18 @@ class Session:
 
     def end(self, code):
         got = self.proc.wait(timeout=20)
-        try:
-            rest = os.read(self.master, 65536)
-        except OSError:
-            rest = b""
-        self.seen += rest
+        # What is left to read; the terminal stays open (its modes are read
+        # below), so no end of input comes.
+        while select.select([self.master], [], [], 0.2)[0]:
+            try:
+                chunk = os.read(self.master, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            self.seen += chunk
+        self.modes_after = termios.tcgetattr(self.slave)
+        os.close(self.slave)
         os.close(self.master)
         if got != code:
             self.fail("exit code %d, expected %d" % (got, code))
@@ -277,6 +288,18 @@ def help_lists_and_suggests():
     s.send(CTRL_D)
     s.expect("expects: 1 passed, 0 failed")
     s.end(0)
+
+
+def stopped_from_outside():
+    """SIGTERM ends a session as it ends a run, and the terminal's modes are
+    set back as the session found them."""
+    s = Session(drawing)
+    s.expect("orvel> ")
+    s.line("C2LW 7 0.75")
+    s.proc.send_signal(signal.SIGTERM)
+    s.expect("terminated (SIGTERM)")
+    s.end(-signal.SIGTERM)
+    check(s.modes_after == s.modes, "the terminal was left in other modes")
 
 
 globals()[scenario]()
