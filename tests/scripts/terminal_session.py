@@ -28,12 +28,14 @@ CTRL_C, CTRL_D, CTRL_P, TAB = "\x03", "\x04", "\x10", "\t"
 class Session:
     def __init__(self, *args):
         self.master, slave = pty.openpty()
+        # The modes the session finds, read before it starts: the tool may
+        # change them as soon as it runs.
+        self.modes = termios.tcgetattr(slave)
         env = dict(os.environ, ORVEL_PLUGIN=plugin, TERM="dumb",
                    XDG_STATE_HOME=os.path.join(work, "state"), HOME=work)
         self.proc = subprocess.Popen([tool] + list(args), stdin=slave, stdout=slave,
                                      stderr=slave, env=env, close_fds=True, cwd=work,
                                      start_new_session=True)
-        self.modes = termios.tcgetattr(slave)
         self.slave = slave  # kept, to read the terminal's modes at the end
         self.seen = b""
 
