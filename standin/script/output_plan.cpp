@@ -44,8 +44,9 @@ bool OutputPlan::commitAll(std::string* error) {
   for (int copiedOut = 1; copiedOut >= 0; --copiedOut)
     for (std::unique_ptr<OutputFile>& output : outputs_) {
       if (!output || output->copiedOut() != (copiedOut == 1)) continue;
-      if (!output->commit(error)) return false;
-      removePendingOutput(output->path());
+      bool done = output->commit(error);
+      if (output->committed()) markOutputWritten(output->path());
+      if (!done) return false;
       output.reset();
     }
   outputs_.clear();
