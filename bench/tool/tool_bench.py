@@ -99,16 +99,20 @@ def main():
         _, py, py_kib, _ = best([sys.executable, "-c",
                                  "import json, sys; json.load(open(sys.argv[1]))", drawing],
                                 env, repeat)
-        rapidjson = min(float(subprocess.run([args.phases, "--rapidjson", drawing], env=env,
-                                             capture_output=True, text=True,
-                                             check=True).stdout)
-                        for _ in range(repeat))
+        # RapidJSON's pass reads the whole file into memory first: past what
+        # the 32-bit process holds (10^7 entities, 1.3 GB) it cannot run, and
+        # its two cells stay empty.
+        passes = [subprocess.run([args.phases, "--rapidjson", drawing], env=env,
+                                 capture_output=True, text=True) for _ in range(repeat)]
+        rapidjson = min((float(p.stdout) for p in passes if p.returncode == 0), default=None)
         records = n * RECORD_BYTES
         print("| %d | %s | %.2f s | %.2f s | %.2f s | %s | %s | %s | %.1f | %.2f s | %s | %.1f | %.3f "
-              "| %.2f s | %.2f |"
+              "| %s | %s |"
               % (n, size, load, ran, saved, peak, mib(load_kib), mib(records / 1024),
                  peak_kib * 1024 / records, py, mib(py_kib), py / load if load else 0,
-                 ran / py if py else 0, rapidjson, load / rapidjson if rapidjson else 0),
+                 ran / py if py else 0,
+                 "%.2f s" % rapidjson if rapidjson else "",
+                 "%.2f" % (load / rapidjson) if rapidjson else ""),
               flush=True)
     addlayer_growth(args, env)
 

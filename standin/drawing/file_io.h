@@ -68,6 +68,8 @@ class OutputFile : public TextSink {
   // Whether commit copies the text out (standard output, a device) rather
   // than renaming a file.
   bool copiedOut() const { return stdoutCopy_ != nullptr; }
+  // Whether commit put the file in place (also when what follows failed).
+  bool committed() const { return committed_; }
 
  private:
   bool fail(const std::string& reason, std::string* error);

@@ -26,11 +26,12 @@ const int kSignals[] = {
 
 // Read by the handler: plain arrays of C strings, replaced whole.
 struct Registry {
-  std::vector<std::string> temporaries, pending;
+  std::vector<std::string> temporaries, pending, written;
   // The handler's copies, rebuilt on every change.
   const char* const* temporaryNames = nullptr;
   size_t temporaryCount = 0;
   const char* pendingText = nullptr;  // " a.json plan.json", or ""
+  const char* writtenText = nullptr;  // the same of the files put in place
 };
 Registry& registry() {
   static Registry r;
@@ -44,14 +45,17 @@ pid_t installedIn = 0;
 void rebuild() {
   Registry& r = registry();
   static std::vector<const char*> names;
-  static std::string text;
+  static std::string text, writtenText;
   names.clear();
   for (const std::string& t : r.temporaries) names.push_back(t.c_str());
   text.clear();
   for (const std::string& p : r.pending) text += " " + p;
+  writtenText.clear();
+  for (const std::string& w : r.written) writtenText += " " + w;
   r.temporaryNames = names.data();
   r.temporaryCount = names.size();
   r.pendingText = text.c_str();
+  r.writtenText = writtenText.c_str();
 }
 
 void say(const char* text) {
@@ -104,7 +108,17 @@ extern "C" void onInterrupt(int sig) {
     }
     say("orvel-host: ");
     say(signalWords(sig));
-    if (r.pendingText && *r.pendingText) {
+    const bool pending = r.pendingText && *r.pendingText;
+    if (r.writtenText && *r.writtenText) {
+      // The signal waited for the renames (or came after a save): what is
+      // in place is said to be.
+      say(": stopped after writing:");
+      say(r.writtenText);
+      if (pending) {
+        say("; not written:");
+        say(r.pendingText);
+      }
+    } else if (pending) {
       say(": stopped, nothing was written:");
       say(r.pendingText);
     } else {
@@ -174,6 +188,18 @@ void removePendingOutput(const std::string& name) {
       p.erase(p.begin() + static_cast<long>(i));
       break;
     }
+  rebuild();
+}
+
+void markOutputWritten(const std::string& name) {
+  InterruptsHeld held;
+  std::vector<std::string>& p = registry().pending;
+  for (size_t i = 0; i < p.size(); ++i)
+    if (p[i] == name) {
+      p.erase(p.begin() + static_cast<long>(i));
+      break;
+    }
+  registry().written.push_back(name);
   rebuild();
 }
 

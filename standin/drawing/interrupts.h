@@ -1,7 +1,8 @@
 // A run stopped from outside (Ctrl-C, kill, a closed terminal, a reader that
 // went away) ends as cleanly as a failed one: the temporary files of its
 // outputs are removed, nothing is renamed, the user is told which files were
-// not written, and the tool dies of the same signal, so that the shell sees
+// not written (and which were, when the signal came after their renames), and
+// the tool dies of the same signal, so that the shell sees
 // 130, 143, 129 or 141 as from any well-behaved program.
 //
 // What the handler needs is kept ready beforehand, in storage it may read
@@ -26,6 +27,9 @@ void removeTemporaryFile(const std::string& path);
 void addPendingOutput(const std::string& name);
 void removePendingOutput(const std::string& name);  // once, where it was added twice
 void clearPendingOutputs();
+// An output put in place: no longer pending (once), and named from now on
+// as written, so that a signal that comes after its rename says so.
+void markOutputWritten(const std::string& name);
 
 // A procedure the handler calls first, before it says anything (none by
 // default): what must be set back before the tool dies, as a terminal's

@@ -6,8 +6,10 @@
 # real device is touched.
 #
 #   output_cases.sh TOOL PLUGIN DRAWING WORK BREAKING-MODULE NO-UNNAMED-FILES
+#                   SIGNAL-IN-RENAME
 # (NO-UNNAMED-FILES: a library that, preloaded, takes files without a name
-# away, as some file systems do.)
+# away, as some file systems do; SIGNAL-IN-RENAME: one that sends the tool
+# a signal from inside each rename.)
 set -uo pipefail
 tool=$1
 export ORVEL_PLUGIN=$2
@@ -15,6 +17,7 @@ drawing=$3
 work=$4
 breaking=$5
 no_unnamed=$6
+signal_in_rename=$7
 # Under AddressSanitizer, whose runtime would have to come first.
 asan_preloading=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
@@ -341,6 +344,31 @@ ASAN_OPTIONS=$asan_preloading LD_PRELOAD=$no_unnamed \
 check named_written_code test $? = 0
 check named_written only_files a.json b.json plan.json
 set +m
+
+# ---- a signal while the files are put in place ------------------------------------------
+# It waits for the renames, and then the message says what was written: the
+# files hold the new drawing, and the exit code is the signal's.
+for sig in TERM HUP; do
+  for files in out both; do
+    reset; cp "$drawing" plan.json
+    if [ "$files" = out ]; then script 'C2LW 7 3'; else script 'C2LW 7 3' 'save "saved.json"'; fi
+    "$tool" --out expected.json "$drawing" script.orvel >/dev/null 2>&1 && rm -f saved.json
+    ASAN_OPTIONS=$asan_preloading LD_PRELOAD=$signal_in_rename RENAME_SIGNAL=$(kill -l "$sig") \
+      "$tool" --out plan.json "$drawing" script.orvel >out.txt 2>err.txt
+    got=$?
+    names='plan.json'; [ "$files" = both ] && names='saved.json plan.json'
+    check "rename_${sig}_${files}_code" test "$got" = $((128 + $(kill -l "$sig")))
+    check "rename_${sig}_${files}_message" \
+      grep -q "): stopped after writing: $names\$" err.txt
+    check "rename_${sig}_${files}_written" cmp -s plan.json expected.json
+    if [ "$files" = both ]; then
+      check "rename_${sig}_${files}_saved" cmp -s saved.json expected.json
+      check "rename_${sig}_${files}_nothing_left" only_files expected.json plan.json saved.json
+    else
+      check "rename_${sig}_${files}_nothing_left" only_files expected.json plan.json
+    fi
+  done
+done
 
 # ---- a hang-up that the caller ignores (nohup, a background job) -------------------------
 # The tool goes on as if none came, and writes its files.

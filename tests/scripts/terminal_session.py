@@ -28,12 +28,14 @@ CTRL_C, CTRL_D, CTRL_P, TAB = "\x03", "\x04", "\x10", "\t"
 class Session:
     def __init__(self, *args):
         self.master, slave = pty.openpty()
+        # The modes the session finds, read before it starts: the tool may
+        # change them as soon as it runs.
+        self.modes = termios.tcgetattr(slave)
         env = dict(os.environ, ORVEL_PLUGIN=plugin, TERM="dumb",
                    XDG_STATE_HOME=os.path.join(work, "state"), HOME=work)
         self.proc = subprocess.Popen([tool] + list(args), stdin=slave, stdout=slave,
                                      stderr=slave, env=env, close_fds=True, cwd=work,
                                      start_new_session=True)
-        self.modes = termios.tcgetattr(slave)
         self.slave = slave  # kept, to read the terminal's modes at the end
         self.seen = b""
 
@@ -292,13 +294,18 @@ def help_lists_and_suggests():
 
 def stopped_from_outside():
     """SIGTERM ends a session as it ends a run, and the terminal's modes are
-    set back as the session found them."""
-    s = Session(drawing)
+    set back as the session found them; a file saved before is named as
+    written, the --out file as not."""
+    s = Session("--out", "plan.json", drawing)
     s.expect("orvel> ")
     s.line("C2LW 7 0.75")
+    s.line('save "first.json"', then="wrote first.json (")
+    s.expect("orvel> ")
     s.proc.send_signal(signal.SIGTERM)
-    s.expect("terminated (SIGTERM)")
+    s.expect("terminated (SIGTERM): stopped after writing: first.json; not written: plan.json")
     s.end(-signal.SIGTERM)
+    check(os.path.exists(os.path.join(work, "first.json")), "the saved file is gone")
+    check(not os.path.exists(os.path.join(work, "plan.json")), "the --out file was written")
     check(s.modes_after == s.modes, "the terminal was left in other modes")
 
 
