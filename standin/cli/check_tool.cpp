@@ -46,6 +46,7 @@ namespace standin::cli {
 struct CheckOptions {
   std::string plugin;
   uint64_t seed = 0;
+  bool seedFromClock = false;  // no --seed given: the workers must be told it
   int runs = 40;
   double timeout = 0;
   int maxCalls = 4096;
@@ -128,6 +129,7 @@ bool readOptions(CheckOptions& o, const SharedOptions& shared) {
     return false;
   }
   o.seed = seed ? *seed : clockSeed();
+  o.seedFromClock = !seed;
   return true;
 }
 
@@ -693,6 +695,10 @@ int checkModule(CheckOptions& o, int argc, char** argv) {
   TrialSetup trials{path, {}, o.timeout, {}};
   WorkerStart& start = trials.start;
   for (int i = 1; i < argc; ++i) start.checkArgs.emplace_back(argv[i]);
+  // A worker started afresh (under Windows) runs the seed printed above,
+  // also when that seed came from the clock.
+  if (o.seedFromClock)
+    start.checkArgs.insert(start.checkArgs.end(), {"--seed", std::to_string(o.seed)});
   ScratchFolder scratch;
   if (!scratch.make(&trials.scratch)) return kExitOwnFailure;
   ResultCollector results;
