@@ -10,6 +10,7 @@
 #include "standin/drawing/drawing_file.h"
 #include "standin/drawing/file_io.h"
 #include "standin/drawing/interrupts.h"
+#include "standin/drawing/progress_line.h"
 #include "standin/cli/run_guard.h"
 #include "standin/script/output_plan.h"
 #include "standin/script/script_file.h"
@@ -48,6 +49,7 @@ struct ToolOptions {
   std::string timing = "after-return";
   std::string plugin;
   double timeout = 0;  // seconds a run may take; 0: no limit
+  double progressAfter = 1;  // seconds a load or save runs before its progress shows
   bool help = false;
   bool version = false;
 };
@@ -102,6 +104,9 @@ std::string helpText() {
       "  --empty             start from an empty drawing\n"
       "  --timeout SECONDS   the longest a run of the plug-in may take (also its loading and\n"
       "                      unloading); a run past it breaks a host rule (exit 3)\n"
+      "  --progress-after SECONDS\n"
+      "                      with standard error a terminal, a load or save of a drawing\n"
+      "                      that has run this long shows its progress (default 1)\n"
       "  --keep-going        report a bad line and go on with the next, as a terminal\n"
       "                      session does; exit 2 at the end when any line was bad\n"
       "  -q, --quiet         print only faults and the closing expects line\n"
@@ -185,6 +190,9 @@ int parseOptions(int argc, char** argv, ToolOptions& o) {
       ->check(CLI::IsMember({"after-return", "inside"}));
   app.add_option("--plugin", o.plugin)->type_name("PATH");
   app.add_option("--timeout", o.timeout)->type_name("SECONDS")->check(CLI::Range(0.01, 86400.0));
+  app.add_option("--progress-after", o.progressAfter)
+      ->type_name("SECONDS")
+      ->check(CLI::Range(0.0, 86400.0));
   // The options are written --name on every platform; under Wine the files
   // are Unix paths, which the Windows style ("/name") would take for options.
   app.allow_windows_style_options(false);
@@ -415,6 +423,8 @@ int runTool(ToolOptions& o) {
   RunFiles files;
   if (int code = chooseFiles(o, files); code >= 0) return code;
 
+  // A person at a terminal sees a long load or save go on.
+  if (standardErrorIsTerminal()) showProgressAfter(o.progressAfter);
   standin::Host host;
   host.options.describeCalls = o.trace;
   host.options.traceScanCalls = o.trace;  // only --trace shows them
