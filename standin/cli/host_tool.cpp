@@ -287,8 +287,8 @@ int openScript(const ToolOptions& o, const RunFiles& files, ScriptInput& script,
   savesToStandardOutput = 0;
   if (script.kind() == ScriptKind::File) {
     std::string error;
-    if (!OutputPlan::checkScriptSaves(script.stream(), scriptName, &savesToStandardOutput,
-                                      &error) ||
+    if (!OutputPlan::checkSaves(plannedSaves(script.stream()), scriptName,
+                                &savesToStandardOutput, &error) ||
         !script.rewind(&error)) {
       std::cerr << visibleBytes(error) << "\n";
       return kExitBadInput;

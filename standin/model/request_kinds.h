@@ -7,7 +7,8 @@
 //
 // Adding a kind: its code in RequestKind (standin/interface/host_records.h), its
 // line here; a new Takes also needs its store in HostCore::storeAnswer,
-// its case in Answer::suits and a random answer in check_answers.cpp.
+// its case in Answer::suits and a random answer in check_answers.cpp, and
+// a new form of answer its row in standin/script/answer_words.cpp.
 #pragma once
 
 #include <cstdint>

@@ -4,29 +4,19 @@
 #include "standin/drawing/interrupts.h"
 #include "standin/drawing/progress_line.h"
 #include "standin/script/script_file.h"
-#include "standin/script/script_tokens.h"
 #include "standin/drawing/shown_text.h"
 
 namespace standin::cli {
 
-bool OutputPlan::checkScriptSaves(std::istream& script, const std::string& scriptName,
-                                  size_t* toStandardOutput, std::string* error) {
-  std::string text;
-  ScriptLines lines(script);
+bool OutputPlan::checkSaves(const std::vector<PlannedSave>& saves, const std::string& scriptName,
+                            size_t* toStandardOutput, std::string* error) {
   *toStandardOutput = 0;
-  while (lines.next(&text) == LineRead::Line) {
-    size_t number = lines.number();
-    TokenizedLine line;
-    std::string ignored, why;
-    size_t column = 0;
-    // A line that does not tokenize is reported when it runs.
-    if (!tokenizeLine(text, &line, &ignored, &column) || line.tokens.size() < 2 ||
-        line.tokens[0].quoted || line.tokens[0].text != "save" || !line.tokens[1].quoted)
-      continue;
-    if (line.tokens[1].text == "-") ++*toStandardOutput;
-    if (!checkOutputPath(line.tokens[1].text, &why)) {
-      *error = scriptName + ":" + std::to_string(number) + ":" +
-               std::to_string(line.tokens[1].column) + ": " + why;
+  for (const PlannedSave& save : saves) {
+    std::string why;
+    if (save.path == "-") ++*toStandardOutput;
+    if (!checkOutputPath(save.path, &why)) {
+      *error = scriptName + ":" + std::to_string(save.line) + ":" + std::to_string(save.column) +
+               ": " + why;
       return false;
     }
   }

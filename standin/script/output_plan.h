@@ -5,23 +5,24 @@
 // failed run writes none of them.
 #pragma once
 
-#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "standin/drawing/file_io.h"
 #include "standin/host/host.h"
+#include "standin/script/script_file.h"
 
 namespace standin::cli {
 
 class OutputPlan {
  public:
-  // Checks the `save` lines of a script before it runs, and counts those to
-  // standard output; false with *error set to
-  // "<scriptName>:<line>:<column>: <why the file cannot be written>".
-  static bool checkScriptSaves(std::istream& script, const std::string& scriptName,
-                               size_t* toStandardOutput, std::string* error);
+  // Checks the files a script's `save` lines name (plannedSaves) before it
+  // runs, and counts those to standard output; false with *error set to
+  // "<scriptName>:<line>:<column>: <why the file cannot be written>" for
+  // the first that cannot be written.
+  static bool checkSaves(const std::vector<PlannedSave>& saves, const std::string& scriptName,
+                         size_t* toStandardOutput, std::string* error);
   // Whether a save may go to standard output: not when the report is there.
   void setStandardOutputFree(bool free) { standardOutputFree_ = free; }
 

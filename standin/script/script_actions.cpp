@@ -5,6 +5,7 @@
 #include "standin/drawing/change_report.h"
 #include "standin/drawing/drawing_file.h"
 #include "standin/drawing/float_text.h"
+#include "standin/script/script_file.h"
 #include "standin/script/script_line.h"
 #include "standin/drawing/shown_text.h"
 
@@ -194,8 +195,18 @@ void undo(LineContext& c, const std::vector<Token>& tokens) {
   for (const std::string& line : describeChanges(before, c.host)) c.out << line << "\n";
 }
 
+constexpr const char* kSaveWord = "save";
+
+// The file a save line names: the quoted word after its own; none where it
+// names none.
+const Token* savedFile(const std::vector<Token>& tokens) {
+  return tokens.size() >= 2 && tokens[1].quoted ? &tokens[1] : nullptr;
+}
+
 void save(LineContext& c, const std::vector<Token>& tokens) {
-  std::string path = textWord(tokenAt(tokens, 1, "a \"file name\" after save"), "the file name");
+  const Token* file = savedFile(tokens);
+  if (!file) textWord(tokenAt(tokens, 1, "a \"file name\" after save"), "the file name");
+  const std::string& path = file->text;
   noMoreWords(tokens, 2);
   std::string error;
   if (!c.outputs.write(path, c.host, &error)) throw BadLine{error, tokens[1].column};
@@ -216,7 +227,7 @@ struct ActionWord {
   void (*action)(LineContext&, const std::vector<Token>&);
 };
 const ActionWord kActionWords[] = {
-    {"undo", undo}, {"show", show}, {"save", save}, {"clock", clock}, {"host", hostSetting},
+    {"undo", undo}, {"show", show}, {kSaveWord, save}, {"clock", clock}, {"host", hostSetting},
 };
 
 // Every word a line may begin with: the commands and "about" (run by
@@ -241,6 +252,23 @@ void runAction(LineContext& c, const std::vector<Token>& tokens) {
   for (const ActionWord& a : kActionWords)
     if (word == a.word) return a.action(c, tokens);
   throw BadLine{"unknown word \"" + word + "\": a line is " + knownWords(), tokens[0].column};
+}
+
+std::vector<PlannedSave> plannedSaves(std::istream& script) {
+  std::vector<PlannedSave> saves;
+  std::string text;
+  ScriptLines lines(script);
+  while (lines.next(&text) == LineRead::Line) {
+    TokenizedLine line;
+    std::string ignored;
+    size_t column = 0;
+    if (!tokenizeLine(text, &line, &ignored, &column) || line.tokens.empty() ||
+        line.tokens[0].quoted || line.tokens[0].text != kSaveWord)
+      continue;
+    if (const Token* file = savedFile(line.tokens))
+      saves.push_back({file->text, lines.number(), file->column});
+  }
+  return saves;
 }
 
 }  // namespace standin::cli

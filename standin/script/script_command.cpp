@@ -8,6 +8,7 @@
 
 #include "standin/drawing/change_report.h"
 #include "standin/drawing/float_text.h"
+#include "standin/script/answer_words.h"
 #include "standin/script/script_line.h"
 #include "standin/script/trial_run.h"
 #include "standin/drawing/shown_text.h"
@@ -18,88 +19,6 @@
 namespace standin::cli {
 
 namespace {
-
-struct ScriptedAnswer {
-  standin::Answer answer;
-  std::string shown;  // the answer as the line wrote it
-  size_t column = 0;  // where it starts in the line
-};
-
-bool looksLikeNumber(const std::string& word) {
-  char c = word.empty() ? '\0' : word[0];
-  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || word == "inf" ||
-         word == "nan" || word.rfind("nan:", 0) == 0;
-}
-
-// Reads one answer starting at tokens[i]; advances i past it.
-ScriptedAnswer readAnswer(standin::Host& host, const std::vector<Token>& tokens, size_t& i) {
-  const Token& t = tokens[i++];
-  using standin::Answer;
-  if (t.quoted) return {Answer::textValue(t.text), showText(t.text)};
-  if (t.text == "raw") {
-    const Token& bytes = tokenAt(tokens, i++, "the bytes after raw");
-    return {Answer::rawBytes(textWord(bytes, "raw")), "raw " + showText(bytes.text)};
-  }
-  if (t.text == "cancel") {
-    if (i < tokens.size() && !tokens[i].quoted && parseIntegerText(tokens[i].text)) {
-      const Token& flag = tokens[i++];
-      int64_t value = integerWord(flag, INT32_MIN, UINT32_MAX, "a cancel flag");
-      if (value == 0) throw BadLine{"a cancel flag is not 0: 0 means answered", flag.column};
-      return {Answer::cancel(static_cast<int32_t>(static_cast<uint32_t>(value))),
-              "cancel " + flag.text};
-    }
-    return {Answer::cancel(), "cancel"};
-  }
-  if (t.text == "pick") {
-    const Token& what = tokenAt(tokens, i++, "an entity id or none after pick");
-    if (what.text == "none" && !what.quoted) return {Answer::pickNothing(), "pick none"};
-    return {Answer::pickEntity(liveEntityWord(host, what)), "pick " + what.text};
-  }
-  if (t.text == "select") {
-    const Token& what = tokenAt(tokens, i++, "ids, a filter, all or none after select");
-    std::vector<standin::EntityId> ids;
-    if (what.text == "none" && !what.quoted) {
-    } else if (what.text == "all" || what.text.find('=') != std::string::npos) {
-      EntityFilter filter = filterWord(what);
-      for (standin::EntityId id : host.liveEntities())
-        if (filter.matches(host.fields(id))) ids.push_back(id);
-    } else {
-      size_t start = 0;
-      while (start <= what.text.size()) {
-        size_t end = what.text.find(',', start);
-        if (end == std::string::npos) end = what.text.size();
-        Token one = wordPart(what, start, end - start);
-        standin::EntityId id = liveEntityWord(host, one);
-        // A selection holds an entity once.
-        if (std::find(ids.begin(), ids.end(), id) != ids.end())
-          throw BadLine{"entity " + one.text + " given twice in the selection", one.column};
-        ids.push_back(id);
-        start = end + 1;
-      }
-    }
-    return {Answer::select(ids),
-            "select " + what.text + " (" + counted(ids.size(), "entity", "entities") + ")"};
-  }
-  if (t.text == "color") {
-    const Token& result = tokenAt(tokens, i++, "GetColorNr's result after color");
-    int64_t value = integerWord(result, INT32_MIN, INT32_MAX, "GetColorNr's result");
-    std::optional<int16_t> after;
-    std::string shown = "color " + result.text;
-    if (i < tokens.size() && !tokens[i].quoted && tokens[i].text.rfind("curColor=", 0) == 0) {
-      Token v = wordPart(tokens[i], 9);
-      after = static_cast<int16_t>(integerWord(v, -32768, 32767, "curColor"));
-      shown += " " + tokens[i++].text;
-    }
-    return {Answer::color(static_cast<int32_t>(value), after), shown};
-  }
-  // A number goes to the host as typed; the host reads it as its request
-  // asks, an integer or a real, and refuses what does not read.
-  if (looksLikeNumber(t.text)) return {Answer::typed(t.text), t.text};
-  throw BadLine{"\"" + t.text +
-                    "\" is no answer: write a number, a \"text\", raw \"bytes\", pick ID|none, "
-                    "select IDS|FILTER|all|none, color N [curColor=N] or cancel [FLAG]",
-                t.column};
-}
 
 int32_t requestKind(const standin::RequestSeen& request) {
   int32_t kind;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 namespace standin::cli {
 
@@ -70,5 +71,17 @@ class ScriptLines {
   std::istream& in_;
   size_t number_ = 0;
 };
+
+// A file a script's `save` line names, and where the line names it.
+struct PlannedSave {
+  std::string path;
+  size_t line = 0;
+  size_t column = 0;
+};
+
+// The files the `save` lines of a script name, read as the line runs reads
+// them (script_actions.cpp), in order; a line that does not read is left
+// to be reported when it runs.
+std::vector<PlannedSave> plannedSaves(std::istream& script);
 
 }  // namespace standin::cli

@@ -1,12 +1,18 @@
 #include "standin/validator/check_answers.h"
 
 #include "standin/drawing/float_text.h"
-#include "standin/drawing/shown_text.h"
+#include "standin/script/answer_words.h"
 #include "standin/interface/host_records.h"
 
 namespace standin::cli {
 
 namespace {
+
+// An answer with the words a script gives it in.
+MadeAnswer made(standin::Answer answer, bool everyEntity = false) {
+  std::string words = answerWords(answer, everyEntity);
+  return {std::move(answer), std::move(words)};
+}
 
 MadeAnswer integerAnswer(CheckRandom& rng, const standin::Host& host) {
   // Values the drawing holds, so that commands find matches, and the edges
@@ -36,8 +42,7 @@ MadeAnswer integerAnswer(CheckRandom& rng, const standin::Host& host) {
   } else {
     v = rng.pick(kEdges);
   }
-  std::string word = std::to_string(v);
-  return {standin::Answer::typed(word), word};
+  return made(standin::Answer::typed(std::to_string(v)));
 }
 
 MadeAnswer realAnswer(CheckRandom& rng) {
@@ -46,8 +51,7 @@ MadeAnswer realAnswer(CheckRandom& rng) {
                                               0x42c80000, 0x7f800000, 0x7fc00000, 0x00000001,
                                               0xff800000, 0x7f7fffff, 0x807fffff, 0x00800000};
   uint32_t bits = rng.below(3) == 0 ? static_cast<uint32_t>(rng.next()) : rng.pick(kBits);
-  std::string word = formatFloatBits(bits);
-  return {standin::Answer::typed(word), word};
+  return made(standin::Answer::typed(formatFloatBits(bits)));
 }
 
 MadeAnswer textAnswer(CheckRandom& rng) {
@@ -56,13 +60,13 @@ MadeAnswer textAnswer(CheckRandom& rng) {
       // At the longest a variable's name and a layer's name may be.
       std::string(standin::xp::kOtherText, 'V'), std::string(standin::xp::kLayerNameText, 'L')};
   std::string text = rng.pick(kTexts);
-  return {standin::Answer::textValue(text), showText(text)};
+  return made(standin::Answer::textValue(text));
 }
 
 MadeAnswer selectionAnswer(CheckRandom& rng, const standin::Host& host) {
   std::vector<standin::EntityId> live = host.liveEntities();
   // Now and then every entity there is.
-  if (!live.empty() && rng.below(8) == 0) return {standin::Answer::select(live), "select all"};
+  if (!live.empty() && rng.below(8) == 0) return made(standin::Answer::select(live), true);
   std::vector<standin::EntityId> ids;
   uint32_t n = rng.below(7);
   for (uint32_t i = 0; i < n && !live.empty(); ++i) {
@@ -71,27 +75,24 @@ MadeAnswer selectionAnswer(CheckRandom& rng, const standin::Host& host) {
     for (standin::EntityId k : ids) known = known || k == id;
     if (!known) ids.push_back(id);
   }
-  std::string words = "select ";
-  if (ids.empty()) words += "none";
-  for (size_t i = 0; i < ids.size(); ++i) words += (i ? "," : "") + std::to_string(ids[i]);
-  return {standin::Answer::select(ids), words};
+  return made(standin::Answer::select(ids));
 }
 
 MadeAnswer pickAnswer(CheckRandom& rng, const standin::Host& host) {
   std::vector<standin::EntityId> live = host.liveEntities();
-  if (live.empty() || rng.below(4) == 0) return {standin::Answer::pickNothing(), "pick none"};
+  if (live.empty() || rng.below(4) == 0) return made(standin::Answer::pickNothing());
   standin::EntityId id = rng.pick(live);
-  return {standin::Answer::pickEntity(id), "pick " + std::to_string(id)};
+  return made(standin::Answer::pickEntity(id));
 }
 
 MadeAnswer colorAnswer(CheckRandom& rng) {
   int32_t v = rng.below(5) == 0 ? -1 : static_cast<int32_t>(rng.below(256));
-  return {standin::Answer::color(v), "color " + std::to_string(v)};
+  return made(standin::Answer::color(v));
 }
 
 }  // namespace
 
-MadeAnswer cancelAnswer() { return {standin::Answer::cancel(), "cancel"}; }
+MadeAnswer cancelAnswer() { return made(standin::Answer::cancel()); }
 
 MadeAnswer randomAnswer(CheckRandom& rng, int32_t kind, const standin::Host& host) {
   if (kind == standin::Host::kColorDialog) return colorAnswer(rng);

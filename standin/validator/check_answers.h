@@ -1,6 +1,7 @@
 // Answers the validator makes as requests come: a random one of the
 // request's kind, each with the words that give the same answer in a script
-// (docs/scripts.md), so that any run can be replayed line for line.
+// (answerWords, standin/script/answer_words.h), so that any run can be
+// replayed line for line.
 #pragma once
 
 #include <cstdint>

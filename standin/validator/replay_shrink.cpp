@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "standin/script/answer_words.h"
 #include "standin/script/script_tokens.h"
 
 namespace standin::cli {
@@ -36,7 +37,7 @@ std::vector<T> smallest(std::vector<T> items, const Keeps& keeps) {
 }
 
 // A command line cut into its command word and its answers, each answer's
-// words as the line wrote them (a keyword with the word it takes).
+// words as the line wrote them (as many as the script reader takes for it).
 struct CommandLine {
   std::string command;
   std::vector<std::string> answers;
@@ -58,10 +59,7 @@ bool splitCommandLine(const std::string& line, const std::string& command, Comma
   if (slice(0, 1) != command) return false;
   out->command = command;
   for (size_t i = 1; i < t.tokens.size();) {
-    const Token& token = t.tokens[i];
-    bool takesWord = !token.quoted && (token.text == "select" || token.text == "pick" ||
-                                       token.text == "color" || token.text == "raw");
-    size_t next = std::min(i + (takesWord ? 2 : 1), t.tokens.size());
+    size_t next = i + answerLength(t.tokens, i);
     out->answers.push_back(slice(i, next));
     i = next;
   }

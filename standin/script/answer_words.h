@@ -1,0 +1,40 @@
+// The answer grammar of a script line, in one table (answer_words.cpp): each
+// form an answer is written in, the words that follow its own, how a line
+// reads it and how it is written. The script reader, the validator's random
+// answers, the shrinker and the terminal's prompts all go through here; a
+// new form of answer is a new row.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "standin/host/host.h"
+#include "standin/script/script_tokens.h"
+
+namespace standin::cli {
+
+// An answer as a line gave it.
+struct ScriptedAnswer {
+  standin::Answer answer;
+  std::string shown;  // the answer as the line wrote it
+  size_t column = 0;  // where it starts in the line
+};
+
+// Reads one answer starting at tokens[i] and advances i past it; throws
+// BadLine (script_line.h) on words that are no answer, an entity the
+// drawing lacks, a bad filter or a number out of range.
+ScriptedAnswer readAnswer(standin::Host& host, const std::vector<Token>& tokens, size_t& i);
+
+// How many tokens the answer starting at tokens[i] spans, its own word
+// included, as the reader would take them (at least 1; never past the end).
+// It needs no drawing: the words are not judged, only counted.
+size_t answerLength(const std::vector<Token>& tokens, size_t i);
+
+// The words a line gives the answer in, which readAnswer reads back to the
+// same answer. everyEntity: a selection of every entity there is, written
+// as `select all`. An Integer or Real answer is written as the number it
+// holds, which reads back as that number typed.
+std::string answerWords(const standin::Answer& answer, bool everyEntity = false);
+
+}  // namespace standin::cli
