@@ -34,9 +34,11 @@ bool takesCurColor(const Tokens& tokens, size_t i) {
 
 // Each row: the form as the message for a word that is no answer writes it,
 // which token starts it, how many tokens it spans (its own word included),
-// how it is read (tokens[i] is the word after its own) and how written.
+// how it is read (tokens[i] is the word after its own) and how written,
+// and the words Tab offers for it at a terminal's prompt.
 struct AnswerForm {
   const char* usage;
+  std::vector<std::string> offered;
   Answer::Kind kind;
   bool (*starts)(const Token&);
   size_t (*length)(const Tokens&, size_t at);
@@ -148,21 +150,55 @@ std::string writeCancel(const Answer& a, bool) {
 
 // In the order the message for a word that is no answer lists them.
 const AnswerForm kAnswerForms[] = {
-    {"a number", Answer::Kind::Typed,
-     [](const Token& t) { return !t.quoted && looksLikeNumber(t.text); }, justItself, readNumber,
+    {"a number",
+     {},
+     Answer::Kind::Typed,
+     [](const Token& t) { return !t.quoted && looksLikeNumber(t.text); },
+     justItself,
+     readNumber,
      writeNumber},
-    {"a \"text\"", Answer::Kind::Text, [](const Token& t) { return t.quoted; }, justItself,
-     readText, writeText},
-    {"raw \"bytes\"", Answer::Kind::RawBytes, [](const Token& t) { return plainWord(t, "raw"); },
-     withOneWord, readRaw, writeRaw},
-    {"pick ID|none", Answer::Kind::Pick, [](const Token& t) { return plainWord(t, "pick"); },
-     withOneWord, readPick, writePick},
-    {"select IDS|FILTER|all|none", Answer::Kind::Selection,
-     [](const Token& t) { return plainWord(t, "select"); }, withOneWord, readSelect, writeSelect},
-    {"color N [curColor=N]", Answer::Kind::Color,
-     [](const Token& t) { return plainWord(t, "color"); }, colorLength, readColor, writeColor},
-    {"cancel [FLAG]", Answer::Kind::Cancel, [](const Token& t) { return plainWord(t, "cancel"); },
-     cancelLength, readCancel, writeCancel},
+    {"a \"text\"",
+     {},
+     Answer::Kind::Text,
+     [](const Token& t) { return t.quoted; },
+     justItself,
+     readText,
+     writeText},
+    {"raw \"bytes\"",
+     {"raw"},
+     Answer::Kind::RawBytes,
+     [](const Token& t) { return plainWord(t, "raw"); },
+     withOneWord,
+     readRaw,
+     writeRaw},
+    {"pick ID|none",
+     {"pick", "none"},
+     Answer::Kind::Pick,
+     [](const Token& t) { return plainWord(t, "pick"); },
+     withOneWord,
+     readPick,
+     writePick},
+    {"select IDS|FILTER|all|none",
+     {"select", "all", "none"},
+     Answer::Kind::Selection,
+     [](const Token& t) { return plainWord(t, "select"); },
+     withOneWord,
+     readSelect,
+     writeSelect},
+    {"color N [curColor=N]",
+     {"color"},
+     Answer::Kind::Color,
+     [](const Token& t) { return plainWord(t, "color"); },
+     colorLength,
+     readColor,
+     writeColor},
+    {"cancel [FLAG]",
+     {"cancel"},
+     Answer::Kind::Cancel,
+     [](const Token& t) { return plainWord(t, "cancel"); },
+     cancelLength,
+     readCancel,
+     writeCancel},
 };
 
 const AnswerForm* formStarting(const Token& t) {
@@ -205,6 +241,19 @@ std::string answerWords(const standin::Answer& answer, bool everyEntity) {
   for (const AnswerForm& form : kAnswerForms)
     if (form.kind == answer.kind) return form.write(answer, everyEntity);
   return "cancel";
+}
+
+std::vector<std::string> offeredAnswerWords(int32_t kind) {
+  std::vector<std::string> words;
+  for (const AnswerForm& form : kAnswerForms) {
+    Answer sample;
+    sample.kind = form.kind;
+    bool suits = kind == standin::kColorDialog
+                     ? form.kind == Answer::Kind::Color || form.kind == Answer::Kind::Cancel
+                     : sample.suits(kind);
+    if (suits) words.insert(words.end(), form.offered.begin(), form.offered.end());
+  }
+  return words;
 }
 
 }  // namespace standin::cli

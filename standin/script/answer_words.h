@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,10 @@ size_t answerLength(const std::vector<Token>& tokens, size_t i);
 // as `select all`. An Integer or Real answer is written as the number it
 // holds, which reads back as that number typed.
 std::string answerWords(const standin::Answer& answer, bool everyEntity = false);
+
+// The words of the answers a request of this kind takes (or
+// standin::Host::kColorDialog's), as Tab offers them at its prompt: each
+// form's own word and the words that may follow it.
+std::vector<std::string> offeredAnswerWords(int32_t kind);
 
 }  // namespace standin::cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "standin/script/answer_words.h"
 #include "standin/script/command_word.h"
 #include "standin/script/script_file.h"
 #include "standin/script/script_line.h"
@@ -30,17 +31,10 @@ namespace {
 // What Tab offers at a request of this kind: the names a text request may
 // want (layers, variables), and the words of the answers it takes.
 std::vector<std::string> wordsForRequest(const standin::Host& host, int32_t kind) {
-  std::vector<std::string> words{"cancel"};
-  if (kind == standin::Host::kColorDialog) {
-    words.push_back("color");
-  } else if (kind == standin::xp::kAskText) {
+  std::vector<std::string> words = offeredAnswerWords(kind);
+  if (kind == standin::xp::kAskText) {
     for (const standin::LayerSpec& layer : host.layers()) words.push_back(showText(layer.name));
     for (const auto& [name, value] : host.variables()) words.push_back(showText(name));
-    words.push_back("raw");
-  } else if (kind == standin::xp::kAskSelection) {
-    words.insert(words.end(), {"select", "all", "none"});
-  } else if (kind == standin::xp::kAskPick) {
-    words.insert(words.end(), {"pick", "none"});
   }
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());

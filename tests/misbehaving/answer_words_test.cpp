@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "standin/model/request_kinds.h"
 #include "standin/script/script_line.h"
 #include "standin/validator/check_answers.h"
@@ -97,8 +99,9 @@ TEST(AnswerWords, LengthIsWhatTheReaderTakes) {
   TokenizedLine line;
   std::string error;
   size_t column = 0;
-  ASSERT_TRUE(tokenizeLine("cancel 3 color 2 curColor=4 color 1 pick " + id + " raw \"x\" 5 \"select\" "
-                           "cancel select all cancel",
+  ASSERT_TRUE(tokenizeLine("cancel 3 color 2 curColor=4 color 1 pick " + id +
+                               " raw \"x\" 5 \"select\" "
+                               "cancel select all cancel",
                            &line, &error, &column));
   const std::vector<size_t> spans = {2, 3, 2, 2, 2, 1, 1, 1, 2, 1};
   size_t i = 0;
@@ -110,6 +113,26 @@ TEST(AnswerWords, LengthIsWhatTheReaderTakes) {
     EXPECT_EQ(i - from, span) << "at token " << from;
   }
   EXPECT_EQ(i, line.tokens.size());
+}
+
+TEST(AnswerWords, TabOffersTheWordsOfTheAnswersARequestTakes) {
+  const struct {
+    int32_t kind;
+    std::vector<std::string> words;
+  } cases[] = {
+      {standin::Host::kColorDialog, {"cancel", "color"}},
+      {standin::xp::kAskText, {"cancel", "raw"}},
+      {standin::xp::kAskSelection, {"all", "cancel", "none", "select"}},
+      {standin::xp::kAskPick, {"cancel", "none", "pick"}},
+      {standin::xp::kAskLayer, {"cancel"}},
+      {standin::xp::kAskDistance, {"cancel"}},
+      {0x7fff, {"cancel"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words = offeredAnswerWords(c.kind);
+    std::sort(words.begin(), words.end());
+    EXPECT_EQ(words, c.words) << "kind " << c.kind;
+  }
 }
 
 }  // namespace
