@@ -43,14 +43,11 @@
 
 namespace standin::cli {
 
-namespace {
-
 struct CheckOptions {
   std::string plugin;
-  SeedOption seedOption;
   uint64_t seed = 0;
   int runs = 40;
-  double timeout = 10;
+  double timeout = 0;
   int maxCalls = 4096;
   bool inProcess = false;
   std::string drawingPath;
@@ -64,32 +61,36 @@ struct CheckOptions {
   uint32_t workerRule = 0;
 };
 
-int parse(int argc, char** argv, CheckOptions& o) {
-  CLI::App app{
-      "orvel-host check: the validator. Loads a module written for this host interface, lists its "
-      "commands\nand about entry, and runs every command many times in every world (the given "
-      "drawing, if any,\nand drawings of every shape made from the seed), with random answers, "
-      "a cancel at every request,\nboth step timings, the records moved between runs and undo "
-      "after every undoable run, checking\nevery host rule. Loading and each command "
-      "run in a process of their\nown: a module that crashes, ends the process or runs past the "
-      "time-out breaks a rule, and\nthe check goes on with the next command.\n"
-      "Exit codes: 0 nothing broke, 2 bad input or a module that cannot be loaded, 3 a host rule "
-      "broke\n(or the module imports an operation this host does not provide), 4 the check itself "
-      "failed\n(no worker process or thread could be made).",
-      "orvel-host check"};
+namespace {
+
+constexpr double kDefaultTimeout = 10;
+
+// What check --help says before the options.
+const char* const kAbout =
+    "orvel-host check: the validator. Loads a module written for this host interface, lists its "
+    "commands\nand about entry, and runs every command many times in every world (the given "
+    "drawing, if any,\nand drawings of every shape made from the seed), with random answers, "
+    "a cancel at every request,\nboth step timings, the records moved between runs and undo "
+    "after every undoable run, checking\nevery host rule. Loading and each command "
+    "run in a process of their\nown: a module that crashes, ends the process or runs past the "
+    "time-out breaks a rule, and\nthe check goes on with the next command.\n"
+    "Exit codes: 0 nothing broke, 2 bad input or a module that cannot be loaded, 3 a host rule "
+    "broke\n(or the module imports an operation this host does not provide), 4 the check itself "
+    "failed\n(no worker process or thread could be made).";
+
+// check's options, on the subcommand `app`.
+void declareOptions(CLI::App& app, CheckOptions& o, SharedOptions& shared) {
   app.add_option("DRAWING", o.drawingPath, "the drawing file (JSON) to run on")->type_name("");
-  app.add_option("--plugin", o.plugin,
-                 "the module to check: this one; else the one $ORVEL_PLUGIN names; else the "
-                 "plug-in beside this program")
-      ->type_name("PATH");
-  addSeedOption(app, o.seedOption);
+  addPluginOption(app, shared,
+                  "the module to check: this one; else the one $ORVEL_PLUGIN names; else the "
+                  "plug-in beside this program");
+  addSeedOption(app, shared.seed);
   app.add_option("--runs", o.runs, "runs of each command (default 40)")
       ->type_name("N")
       ->check(CLI::Range(1, 100000));
-  app.add_option("--timeout", o.timeout,
-                 "the longest a run may take, in seconds (default 10); a run past it is stopped")
-      ->type_name("SECONDS")
-      ->check(CLI::Range(0.01, 86400.0));
+  addTimeoutOption(app, shared,
+                   "the longest a run may take, in seconds (default 10); a run past it is "
+                   "stopped");
   app.add_option("--max-calls", o.maxCalls,
                  "the most handler and step calls one run may make before it is cut off as "
                  "never ending (default 4096)")
@@ -115,18 +116,19 @@ int parse(int argc, char** argv, CheckOptions& o) {
   app.add_option("--worker-pipe", o.workerPipe)->group("");
   app.add_option("--worker-trial", o.workerTrial)->group("");
   app.add_option("--worker-rule", o.workerRule)->group("");
-  app.allow_windows_style_options(false);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e) == 0 ? -1 : kExitBadInput;  // --help
-    std::cerr << "orvel-host: check: " << e.what() << " (orvel-host check --help lists them)\n";
-    return kExitBadInput;
-  }
+}
+
+// The options given, read; false when one is wrong (the message is out).
+bool readOptions(CheckOptions& o, const SharedOptions& shared) {
+  o.plugin = shared.plugin;
+  o.timeout = shared.timeout.value_or(kDefaultTimeout);
   std::optional<uint64_t> seed;
-  if (!readSeed(o.seedOption, "orvel-host: check: ", &seed)) return kExitBadInput;
+  if (std::string error; !readSeed(shared.seed, &seed, &error)) {
+    commandLineError("check", error);
+    return false;
+  }
   o.seed = seed ? *seed : clockSeed();
-  return kExitOk;
+  return true;
 }
 
 // Seconds as a command line takes them again ("10", "0.5").
@@ -659,9 +661,7 @@ class ScratchFolder {
 
 }  // namespace
 
-int checkModule(int argc, char** argv) {
-  CheckOptions o;
-  if (int code = parse(argc, argv, o); code != kExitOk) return code < 0 ? kExitOk : code;
+int checkModule(CheckOptions& o, int argc, char** argv) {
 
   CheckSetup setup;
   setup.seed = o.seed;
@@ -740,9 +740,20 @@ int checkModule(int argc, char** argv) {
   return code;
 }
 
-int runCheckTool(int argc, char** argv) {
+CheckCommand::CheckCommand(CLI::App& app, SharedOptions& shared)
+    : app_(app.add_subcommand("check", kAbout)),
+      shared_(shared),
+      o_(std::make_unique<CheckOptions>()) {
+  app_->set_help_flag("-h,--help", "Print this help message and exit");
+  declareOptions(*app_, *o_, shared);
+}
+
+CheckCommand::~CheckCommand() = default;
+
+int CheckCommand::run(int argc, char** argv) {
+  if (!readOptions(*o_, shared_)) return kExitBadInput;
   try {
-    return checkModule(argc, argv);
+    return checkModule(*o_, argc, argv);
   } catch (const WorkerNotStarted& failed) {
     std::cout.flush();
     std::cerr << "orvel-host: check: the check itself failed, not the module: " << failed.why

@@ -29,28 +29,33 @@ constexpr int kDefaultRuns = 10;
 constexpr int kRunsShownPerCommand = 3;
 constexpr size_t kItemsShownPerRun = 8;
 
+}  // namespace
+
 struct DiffOptions {
   std::vector<std::string> files;  // OLD NEW [DRAWING], or MODULE [DRAWING] with --record
-  SeedOption seed;
   std::optional<int> runs;
   std::string record;
 };
 
-int parse(int argc, char** argv, DiffOptions& o) {
-  CLI::App app{
-      "orvel-host diff: runs two modules (two releases of one module, or two builds of one "
-      "source) the way\n`check` runs one, and reports each run whose effect differs: records field "
-      "by field, header,\nlayer table, variables, messages, undo steps, requests and the sequence "
-      "of host calls.\nOLD or NEW may be a file that `diff --record FILE MODULE` wrote: the runs "
-      "are then made with its\nseed, run count and drawing.\n"
-      "Exit codes: 0 every run agrees (or, with --record, the recording is written), 1 some "
-      "differ, 2 bad\ninput or a module that cannot be loaded, 3 a module broke a host rule.",
-      "orvel-host diff"};
+namespace {
+
+// What diff --help says before the options.
+const char* const kAbout =
+    "orvel-host diff: runs two modules (two releases of one module, or two builds of one "
+    "source) the way\n`check` runs one, and reports each run whose effect differs: records field "
+    "by field, header,\nlayer table, variables, messages, undo steps, requests and the sequence "
+    "of host calls.\nOLD or NEW may be a file that `diff --record FILE MODULE` wrote: the runs "
+    "are then made with its\nseed, run count and drawing.\n"
+    "Exit codes: 0 every run agrees (or, with --record, the recording is written), 1 some "
+    "differ, 2 bad\ninput or a module that cannot be loaded, 3 a module broke a host rule.";
+
+// diff's options, on the subcommand `app`.
+void declareOptions(CLI::App& app, DiffOptions& o, SharedOptions& shared) {
   app.add_option("OLD NEW [DRAWING]", o.files,
                  "the two modules or recordings, and the drawing file (JSON) to run on "
                  "(default: the generated drawing of `check`)")
       ->type_name("");
-  addSeedOption(app, o.seed);
+  addSeedOption(app, shared.seed);
   app.add_option("--runs", o.runs, "runs of each command (default 10)")
       ->type_name("N")
       ->check(CLI::Range(1, 100000));
@@ -58,21 +63,20 @@ int parse(int argc, char** argv, DiffOptions& o) {
                  "run one module (MODULE [DRAWING]) and write its effects to FILE, for a diff "
                  "made elsewhere")
       ->type_name("FILE");
-  app.allow_windows_style_options(false);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    int code = app.exit(e);
-    return code == 0 ? -1 : kExitBadInput;
-  }
+}
+
+// Whether the files given are as many as the form takes (the message out
+// when not).
+bool filesCounted(const DiffOptions& o) {
   size_t modules = o.record.empty() ? 2 : 1;
   if (o.files.size() < modules || o.files.size() > modules + 1) {
-    std::cerr << kError << "give "
-              << (o.record.empty() ? "OLD and NEW (modules or recordings)" : "one MODULE")
-              << " and at most a DRAWING\n";
-    return kExitBadInput;
+    commandLineError("diff", std::string("give ") +
+                                 (o.record.empty() ? "OLD and NEW (modules or recordings)"
+                                                   : "one MODULE") +
+                                 " and at most a DRAWING");
+    return false;
   }
-  return kExitOk;
+  return true;
 }
 
 // One side of the comparison: a module to run, or a recording read.
@@ -265,9 +269,19 @@ int compareSides(const Side& oldSide, const Side& newSide, uint64_t seed, int ru
 
 }  // namespace
 
-int runDiffTool(int argc, char** argv) {
-  DiffOptions o;
-  if (int code = parse(argc, argv, o); code != kExitOk) return code < 0 ? kExitOk : code;
+DiffCommand::DiffCommand(CLI::App& app, SharedOptions& shared)
+    : app_(app.add_subcommand("diff", kAbout)),
+      shared_(shared),
+      o_(std::make_unique<DiffOptions>()) {
+  app_->set_help_flag("-h,--help", "Print this help message and exit");
+  declareOptions(*app_, *o_, shared);
+}
+
+DiffCommand::~DiffCommand() = default;
+
+int DiffCommand::run() {
+  DiffOptions& o = *o_;
+  if (!filesCounted(o)) return kExitBadInput;
   size_t modules = o.record.empty() ? 2 : 1;
   std::vector<Side> sides(modules);
   if (!readSides(o, sides)) return kExitBadInput;
@@ -275,7 +289,8 @@ int runDiffTool(int argc, char** argv) {
 
   // The seed and the runs: a recording's, else the command line's.
   std::optional<uint64_t> seed;
-  if (!readSeed(o.seed, kError, &seed)) return kExitBadInput;
+  if (std::string error; !readSeed(shared_.seed, &seed, &error))
+    return commandLineError("diff", error);
   std::optional<int> runs = o.runs;
   for (const Side& s : sides) {
     if (!s.recorded) continue;

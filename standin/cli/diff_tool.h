@@ -1,10 +1,33 @@
 // orvel-host diff OLD NEW [--seed N] [--runs N] [DRAWING]: the validator's
-// seeded runs on two modules, each run's effects compared (diff_tool.cpp).
-// argv[0] is the word "diff".
+// seeded runs on two modules, each run's effects compared (diff_tool.cpp),
+// the subcommand diff of the tool's one command line (host_tool.cpp).
 #pragma once
+
+#include <CLI/CLI.hpp>
+#include <memory>
+
+#include "standin/cli/command_line.h"
 
 namespace standin::cli {
 
-int runDiffTool(int argc, char** argv);
+struct DiffOptions;
+
+class DiffCommand {
+ public:
+  // Adds the subcommand to `app`; the shared options are read into `shared`.
+  DiffCommand(CLI::App& app, SharedOptions& shared);
+  ~DiffCommand();
+  DiffCommand(const DiffCommand&) = delete;
+  DiffCommand& operator=(const DiffCommand&) = delete;
+
+  CLI::App& app() { return *app_; }
+  // After a parse that chose diff: the diff's exit code.
+  int run();
+
+ private:
+  CLI::App* app_;
+  SharedOptions& shared_;
+  std::unique_ptr<DiffOptions> o_;
+};
 
 }  // namespace standin::cli

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "standin/cli/check_tool.h"
+#include "standin/cli/command_line.h"
+#include "standin/cli/seed_option.h"
 #include "standin/cli/diff_tool.h"
 #include "standin/drawing/drawing_file.h"
 #include "standin/drawing/file_io.h"
@@ -47,8 +49,7 @@ struct ToolOptions {
   bool quiet = false;
   bool keepGoing = false;
   std::string timing = "after-return";
-  std::string plugin;
-  double timeout = 0;  // seconds a run may take; 0: no limit
+  SharedOptions shared;  // --plugin, --timeout (0, none given: no limit) and --seed
   double progressAfter = 1;  // seconds a load or save runs before its progress shows
   bool help = false;
   bool version = false;
@@ -83,6 +84,9 @@ std::string helpText() {
   }
   text +=
       "\n"
+      "  check and diff come before their own arguments; --plugin and --timeout (check's),\n"
+      "  and --seed, may also come before the word. A DRAWING named check or diff is given\n"
+      "  as ./check or ./diff.\n"
       "  DRAWING -: the drawing is read from standard input (the script is then a file).\n"
       "  SCRIPT left out, or -: the lines are read from standard input. A pipe, a FIFO or\n"
       "  /dev/stdin is read as it comes, each line run as it arrives. From a terminal the\n"
@@ -116,7 +120,8 @@ std::string helpText() {
       "Exit codes:\n"
       "  0  the script ran to its end and every expect held\n"
       "  1  the script ran to its end, but an expect failed\n"
-      "  2  bad input: an option, the drawing, a script line, a file that cannot be read\n"
+      "  2  bad input: an option (the message: orvel-host: WHAT, or orvel-host: check: WHAT),\n"
+      "     the drawing, a script line, a file that cannot be read\n"
       "     or written (standard output and standard error included); nothing is written\n"
       "  3  a run, or loading or unloading the plug-in, broke a rule of the host protocol\n"
       "     (the message names it: a crash, an end of the process and a run past --timeout\n"
@@ -170,11 +175,37 @@ int runScript(ScriptInput& input, ScriptRunner& runner, bool keepGoing) {
   return runner.finish();
 }
 
-// Reads the command line into `o`; -1 to go on, else the exit code.
-int parseOptions(int argc, char** argv, ToolOptions& o) {
-  // CLI11 reads the command line; the help is our own text, which names
-  // every argument and lists the exit codes.
-  CLI::App app{"orvel-host"};
+int runTool(ToolOptions& o);
+
+// The options of the parent app that `chosen` (check, diff) takes as well.
+bool sharedWith(const CLI::App& chosen, const CLI::Option& option) {
+  for (const CLI::Option* own : chosen.get_options())
+    if (own->get_name() == option.get_name()) return true;
+  return false;
+}
+
+// What was given before the subcommand `chosen` that it does not take; empty
+// when all of it is its own.
+std::string notTakenBy(const CLI::App& app, const CLI::App& chosen) {
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->count() == 0 || sharedWith(chosen, *option)) continue;
+    if (option->get_positional())
+      return option->as<std::vector<std::string>>().front() + ": a file before " +
+             chosen.get_name() + " (a drawing named " + chosen.get_name() + " is given as ./" +
+             chosen.get_name() + ")";
+    return option->get_name() + " is not an option of " + chosen.get_name();
+  }
+  return {};
+}
+
+// The tool's one command line: its own options, and the subcommands check
+// and diff; the options they share may come before the subcommand or after
+// it. Runs what it chose; the exit code.
+int runCommandLineOf(int argc, char** argv) {
+  ToolOptions o;
+  // CLI11 reads the command line; the tool's help is our own text, which
+  // names every argument and lists the exit codes.
+  CLI::App app{"", "orvel-host"};
   app.set_help_flag();
   app.add_flag("-h,--help", o.help);
   app.add_flag("-V,--version", o.version);
@@ -188,19 +219,25 @@ int parseOptions(int argc, char** argv, ToolOptions& o) {
   app.add_option("--next-timing", o.timing)
       ->type_name("WHEN")
       ->check(CLI::IsMember({"after-return", "inside"}));
-  app.add_option("--plugin", o.plugin)->type_name("PATH");
-  app.add_option("--timeout", o.timeout)->type_name("SECONDS")->check(CLI::Range(0.01, 86400.0));
   app.add_option("--progress-after", o.progressAfter)
       ->type_name("SECONDS")
       ->check(CLI::Range(0.0, 86400.0));
+  addPluginOption(app, o.shared, "the plug-in to load");
+  addTimeoutOption(app, o.shared, "the longest a run of the plug-in may take");
+  CLI::Option* seedOption = addSeedOption(app, o.shared.seed);
+  CheckCommand check(app, o.shared);
+  DiffCommand diff(app, o.shared);
   // The options are written --name on every platform; under Wine the files
   // are Unix paths, which the Windows style ("/name") would take for options.
   app.allow_windows_style_options(false);
+  check.app().allow_windows_style_options(false);
+  diff.app().allow_windows_style_options(false);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "orvel-host: " << e.what() << " (orvel-host --help lists the options)\n";
-    return kExitBadInput;
+    std::vector<CLI::App*> chosen = app.get_subcommands();
+    if (e.get_exit_code() == 0) return app.exit(e) == 0 ? kExitOk : kExitBadInput;  // check --help
+    return commandLineError(chosen.empty() ? "" : chosen.front()->get_name(), e.what());
   }
   if (o.help) {
     std::cout << helpText();
@@ -210,8 +247,15 @@ int parseOptions(int argc, char** argv, ToolOptions& o) {
     std::cout << versionText();
     return kExitOk;
   }
+  for (CLI::App* chosen : app.get_subcommands()) {
+    if (std::string wrong = notTakenBy(app, *chosen); !wrong.empty())
+      return commandLineError(chosen->get_name(), wrong);
+    return chosen == &check.app() ? check.run(argc, argv) : diff.run();
+  }
+  if (seedOption->count() > 0)
+    return commandLineError("", "--seed is an option of check and diff");
   if (outOption->count() > 0) o.out = outPath;
-  return -1;
+  return runTool(o);
 }
 
 // A drawing given where the script goes reads as a script of one bad line;
@@ -440,9 +484,11 @@ int runTool(ToolOptions& o) {
   ScriptInput script;
   size_t savesToStandardOutput = 0;
   if (int code = openScript(o, files, script, savesToStandardOutput); code >= 0) return code;
-  std::string pluginPath = o.plugin.empty() ? standin::defaultPluginPath() : o.plugin;
+  std::string pluginPath =
+      o.shared.plugin.empty() ? standin::defaultPluginPath() : o.shared.plugin;
+  const double timeout = o.shared.timeout.value_or(0);
   standin::LoadedPlugin plugin;
-  if (int code = loadJudged(pluginPath, o.timeout, host, plugin); code >= 0) return code;
+  if (int code = loadJudged(pluginPath, timeout, host, plugin); code >= 0) return code;
   const size_t brokenBefore = host.violationsOutsideRuns().size();
   host.clearTrace();
 
@@ -460,7 +506,6 @@ int runTool(ToolOptions& o) {
                       o.quiet ? static_cast<std::ostream&>(nothing) : report, std::cerr, o.trace,
                       outputs);
   runner.setSummaryStream(report);
-  const double timeout = o.timeout;
   runner.watchRuns([timeout](const std::string& place) { enterModule(place, timeout); },
                    [] { leaveModule(); });
   bool terminal = script.kind() == ScriptKind::Terminal;
@@ -474,7 +519,7 @@ int runTool(ToolOptions& o) {
     code = runScript(script, runner, o.keepGoing);
   }
   // Unloading is judged before anything is written.
-  if (!unloadJudged(plugin, pluginPath, o.timeout, host, brokenBefore) && code != kExitBadInput)
+  if (!unloadJudged(plugin, pluginPath, timeout, host, brokenBefore) && code != kExitBadInput)
     code = kExitHostRule;
   code = finishOutputs(code, o, outputs, host, terminal);
   clearPendingOutputs();
@@ -483,19 +528,12 @@ int runTool(ToolOptions& o) {
 
 }  // namespace
 
+int runCommandLine(int argc, char** argv) { return runCommandLineOf(argc, argv); }
+
 int runHostTool(int argc, char** argv) {
   useToolStandardStreams();
   installInterruptHandlers();
-  int code;
-  if (argc > 1 && std::string(argv[1]) == "check") {
-    code = runCheckTool(argc - 1, argv + 1);
-  } else if (argc > 1 && std::string(argv[1]) == "diff") {
-    code = runDiffTool(argc - 1, argv + 1);
-  } else {
-    ToolOptions o;
-    code = parseOptions(argc, argv, o);
-    if (code < 0) code = runTool(o);
-  }
+  int code = runCommandLine(argc, argv);
   // A report that did not reach its reader is a failure like any other.
   if (std::string error = standardStreamsError(); !error.empty()) {
     std::cerr << "orvel-host: " << error << "\n";

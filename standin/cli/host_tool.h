@@ -5,4 +5,7 @@
 
 namespace standin::cli {
 int runHostTool(int argc, char** argv);
+// The command line alone (argv[0] the program), without the standard
+// streams and signal handlers runHostTool() sets up: the exit code.
+int runCommandLine(int argc, char** argv);
 }

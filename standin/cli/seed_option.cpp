@@ -1,9 +1,6 @@
 #include "standin/cli/seed_option.h"
 
 #include <chrono>
-#include <iostream>
-
-#include "standin/drawing/shown_text.h"
 
 namespace standin::cli {
 
@@ -34,15 +31,15 @@ CLI::Option* addSeedOption(CLI::App& app, SeedOption& seed) {
       ->each([&seed](const std::string&) { seed.given = true; });
 }
 
-bool readSeed(const SeedOption& option, const std::string& prefix, std::optional<uint64_t>* seed) {
+bool readSeed(const SeedOption& option, std::optional<uint64_t>* seed, std::string* error) {
   if (!option.given) {
     seed->reset();
     return true;
   }
   uint64_t value = 0;
   if (!parseSeed(option.text, &value)) {
-    std::cerr << prefix << "--seed " << visibleBytes(option.text)
-              << ": not a seed; a seed is a whole number from 0 to 18446744073709551615\n";
+    *error = "--seed " + option.text +
+             ": not a seed; a seed is a whole number from 0 to 18446744073709551615";
     return false;
   }
   *seed = value;

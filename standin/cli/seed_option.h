@@ -19,10 +19,9 @@ struct SeedOption {
 // Adds --seed N to `app`, its help ending in the range and the default.
 CLI::Option* addSeedOption(CLI::App& app, SeedOption& seed);
 
-// The seed given, or nullopt when none was; false, with the message on
-// standard error after `prefix` ("orvel-host: check: "), when the text is
-// no seed.
-bool readSeed(const SeedOption& option, const std::string& prefix, std::optional<uint64_t>* seed);
+// The seed given, or nullopt when none was; false, with what is wrong in
+// `error` ("--seed -1: not a seed; ..."), when the text is no seed.
+bool readSeed(const SeedOption& option, std::optional<uint64_t>* seed, std::string* error);
 
 // A seed for a check or diff given none: from the clock, so each run tries
 // other answers (and names its seed for a replay).

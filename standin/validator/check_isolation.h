@@ -55,7 +55,7 @@ void noteWorkerEnd(ResultCollector& results, bool timedOut, bool crashed, const 
 // How this program is started again as a worker (Windows): the check's own
 // arguments, to which the part and the pipe are added.
 struct WorkerStart {
-  std::vector<std::string> checkArgs;  // after the word "check"
+  std::vector<std::string> checkArgs;  // the tool's, after its name: the word "check" among them
 };
 
 // The validator's own failure, never the module's: no pipe, no fork, no

@@ -125,7 +125,7 @@ ChildEnd runChild(const WorkerStart& start, const ChildJob& job, double timeoutS
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   char exe[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string line = quoted(exe) + " check";
+  std::string line = quoted(exe);
   for (const std::string& a : start.checkArgs) line += " " + quoted(a);
   for (const std::string& a : job.workerArgs) line += " " + quoted(a);
   line += " --worker-pipe " + std::to_string(reinterpret_cast<uintptr_t>(writeEnd));

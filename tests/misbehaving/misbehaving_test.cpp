@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/cli/check_tool.h"
+#include "standin/cli/host_tool.h"
 #include "standin/cli/host_tool.h"
 #include "standin/host/host.h"
 #include "standin/host/loader.h"
@@ -362,7 +362,9 @@ struct CheckOutput {
   std::string out;
   std::string err;
 };
+// `args` after the program's name.
 CheckOutput runTool(std::vector<std::string> args, int (*tool)(int, char**)) {
+  args.insert(args.begin(), "orvel-host");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   std::ostringstream out, err;
@@ -394,7 +396,7 @@ CheckOutput check(const char* module, bool isolated = false) {
   // No module here makes more than a few calls in a run but endless_steps,
   // which is cut off the sooner.
   args.insert(args.end(), {"--max-calls", "64"});
-  return runTool(args, standin::cli::runCheckTool);
+  return runTool(args, standin::cli::runCommandLine);
 }
 
 // The first replay script of a report: its indented lines.
@@ -428,7 +430,7 @@ TEST_P(Misbehaving, TheValidatorReportsIt) {
   std::string scriptFile = testFile(".orvel");
   std::ofstream(scriptFile, std::ios::binary) << script;
   CheckOutput replay =
-      runTool({"orvel-host", "--plugin", modulePath(c.module), testFile(".json"), scriptFile},
+      runTool({"--plugin", modulePath(c.module), testFile(".json"), scriptFile},
               standin::cli::runHostTool);
   EXPECT_EQ(replay.code, 3) << script << replay.out << replay.err;
 }
@@ -495,7 +497,7 @@ TEST(Validator, JudgesEachFaultOfTheRegistrationBlock) {
   for (const BlockCase& c : kBlockCases) {
     CheckOutput r = runTool(
         {"check", "--seed", "11", "--runs", "2", "--in-process", "--plugin", modulePath(c.module)},
-        standin::cli::runCheckTool);
+        standin::cli::runCommandLine);
     std::string rule = standin::ruleName(c.rule);
     EXPECT_EQ(r.code, 3) << c.module << "\n" << r.out << r.err;
     EXPECT_NE(r.out.find(std::string(c.unit) + ", run 1 of seed 11: " + rule + ": "),
@@ -531,7 +533,7 @@ TEST(Validator, PassesModulesThatKeepEveryRuleTheirOwnWay) {
 TEST(Validator, CutsARunOffAtTheCallsItIsGiven) {
   CheckOutput r = runTool({"check", "--seed", "11", "--runs", "4", "--max-calls", "16",
                            "--in-process", "--plugin", modulePath("chain_of_requests")},
-                          standin::cli::runCheckTool);
+                          standin::cli::runCommandLine);
   EXPECT_EQ(r.code, 3) << r.out << r.err;
   EXPECT_NE(r.out.find("RunEnds: a command run must end: it was cut off after 16 handler and step "
                        "calls"),
@@ -542,7 +544,7 @@ TEST(Validator, CutsARunOffAtTheCallsItIsGiven) {
 TEST(Validator, RefusesABlockOfMoreCommandsThanItChecksAndSaysTheLimit) {
   CheckOutput r = runTool({"check", "--seed", "11", "--runs", "1", "--in-process", "--plugin",
                            modulePath("block_too_many_commands")},
-                          standin::cli::runCheckTool);
+                          standin::cli::runCommandLine);
   EXPECT_EQ(r.code, 2) << r.out << r.err;
   EXPECT_NE(r.err.find("registers 5000 commands, more than the 4096 this check takes"),
             std::string::npos)
@@ -561,7 +563,7 @@ TEST(Validator, ReplaysABreakOnTheWorldItsRunMet) {
   const std::string saved = testFile(".json");
   CheckOutput r = runTool({"check", "--seed", "2", "--in-process", "--plugin",
                            modulePath("returns_other_when_empty"), "--save-drawing", saved},
-                          standin::cli::runCheckTool);
+                          standin::cli::runCommandLine);
   ASSERT_EQ(r.code, 3) << r.out << r.err;
   const std::string head = "  replay: orvel-host --plugin " + modulePath("returns_other_when_empty") + " ";
   size_t at = r.out.find(head);
@@ -574,7 +576,7 @@ TEST(Validator, ReplaysABreakOnTheWorldItsRunMet) {
   std::ofstream(scriptFile, std::ios::binary) << firstReplay(r.out);
   for (const std::string& world : {drawing, saved}) {
     CheckOutput replay =
-        runTool({"orvel-host", "--plugin", modulePath("returns_other_when_empty"), world, scriptFile},
+        runTool({"--plugin", modulePath("returns_other_when_empty"), world, scriptFile},
                 standin::cli::runHostTool);
     EXPECT_EQ(replay.code, world == drawing ? 3 : 0) << world << "\n" << replay.out << replay.err;
   }
