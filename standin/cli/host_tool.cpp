@@ -12,6 +12,7 @@
 #include "standin/drawing/drawing_file.h"
 #include "standin/drawing/file_io.h"
 #include "standin/drawing/interrupts.h"
+#include "standin/drawing/progress_line.h"
 #include "standin/cli/run_guard.h"
 #include "standin/script/output_plan.h"
 #include "standin/script/script_file.h"
@@ -49,6 +50,7 @@ struct ToolOptions {
   bool keepGoing = false;
   std::string timing = "after-return";
   SharedOptions shared;  // --plugin, --timeout (0, none given: no limit) and --seed
+  double progressAfter = 1;  // seconds a load or save runs before its progress shows
   bool help = false;
   bool version = false;
 };
@@ -106,6 +108,9 @@ std::string helpText() {
       "  --empty             start from an empty drawing\n"
       "  --timeout SECONDS   the longest a run of the plug-in may take (also its loading and\n"
       "                      unloading); a run past it breaks a host rule (exit 3)\n"
+      "  --progress-after SECONDS\n"
+      "                      with standard error a terminal, a load or save of a drawing\n"
+      "                      that has run this long shows its progress (default 1)\n"
       "  --keep-going        report a bad line and go on with the next, as a terminal\n"
       "                      session does; exit 2 at the end when any line was bad\n"
       "  -q, --quiet         print only faults and the closing expects line\n"
@@ -214,6 +219,9 @@ int runCommandLineOf(int argc, char** argv) {
   app.add_option("--next-timing", o.timing)
       ->type_name("WHEN")
       ->check(CLI::IsMember({"after-return", "inside"}));
+  app.add_option("--progress-after", o.progressAfter)
+      ->type_name("SECONDS")
+      ->check(CLI::Range(0.0, 86400.0));
   addPluginOption(app, o.shared, "the plug-in to load");
   addTimeoutOption(app, o.shared, "the longest a run of the plug-in may take");
   CLI::Option* seedOption = addSeedOption(app, o.shared.seed);
@@ -459,6 +467,8 @@ int runTool(ToolOptions& o) {
   RunFiles files;
   if (int code = chooseFiles(o, files); code >= 0) return code;
 
+  // A person at a terminal sees a long load or save go on.
+  if (standardErrorIsTerminal()) showProgressAfter(o.progressAfter);
   standin::Host host;
   host.options.describeCalls = o.trace;
   host.options.traceScanCalls = o.trace;  // only --trace shows them

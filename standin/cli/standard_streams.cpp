@@ -91,6 +91,14 @@ void useToolStandardStreams() {
   std::cerr.setf(std::ios::unitbuf);
 }
 
+bool standardErrorIsTerminal() {
+#ifdef _WIN32
+  return _isatty(2) != 0;
+#else
+  return isatty(2) != 0;
+#endif
+}
+
 std::string standardStreamsError() {
   static bool told = false;
   std::cout.flush();

@@ -17,5 +17,7 @@ void useToolStandardStreams();
 std::string standardStreamsError();
 // Whether a write to either stream has ever failed.
 bool standardStreamsFailed();
+// Whether standard error is a terminal (a person reads it as it comes).
+bool standardErrorIsTerminal();
 
 }  // namespace standin::cli

@@ -56,6 +56,9 @@ bool loadDrawingFile(const std::string& path, standin::Host& host, std::string* 
 bool readDrawingText(std::string_view text, const std::string& fileName, standin::Host& host,
                      std::string* error, EntityReading reading = EntityReading::Direct);
 
-void writeDrawing(const standin::Host& host, TextSink& out);
+class ProgressLine;
+// Writes the drawing; each few thousand entities are reported to `progress`
+// when one is given.
+void writeDrawing(const standin::Host& host, TextSink& out, ProgressLine* progress = nullptr);
 
 }  // namespace standin::cli

@@ -12,10 +12,14 @@
 #include <new>
 #include <unordered_set>
 
+#include <sys/stat.h>
+
 #include "standin/drawing/drawing_file.h"
 #include "standin/drawing/file_io.h"
 #include "standin/drawing/float_text.h"
 #include "standin/drawing/json_located.h"
+#include "standin/drawing/progress_line.h"
+#include "standin/drawing/shown_text.h"
 #include "standin/drawing/short_decimal.h"
 #include "standin/drawing/utf8_bytes.h"
 #include "standin/drawing/written_entity.h"
@@ -588,6 +592,20 @@ bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host
 
 }  // namespace
 
+namespace {
+// The bytes a load's progress counts to; 0 when unknown.
+uint64_t fileSize(int fd) {
+#ifdef _WIN32
+  struct _stati64 facts;
+  if (_fstati64(fd, &facts) != 0) return 0;
+#else
+  struct stat facts;
+  if (fstat(fd, &facts) != 0) return 0;
+#endif
+  return facts.st_size > 0 ? static_cast<uint64_t>(facts.st_size) : 0;
+}
+}  // namespace
+
 bool loadDrawingFile(const std::string& path, standin::Host& host, std::string* error,
                      EntityReading reading) {
   if (path == "-") {
@@ -600,6 +618,8 @@ bool loadDrawingFile(const std::string& path, standin::Host& host, std::string* 
   InputFile file;
   if (!file.open(path, error)) return false;
   JsonInput in(file.fd());
+  ProgressLine progress("reading " + visibleBytes(path), fileSize(file.fd()));
+  in.reportTo(&progress);
   return readDrawing(in, path, host, error, reading);
 }
 

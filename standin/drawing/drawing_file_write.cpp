@@ -9,6 +9,7 @@
 #include "standin/model/hex_digits.h"
 #include "standin/drawing/drawing_file.h"
 #include "standin/drawing/float_text.h"
+#include "standin/drawing/progress_line.h"
 
 namespace standin::cli {
 
@@ -141,7 +142,7 @@ class Writer {
 
 }  // namespace
 
-void writeDrawing(const standin::Host& host, TextSink& sink) {
+void writeDrawing(const standin::Host& host, TextSink& sink, ProgressLine* progress) {
   Writer o(sink);
   o << "{\n  \"format\": \"" << kDrawingFormat << "\",\n";
   o << "  \"header\": {\"curColor\": " << int64_t{host.curColor()}
@@ -161,6 +162,7 @@ void writeDrawing(const standin::Host& host, TextSink& sink) {
   o << "  \"entities\": [";
   size_t written = 0;
   host.forEachEntity([&](standin::EntityId id, const standin::EntityFields& f) {
+    if (progress && (written & 4095) == 0) progress->at(written);
     o << (written++ ? ",\n    " : "\n    ") << "{\"id\": " << int64_t{id};
 #define STANDIN_ENTITY_WRITE(Id, name, member, offset, Storage, kind, initial) \
   o << ", \"" #name "\": ";                                                    \

@@ -1,5 +1,7 @@
 #include "standin/drawing/json_located.h"
 
+#include "standin/drawing/progress_line.h"
+
 #include <rapidjson/error/error.h>
 #include <rapidjson/reader.h>
 
@@ -34,6 +36,7 @@ JsonInput::JsonInput(std::string_view text) : text_(text) { rewind(); }
 JsonInput::~JsonInput() = default;
 
 void JsonInput::rewind() {
+  progress_ = nullptr;  // read again for a place: no longer the load
   consumed_ = 0;
   skipped_ = 0;
   readError_.clear();
@@ -78,6 +81,7 @@ bool JsonInput::refill() {
   begin_ = buffer;
   end_ = buffer + n;
   buffer[n] = '\0';  // text_ keeps one byte beyond the buffer
+  if (progress_) progress_->at(consumed_ + static_cast<uint64_t>(n));
   return true;
 }
 

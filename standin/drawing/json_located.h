@@ -30,6 +30,7 @@ struct TextPlace {
 };
 
 class JsonInput;
+class ProgressLine;
 
 // RapidJSON's stream: a place in JsonInput's buffer. '\0' stands for the end
 // of the input; the byte at end_ is always a '\0', so Peek needs no test,
@@ -100,6 +101,9 @@ class JsonInput {
   }
   // A read error's reason, empty when none.
   const std::string& readError() const { return readError_; }
+  // Each piece read from the file is reported to `progress` (in bytes), up
+  // to the first reading again.
+  void reportTo(ProgressLine* progress) { progress_ = progress; }
 
  private:
   friend class JsonCursor;
@@ -118,6 +122,7 @@ class JsonInput {
   uint64_t skipped_ = 0;   // the byte-order mark's length, if there is one
   bool ended_ = false;     // the last piece has been read
   std::string readError_;
+  ProgressLine* progress_ = nullptr;
 };
 
 inline JsonCursor::JsonCursor(JsonInput& in) : pos_(in.begin_), end_(in.end_), in_(&in) {}

@@ -2,6 +2,7 @@
 
 #include "standin/drawing/drawing_file.h"
 #include "standin/drawing/interrupts.h"
+#include "standin/drawing/progress_line.h"
 #include "standin/script/script_file.h"
 #include "standin/drawing/shown_text.h"
 
@@ -31,8 +32,12 @@ bool OutputPlan::write(const std::string& path, const standin::Host& host, std::
   }
   auto output = std::make_unique<OutputFile>();
   if (!output->begin(path, error)) return false;
-  writeDrawing(host, *output);
-  if (!output->finishWriting(error)) return false;
+  {
+    // Shown until the file is on disk.
+    ProgressLine progress("writing " + visibleBytes(path), host.entityCount());
+    writeDrawing(host, *output, &progress);
+    if (!output->finishWriting(error)) return false;
+  }
   outputs_.push_back(std::move(output));
   addPendingOutput(path);
   ++writes_;

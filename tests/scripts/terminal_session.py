@@ -309,5 +309,47 @@ def stopped_from_outside():
     check(s.modes_after == s.modes, "the terminal was left in other modes")
 
 
+
+def progress_at_a_terminal():
+    """A load or save that has run past --progress-after shows how far it is
+    on one line of standard error, cleared at its end; never past the
+    terminal, and not for a load shorter than the default second."""
+    big = os.path.join(work, "big.json")  # several of the reader's pieces
+    subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                 "..", "..", "bench", "tool", "make_drawing.py"),
+                    "5000", big], check=True)
+    s = Session("--progress-after", "0", "--out", "plan.json", big)
+    s.expect("\rorvel-host: reading " + big + ": ")
+    s.expect("100%")
+    cleared = s.expect("orvel> ")
+    check(cleared.startswith("\r" + " " * len("orvel-host: reading " + big + ": 100%") + "\r"),
+          "the reading line was not cleared: %r" % cleared)
+    s.line("C2LW 7 3")
+    s.line('save "saved.json"', then="\rorvel-host: writing saved.json: 0%")
+    s.expect("wrote saved.json (5000 entities)")
+    s.expect("orvel> ")
+    s.send(CTRL_D)
+    s.expect("\rorvel-host: writing plan.json: ")
+    s.expect("wrote plan.json (5000 entities)")
+    s.end(0)
+    check(len(entities(os.path.join(work, "plan.json"))) == 5000, "plan.json lacks entities")
+    # Quick, under the default second: nothing shown.
+    s = Session("--out", "plan.json", big)
+    shown = s.expect("orvel> ")
+    s.send(CTRL_D)
+    shown += s.expect("wrote plan.json (")
+    s.end(0)
+    check("%" not in shown, "a quick load or save showed progress: %r" % shown)
+    # Standard error not a terminal: never, whatever the threshold.
+    with open(os.path.join(work, "empty.orvel"), "w"):
+        pass
+    done = subprocess.run([tool, "--progress-after", "0", "--out", "copy.json", big,
+                           os.path.join(work, "empty.orvel")],
+                          env=dict(os.environ, ORVEL_PLUGIN=plugin), cwd=work,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=20)
+    check(done.returncode == 0 and b"%" not in done.stderr,
+          "progress shown off a terminal: %r" % done.stderr)
+
+
 globals()[scenario]()
 print("ok:", scenario)
