@@ -663,6 +663,17 @@ class ScratchFolder {
 
 }  // namespace
 
+// The command line a worker started afresh (under Windows) is given: the
+// check's own, and the seed printed, also when it came from the clock.
+static std::vector<std::string> workerArgs(const CheckOptions& o, int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (o.seedFromClock) {
+    args.push_back("--seed");
+    args.push_back(std::to_string(o.seed));
+  }
+  return args;
+}
+
 int checkModule(CheckOptions& o, int argc, char** argv) {
 
   CheckSetup setup;
@@ -694,11 +705,7 @@ int checkModule(CheckOptions& o, int argc, char** argv) {
 
   TrialSetup trials{path, {}, o.timeout, {}};
   WorkerStart& start = trials.start;
-  for (int i = 1; i < argc; ++i) start.checkArgs.emplace_back(argv[i]);
-  // A worker started afresh (under Windows) runs the seed printed above,
-  // also when that seed came from the clock.
-  if (o.seedFromClock)
-    start.checkArgs.insert(start.checkArgs.end(), {"--seed", std::to_string(o.seed)});
+  start.checkArgs = workerArgs(o, argc, argv);
   ScratchFolder scratch;
   if (!scratch.make(&trials.scratch)) return kExitOwnFailure;
   ResultCollector results;
