@@ -12,6 +12,7 @@ Under Windows (an EMULATOR given) each replay's line is run as printed by
 cmd.exe, from a batch file, with the tool's folder on the PATH.
 """
 import os
+import shutil
 import json
 import re
 import shlex
@@ -162,11 +163,10 @@ def check_replays(tool, work, module, most, timeout, emulator):
     (entities,layers,runs,answers)."""
     most_entities, most_layers, most_runs, most_answers = (int(n) for n in most.split(","))
     folder = os.path.join(work, os.path.basename(module) + " replays", "pairs")  # a path with a blank
-    if os.path.isdir(folder):
-        for name in os.listdir(folder):
-            os.remove(os.path.join(folder, name))
-        os.rmdir(folder)
-        os.rmdir(os.path.dirname(folder))
+    # What an earlier run left (its pairs, the modules' output, a folder of
+    # an older layout) goes whole.
+    if os.path.lexists(os.path.dirname(folder)):
+        shutil.rmtree(os.path.dirname(folder))
     # A check that fails before it writes a replay makes no folder.
     code, _, _ = run(emulator, tool, ["check", "--plugin", module + ".missing", "--replay-dir", folder])
     if code != 2 or os.path.exists(os.path.dirname(folder)):
