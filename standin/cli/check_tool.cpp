@@ -231,20 +231,7 @@ std::string shellWord(const std::string& text) {
                       std::strchr("/._-+=:,@%", c) != nullptr);
 #ifdef _WIN32
   for (char c : text) plain = plain && std::strchr("=,%", c) == nullptr;
-  if (plain) return text;
-  std::string out = "\"";
-  size_t slashes = 0;
-  for (char c : text) {
-    if (c == '\\') {
-      ++slashes;
-      continue;
-    }
-    out.append(c == '"' ? 2 * slashes + 1 : slashes, '\\');
-    slashes = 0;
-    out += c;
-  }
-  out.append(2 * slashes, '\\');
-  return out + "\"";
+  return plain ? text : runtimeQuoted(text);
 #else
   if (plain) return text;
   std::string out = "'";

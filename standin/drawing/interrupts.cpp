@@ -1,5 +1,6 @@
 #include "standin/drawing/interrupts.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -155,6 +156,12 @@ void installInterruptHandlers() {
 #endif
 }
 
+// Takes the first `name` out of `names`, if there.
+static void eraseFirst(std::vector<std::string>& names, const std::string& name) {
+  auto it = std::find(names.begin(), names.end(), name);
+  if (it != names.end()) names.erase(it);
+}
+
 // Each change holds the signals from the first byte changed to the
 // handler's new copies: the handler never sees a name half moved.
 void addTemporaryFile(const std::string& path) {
@@ -165,12 +172,7 @@ void addTemporaryFile(const std::string& path) {
 
 void removeTemporaryFile(const std::string& path) {
   InterruptsHeld held;
-  std::vector<std::string>& t = registry().temporaries;
-  for (size_t i = 0; i < t.size(); ++i)
-    if (t[i] == path) {
-      t.erase(t.begin() + static_cast<long>(i));
-      break;
-    }
+  eraseFirst(registry().temporaries, path);
   rebuild();
 }
 
@@ -182,23 +184,13 @@ void addPendingOutput(const std::string& name) {
 
 void removePendingOutput(const std::string& name) {
   InterruptsHeld held;
-  std::vector<std::string>& p = registry().pending;
-  for (size_t i = 0; i < p.size(); ++i)
-    if (p[i] == name) {
-      p.erase(p.begin() + static_cast<long>(i));
-      break;
-    }
+  eraseFirst(registry().pending, name);
   rebuild();
 }
 
 void markOutputWritten(const std::string& name) {
   InterruptsHeld held;
-  std::vector<std::string>& p = registry().pending;
-  for (size_t i = 0; i < p.size(); ++i)
-    if (p[i] == name) {
-      p.erase(p.begin() + static_cast<long>(i));
-      break;
-    }
+  eraseFirst(registry().pending, name);
   registry().written.push_back(name);
   rebuild();
 }

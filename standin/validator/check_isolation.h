@@ -113,4 +113,11 @@ int runAsWorker(const std::string& pipe, const std::function<void(EventSink&)>& 
 // hangs takes the validator with it, for a debugger to see.
 void runPartInProcess(const CheckSetup& setup, const PartChoice& part, ResultCollector& results);
 
+#ifdef _WIN32
+// `arg` in double quotes, as the C run-time splits a command line again
+// (backslashes doubled before a quote and at the end, quotes escaped):
+// for a worker's command line and a replay's line for cmd.exe.
+std::string runtimeQuoted(const std::string& arg);
+#endif
+
 }  // namespace standin::cli

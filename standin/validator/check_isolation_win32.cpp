@@ -47,9 +47,21 @@ void sendCrash(const FaultText& t) {
   writeAll(reinterpret_cast<intptr_t>(workerPipe), t.text, t.n);
 }
 
-// One argument of a command line, quoted as the C run-time splits it again.
+// One argument of a command line, quoted where the C run-time would split it.
 std::string quoted(const std::string& arg) {
   if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+  return runtimeQuoted(arg);
+}
+
+std::string endText(DWORD code, const std::string& crash) {
+  if (!crash.empty()) return crash;
+  return (code >= 0xC0000000u ? "exception " : "exit code ") +
+         (code >= 0xC0000000u ? hexText(code) : std::to_string(code));
+}
+
+}  // namespace
+
+std::string runtimeQuoted(const std::string& arg) {
   std::string out = "\"";
   size_t slashes = 0;
   for (char c : arg) {
@@ -64,14 +76,6 @@ std::string quoted(const std::string& arg) {
   out.append(2 * slashes, '\\');
   return out + "\"";
 }
-
-std::string endText(DWORD code, const std::string& crash) {
-  if (!crash.empty()) return crash;
-  return (code >= 0xC0000000u ? "exception " : "exit code ") +
-         (code >= 0xC0000000u ? hexText(code) : std::to_string(code));
-}
-
-}  // namespace
 
 int runAsWorker(const std::string& pipe, const std::function<void(EventSink&)>& body) {
   workerPipe =
