@@ -28,13 +28,13 @@ const void* moduleImageOf(const void* address);
 // Pages of memory of their own, readable and writable, page-aligned
 // (std::bad_alloc when there are none); given back whole; made unreadable;
 // made readable and writable again (their bytes left undefined). Whether
-// pages of separate mapPages calls that lie side by side are locked and
-// unlocked as one range.
+// the last three take any range of whole pages: a part of one mapPages
+// call's, or the pages of several that lie side by side.
 uint8_t* mapPages(size_t bytes);
 void unmapPages(uint8_t* pages, size_t bytes);
 void lockPages(uint8_t* pages, size_t bytes);
 void unlockPages(uint8_t* pages, size_t bytes);
-extern const bool kAdjacentPagesJoin;
+extern const bool kPagesPiecewise;
 
 // Pages for entity records (RecordStore's ChunkSource, record_pages.cpp):
 // a chunk retired is made unreadable and kept so (the last kRetiredChunks

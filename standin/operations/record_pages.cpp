@@ -25,8 +25,9 @@ struct Retired {
 Retired retired[kRingChunks];
 size_t oldest = 0, count = 0, retiredBytes = 0;
 
-// Chunks taken back out of the ring with the one asked for, readable
-// again, handed out next, in the ring's order: each of spareBytes.
+// Chunks made readable with the one asked for, handed out next, in order:
+// taken back out of the ring (in the ring's order) or mapped with it, each
+// of spareBytes.
 uint8_t* spare[kTakenTogether];
 size_t spareNext = 0, spareEnd = 0, spareBytes = 0;
 
@@ -62,7 +63,7 @@ void releaseSpare() {
 // in one direction, so that one call makes them all readable (at most
 // kTakenTogether, and only as many as the ring holds beyond kRetiredChunks).
 size_t oldestSideBySide(size_t bytes) {
-  if (!kAdjacentPagesJoin || count < kRingChunks) return 1;
+  if (!kPagesPiecewise || count < kRingChunks) return 1;
   const auto size = static_cast<intptr_t>(bytes);
   size_t n = 1;
   for (intptr_t step = 0; n < kTakenTogether; ++n) {
@@ -74,15 +75,26 @@ size_t oldestSideBySide(size_t bytes) {
   return n;
 }
 
+// Maps the chunk asked for with as many more beside it as kMappedTogether
+// holds, in one call, for the moves that follow.
+constexpr size_t kMappedTogether = size_t{128} << 10;
+uint8_t* mapChunks(size_t bytes) {
+  const size_t n =
+      kPagesPiecewise ? std::clamp<size_t>(kMappedTogether / bytes, 1, kTakenTogether) : 1;
+  uint8_t* first = mapPages(n * bytes);
+  for (size_t k = 1; k < n; ++k) spare[spareEnd++] = first + k * bytes;
+  return first;
+}
+
 }  // namespace
 
 uint8_t* takeRecordPages(size_t bytes) {
   if (spareNext < spareEnd && spareBytes == bytes) return spare[spareNext++];
   releaseSpare();
-  if (!full(bytes) || retired[oldest].bytes != bytes) return mapPages(bytes);
-  const size_t n = oldestSideBySide(bytes);
   spareNext = spareEnd = 0;
   spareBytes = bytes;
+  if (!full(bytes) || retired[oldest].bytes != bytes) return mapChunks(bytes);
+  const size_t n = oldestSideBySide(bytes);
   uint8_t* first = withdrawOldest();
   uint8_t* low = first;
   for (size_t k = 1; k < n; ++k) {

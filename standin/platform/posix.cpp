@@ -53,7 +53,7 @@ void unlockPages(uint8_t* pages, size_t bytes) {
   if (mprotect(pages, bytes, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
 }
 
-const bool kAdjacentPagesJoin = true;  // one protection call may span mappings
+const bool kPagesPiecewise = true;
 
 bool onThreadStack(const void* address) {
   // The thread's stack as the system set it up, found once per thread.
