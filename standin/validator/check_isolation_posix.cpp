@@ -135,6 +135,8 @@ bool readWorker(int fd, EventRing& ring, double timeoutSeconds, ResultCollector&
 
 }  // namespace
 
+const bool kChildIsACopy = true;
+
 ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds,
                   ResultCollector& results) {
   void* shared =
