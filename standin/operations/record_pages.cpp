@@ -55,10 +55,6 @@ void releaseOldest() {
   unmapPages(withdrawOldest(), bytes);
 }
 
-void releaseSpare() {
-  for (; spareNext < spareEnd; ++spareNext) unmapPages(spare[spareNext], spareBytes);
-}
-
 // How many of the oldest retired chunks, each of `bytes`, lie side by side
 // in one direction, so that one call makes them all readable (at most
 // kTakenTogether, and only as many as the ring holds beyond kRetiredChunks).
@@ -90,11 +86,16 @@ uint8_t* mapChunks(size_t bytes) {
 
 uint8_t* takeRecordPages(size_t bytes) {
   if (spareNext < spareEnd && spareBytes == bytes) return spare[spareNext++];
-  releaseSpare();
-  spareNext = spareEnd = 0;
-  spareBytes = bytes;
-  if (!full(bytes) || retired[oldest].bytes != bytes) return mapChunks(bytes);
-  const size_t n = oldestSideBySide(bytes);
+  // Spare chunks of another size are kept for the moves that come back to
+  // it (a check's light worlds share one size, between heavy ones).
+  const bool spareFree = spareNext == spareEnd;
+  if (spareFree) {
+    spareNext = spareEnd = 0;
+    spareBytes = bytes;
+  }
+  if (!full(bytes) || retired[oldest].bytes != bytes)
+    return spareFree ? mapChunks(bytes) : mapPages(bytes);
+  const size_t n = spareFree ? oldestSideBySide(bytes) : 1;
   uint8_t* first = withdrawOldest();
   uint8_t* low = first;
   for (size_t k = 1; k < n; ++k) {
