@@ -3,6 +3,7 @@
 #include "standin/host/host.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "standin/model/record_layout.h"
 #include "standin/operations/host_core.h"
@@ -148,6 +149,14 @@ bool Host::undo() {
     impl_->screenStale = true;
   return true;
 }
+
+void Host::setRestorePoint() { impl_->setRestorePoint(); }
+void Host::restore() {
+  if (impl_->restore.marks.size() != impl_->drawing.slots.size())
+    throw std::logic_error("entities were added since the restore point");
+  impl_->restoreToPoint();
+}
+void Host::dropRestorePoint() { impl_->dropRestorePoint(); }
 
 bool Host::registered() const { return impl_->block != nullptr; }
 void Host::attachRefused() { impl_->attachRefused(); }

@@ -115,7 +115,6 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
   const std::vector<Token>& tokens = tokenized.tokens;
   if (tokens.empty()) return true;
   LineContext context{host_, out_, trace_, outputs_, {}};
-  context.mostAnswers = &mostAnswers_;
   if (editor_) {
     // A request the line leaves unanswered is asked for at its own prompt.
     context.ask.notes = notes_;
