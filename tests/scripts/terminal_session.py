@@ -172,6 +172,31 @@ def ctrl_c_cancels_the_request():
           "the cancelled command changed the drawing")
 
 
+def bad_line_changes_nothing():
+    """A line with one answer too many is refused once it has run, and the
+    host is put back: the file written at the end is the drawing read."""
+    out = os.path.join(work, "out.json")
+    s = Session("--out", out, drawing)
+    s.expect("orvel> ")
+    for line, refused in (('ADDLAYER "A" "B"', "ADDLAYER takes 1 answer, the line gives 2"),
+                          ("FS2FS 4 9 3", "FS2FS takes 2 answers, the line gives 3"),
+                          ('GVD "Q" 2 1.5 9', "GVD takes 3 answers, the line gives 4"),
+                          ("DELNOTES 1", "DELNOTES takes 0 answers, the line gives 1")):
+        shown = s.line(line)
+        check(refused + ": nothing changed" in shown, "%s not refused: %r" % (line, shown))
+    s.line("expect undo 0")
+    s.send(CTRL_D)
+    s.expect("expects: 1 passed, 0 failed")
+    s.expect("wrote %s (" % out)
+    s.end(0)
+    with open(drawing) as f:
+        read = json.load(f)
+    with open(out) as f:
+        written = json.load(f)
+    for part in ("entities", "layers", "header", "variables", "selection", "nextLayerNr"):
+        check(written.get(part) == read.get(part), "the session changed the drawing's %s" % part)
+
+
 def failed_expect_goes_on():
     out = os.path.join(work, "out.json")
     s = Session("--out", out, drawing)
