@@ -455,8 +455,10 @@ void LayerTable::keepForRestore() {
   k.marked = marked_;
   k.untracked = untracked_.size();
   k.head.assign(bytes_.get(), bytes_.get() + std::min(size_, kFirstRecord));
-  for (const auto& note : hostBytes_)
-    if (note.first >= end_) k.endNotes.push_back(note);
+  // The notes are in the order of their offsets: the end marker's are last.
+  size_t from = hostBytes_.size();
+  while (from > 0 && hostBytes_[from - 1].first >= end_) --from;
+  k.endNotes.assign(hostBytes_.begin() + static_cast<std::ptrdiff_t>(from), hostBytes_.end());
 }
 
 void LayerTable::adopt(LayerTable&& from) {

@@ -287,8 +287,9 @@ struct HostCore {
     struct Record {
       uint32_t slot;
       bool live;
+      bool shownAsKept;  // the screen showed it once, as these bytes stand (nearly always)
       EntityBytes bytes;
-      std::vector<Screen::Image> shown;
+      std::vector<Screen::Image> shown;  // else what it showed
     };
     std::vector<Record> records;
     HeaderBytes header{};

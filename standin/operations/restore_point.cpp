@@ -55,7 +55,8 @@ void HostCore::keepRecordOf(uint32_t slot) {
   kept.slot = slot;
   kept.live = s.live;
   std::memcpy(kept.bytes.data(), s.record, kEntitySize);
-  kept.shown = screen.images(slot);
+  kept.shownAsKept = screen.showsExactly(slot, s.record, true);
+  if (!kept.shownAsKept) kept.shown = screen.images(slot);
 }
 
 void HostCore::keepVariable(const std::string& name) {
@@ -82,6 +83,7 @@ void HostCore::restoreToPoint() {
   // The screen as it showed each entity a run drew or undrew.
   for (const RestorePoint::Record& kept : r.records) {
     screen.erase(kept.slot);
+    if (kept.shownAsKept) screen.draw(kept.slot, kept.bytes.data());
     for (const Screen::Image& image : kept.shown) screen.show(kept.slot, image);
   }
   std::memcpy(drawing.header(), r.header.data(), r.header.size());
