@@ -58,7 +58,7 @@ void declareOptions(CLI::App& app, DiffOptions& o, SharedOptions& shared) {
   addSeedOption(app, shared.seed);
   app.add_option("--runs", o.runs, "runs of each command (default 10)")
       ->type_name("N")
-      ->check(CLI::Range(1, 100000));
+      ->check(CLI::Range(1, kMostRuns));
   app.add_option("--record", o.record,
                  "run one module (MODULE [DRAWING]) and write its effects to FILE, for a diff "
                  "made elsewhere")
@@ -112,12 +112,13 @@ struct ItemDifference {
   std::optional<std::string> old, now;
 };
 
-std::vector<ItemDifference> compareItems(const RunEffect& a, const RunEffect& b) {
+std::vector<ItemDifference> compareItems(const RunEffect& runA, const RunEffect& runB) {
+  std::vector<EffectItem> a = runA.compared(), b = runB.compared();
   std::map<std::string, const std::string*> inB;
-  for (const auto& [key, value] : b.items) inB[key] = &value;
+  for (const auto& [key, value] : b) inB[key] = &value;
   std::vector<ItemDifference> out;
   std::map<std::string, bool> inA;
-  for (const auto& [key, value] : a.items) {
+  for (const auto& [key, value] : a) {
     inA[key] = true;
     auto other = inB.find(key);
     if (other == inB.end())
@@ -125,7 +126,7 @@ std::vector<ItemDifference> compareItems(const RunEffect& a, const RunEffect& b)
     else if (*other->second != value)
       out.push_back({key, value, *other->second});
   }
-  for (const auto& [key, value] : b.items)
+  for (const auto& [key, value] : b)
     if (!inA.count(key)) out.push_back({key, std::nullopt, value});
   return out;
 }
