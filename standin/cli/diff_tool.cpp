@@ -163,16 +163,16 @@ void printDifference(const Side& oldSide, const Side& newSide, size_t oldIndex, 
 }
 
 // The broken rules of a side's runs, one line each (at most a few).
-void printBreaks(const Side& side, const char* which) {
+void printBreaks(const Side& side, const char* which, std::ostream& report = std::cout) {
   int shownLines = 0, total = 0;
   for (const RunEffect& e : side.effects.effects)
     for (const BrokenRule& b : e.broken) {
       if (++total > 5) continue;
       if (shownLines++ == 0)
-        std::cout << "\n" << which << " (" << side.path << ") breaks host rules:\n";
-      std::cout << "  " << e.title() << ": " << b.shown << "\n";
+        report << "\n" << which << " (" << side.path << ") breaks host rules:\n";
+      report << "  " << e.title() << ": " << b.shown << "\n";
     }
-  if (total > 5) std::cout << "  ... and " << total - 5 << " more (orvel-host check tells each)\n";
+  if (total > 5) report << "  ... and " << total - 5 << " more (orvel-host check tells each)\n";
 }
 
 bool writeRecordingFile(const Recording& r, const std::string& path, std::string* error) {
@@ -349,10 +349,12 @@ int DiffCommand::run() {
       std::cerr << kError << error << "\n";
       return kExitBadInput;
     }
-    std::cout << "orvel-host diff: " << r.effects.size() << " effects of " << sides[0].path
-              << " (seed " << *seed << ", " << *runs << " runs of each command) written to "
-              << o.record << "\n";
-    if (r.broke()) printBreaks(sides[0], "the module");
+    // A recording on standard output is all that goes there.
+    std::ostream& report = o.record == "-" ? std::cerr : std::cout;
+    report << "orvel-host diff: " << r.effects.size() << " effects of " << sides[0].path
+           << " (seed " << *seed << ", " << *runs << " runs of each command) written to "
+           << o.record << "\n";
+    if (r.broke()) printBreaks(sides[0], "the module", report);
     return r.broke() ? kExitHostRule : kExitOk;
   }
 
