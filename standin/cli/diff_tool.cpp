@@ -60,8 +60,8 @@ void declareOptions(CLI::App& app, DiffOptions& o, SharedOptions& shared) {
       ->type_name("N")
       ->check(CLI::Range(1, kMostRuns));
   app.add_option("--record", o.record,
-                 "run one module (MODULE [DRAWING]) and write its effects to FILE, for a diff "
-                 "made elsewhere")
+                 "run one module (MODULE [DRAWING]) and write its effects to FILE as JSON (- for "
+                 "standard output), for a diff made elsewhere")
       ->type_name("FILE");
 }
 
