@@ -140,6 +140,14 @@ void Host::snapshot(DrawingState* into) const { impl_->drawing.snapshot(into); }
 
 bool Host::formerRecordPlace(const void* address) { return inRetiredRecordPages(address); }
 
+uint64_t Host::markEntities() { return impl_->entityMark.take(impl_->drawing, impl_->screen); }
+void Host::dropEntityMark() { impl_->entityMark.drop(impl_->screen); }
+void Host::forEachEntitySince(uint64_t mark, const EntitySinceMark& visit) {
+  if (mark == 0 || mark != impl_->entityMark.number())
+    throw std::logic_error("the entities were marked again, or the mark was dropped");
+  impl_->entityMark.forEach(impl_->drawing, impl_->screen, visit);
+}
+
 size_t Host::undoSteps() const { return impl_->undo.steps(); }
 bool Host::undo() {
   if (!impl_->undo.undoNewest(impl_->drawing)) return false;

@@ -250,7 +250,12 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
   // terminal a line without answers asks at prompts, and cannot be.
   const bool mayBeRefused = !aboutEntry && (!context.ask.read || !answers.empty());
   RestorePoint point(context.host, mayBeRefused);
-  HostState before = captureState(context.host);
+  HostState before = markState(context.host);
+  // A run that ends in a fault is not reported: its mark goes all the same.
+  struct DropMark {
+    standin::Host& host;
+    ~DropMark() { host.dropEntityMark(); }
+  } dropMark{context.host};
   standin::RunReport report;
   if (aboutEntry) {
     // The about entry is no command, but it runs like one and keeps the same rules.

@@ -121,6 +121,8 @@ ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds
     workerChannel = fds[1];
     catchModuleFaults(sendCrash);
     StreamSink sink(writeAll, fds[1]);
+    sink.send({EventKind::Began, 0, {}});
+    sink.flush();
     job.body(sink);
     sink.flush();
     // What the module wrote through the C library and left in its buffers
@@ -151,6 +153,7 @@ ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds
   char buffer[64 * 1024];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, output)) > 0;) end.output.append(buffer, n);
   std::fclose(output);
+  refuseUnbegun(results, end);
   return end;
 }
 

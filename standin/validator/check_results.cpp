@@ -59,6 +59,7 @@ void ResultCollector::beginPart(const std::string& unit) {
   currentName_ = unit;
   current();
   done_ = false;
+  began_ = false;
   crash_.clear();
 }
 
@@ -134,6 +135,9 @@ void ResultCollector::take(const Event& e) {
     case EventKind::OwnFailure:
       ownFailure_ = e.text;
       done_ = true;  // the worker's end is no break of the module's
+      break;
+    case EventKind::Began:
+      began_ = true;
       break;
   }
 }
