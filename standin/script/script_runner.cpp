@@ -122,7 +122,7 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
     context.ask.read = [this](const std::string& prompt, int32_t kind, std::string* typed) {
       out_.flush();
       editor_->offerWords(wordsForRequest(host_, kind));
-      switch (editor_->read(visibleBytes(prompt), typed)) {
+      switch (editor_->read(visibleBytes(prompt), typed, LineEditor::Escape::Interrupts)) {
         case Typed::Line:
           return Asked::Typed;
         case Typed::Interrupted:

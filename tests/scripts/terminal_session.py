@@ -22,7 +22,8 @@ tool, plugin, drawing, work, scenario = sys.argv[1:6]
 work = os.path.join(work, scenario)
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
-CTRL_C, CTRL_D, CTRL_P, TAB = "\x03", "\x04", "\x10", "\t"
+CTRL_C, CTRL_D, CTRL_P, TAB, ESC = "\x03", "\x04", "\x10", "\t", "\x1b"
+UP, LEFT = "\x1b[A", "\x1b[D"
 
 
 class Session:
@@ -195,6 +196,48 @@ def bad_line_changes_nothing():
         written = json.load(f)
     for part in ("entities", "layers", "header", "variables", "selection", "nextLayerNr"):
         check(written.get(part) == read.get(part), "the session changed the drawing's %s" % part)
+
+
+def escape_cancels_a_request():
+    """A lone Esc at a request cancels it as Ctrl-C does; an arrow key, which
+    begins with Esc, still moves the cursor there, and recalls history at the
+    command line."""
+    s = Session(drawing)
+    s.expect("orvel> ")
+    s.line("C2LS 7", then="New line style [dialog]: ")
+    s.send(ESC)
+    s.expect("(cancelled)")
+    s.expect("no change")
+    s.expect("orvel> ")
+    s.line("C2LW 7", then="New line width: ")
+    s.send("0.5" + LEFT + LEFT + "7\n")  # 07.5
+    s.expect("entities: 2 changed (lineWidth 2)")
+    s.expect("orvel> ")
+    s.line("expect count 2 color=7,lineWidth=7.5", then="orvel> ")
+    s.line(UP, then="orvel> ")  # the expect again
+    s.send(CTRL_D)
+    s.expect("Ctrl-D again to quit: ")
+    s.send(CTRL_D)
+    s.expect("expects: 2 passed, 0 failed")
+    s.end(0)
+
+
+def typed_letters_as_utf8():
+    """A name typed at the terminal is read as UTF-8, as in a script: the
+    drawing written holds it as the drawing read would."""
+    out = os.path.join(work, "out.json")
+    s = Session("--out", out, drawing)
+    s.expect("orvel> ")
+    s.line('ADDLAYER "G\u00c4RTEN"', then="layer added")
+    s.expect("orvel> ")
+    s.line('expect layer "G\u00c4RTEN" number=301')
+    s.send(CTRL_D)
+    s.expect("expects: 1 passed, 0 failed")
+    s.expect("wrote %s (" % out)
+    s.end(0)
+    with open(out, encoding="utf-8") as f:
+        names = [l["name"] for l in json.load(f)["layers"]]
+    check("G\u00c4RTEN" in names, "the typed name is not in the drawing: %r" % names)
 
 
 def failed_expect_goes_on():
