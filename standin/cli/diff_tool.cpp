@@ -58,10 +58,10 @@ void declareOptions(CLI::App& app, DiffOptions& o, SharedOptions& shared) {
               app.add_option("--runs", o.runs, "runs of each command")
                   ->type_name("N")
                   ->default_str(std::to_string(kDefaultRuns)),
-              1, 100000);
+              1, kMostRuns);
   app.add_option("--record", o.record,
-                 "run one module (MODULE [DRAWING]) and write its effects to FILE, for a diff "
-                 "made elsewhere")
+                 "run one module (MODULE [DRAWING]) and write its effects to FILE as JSON (- for "
+                 "standard output), for a diff made elsewhere")
       ->type_name("FILE");
   describeHelp(app, {kAbout,
                      {{"[OPTIONS] OLD NEW [DRAWING]", ""},
@@ -113,12 +113,13 @@ struct ItemDifference {
   std::optional<std::string> old, now;
 };
 
-std::vector<ItemDifference> compareItems(const RunEffect& a, const RunEffect& b) {
+std::vector<ItemDifference> compareItems(const RunEffect& runA, const RunEffect& runB) {
+  std::vector<EffectItem> a = runA.compared(), b = runB.compared();
   std::map<std::string, const std::string*> inB;
-  for (const auto& [key, value] : b.items) inB[key] = &value;
+  for (const auto& [key, value] : b) inB[key] = &value;
   std::vector<ItemDifference> out;
   std::map<std::string, bool> inA;
-  for (const auto& [key, value] : a.items) {
+  for (const auto& [key, value] : a) {
     inA[key] = true;
     auto other = inB.find(key);
     if (other == inB.end())
@@ -126,7 +127,7 @@ std::vector<ItemDifference> compareItems(const RunEffect& a, const RunEffect& b)
     else if (*other->second != value)
       out.push_back({key, value, *other->second});
   }
-  for (const auto& [key, value] : b.items)
+  for (const auto& [key, value] : b)
     if (!inA.count(key)) out.push_back({key, std::nullopt, value});
   return out;
 }
@@ -163,16 +164,16 @@ void printDifference(const Side& oldSide, const Side& newSide, size_t oldIndex, 
 }
 
 // The broken rules of a side's runs, one line each (at most a few).
-void printBreaks(const Side& side, const char* which) {
+void printBreaks(const Side& side, const char* which, std::ostream& report = std::cout) {
   int shownLines = 0, total = 0;
   for (const RunEffect& e : side.effects.effects)
     for (const BrokenRule& b : e.broken) {
       if (++total > 5) continue;
       if (shownLines++ == 0)
-        std::cout << "\n" << which << " (" << side.path << ") breaks host rules:\n";
-      std::cout << "  " << e.title() << ": " << b.shown << "\n";
+        report << "\n" << which << " (" << side.path << ") breaks host rules:\n";
+      report << "  " << e.title() << ": " << b.shown << "\n";
     }
-  if (total > 5) std::cout << "  ... and " << total - 5 << " more (orvel-host check tells each)\n";
+  if (total > 5) report << "  ... and " << total - 5 << " more (orvel-host check tells each)\n";
 }
 
 bool writeRecordingFile(const Recording& r, const std::string& path, std::string* error) {
@@ -349,10 +350,12 @@ int DiffCommand::run() {
       std::cerr << kError << error << "\n";
       return kExitBadInput;
     }
-    std::cout << "orvel-host diff: " << r.effects.size() << " effects of " << sides[0].path
-              << " (seed " << *seed << ", " << *runs << " runs of each command) written to "
-              << o.record << "\n";
-    if (r.broke()) printBreaks(sides[0], "the module");
+    // A recording on standard output is all that goes there.
+    std::ostream& report = o.record == "-" ? std::cerr : std::cout;
+    report << "orvel-host diff: " << r.effects.size() << " effects of " << sides[0].path
+           << " (seed " << *seed << ", " << *runs << " runs of each command) written to "
+           << o.record << "\n";
+    if (r.broke()) printBreaks(sides[0], "the module", report);
     return r.broke() ? kExitHostRule : kExitOk;
   }
 
