@@ -3,6 +3,7 @@
 #include "standin/host/host.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "standin/model/record_layout.h"
 #include "standin/operations/host_core.h"
@@ -138,6 +139,14 @@ DrawingState Host::snapshot() const { return impl_->drawing.snapshot(); }
 void Host::snapshot(DrawingState* into) const { impl_->drawing.snapshot(into); }
 
 bool Host::formerRecordPlace(const void* address) { return inRetiredRecordPages(address); }
+
+uint64_t Host::markEntities() { return impl_->entityMark.take(impl_->drawing, impl_->screen); }
+void Host::dropEntityMark() { impl_->entityMark.drop(impl_->screen); }
+void Host::forEachEntitySince(uint64_t mark, const EntitySinceMark& visit) {
+  if (mark == 0 || mark != impl_->entityMark.number())
+    throw std::logic_error("the entities were marked again, or the mark was dropped");
+  impl_->entityMark.forEach(impl_->drawing, impl_->screen, visit);
+}
 
 size_t Host::undoSteps() const { return impl_->undo.steps(); }
 bool Host::undo() {

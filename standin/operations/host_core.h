@@ -18,6 +18,7 @@
 #include "standin/interface/host_records.h"
 #include "standin/interface/system.h"
 #include "standin/model/drawing.h"
+#include "standin/model/entity_mark.h"
 #include "standin/model/run.h"
 #include "standin/model/screen.h"
 #include "standin/model/undo.h"
@@ -97,6 +98,7 @@ struct HostCore {
   // ---- model -----------------------------------------------------------
   Drawing drawing;
   Screen screen;
+  EntityMark entityMark;  // the entities as they stood before a run, for its report
   bool screenStale = false;  // a lean run left it behind the records
   UndoLog undo;
   std::vector<std::string> messages;

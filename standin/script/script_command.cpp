@@ -232,7 +232,12 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
                     answers[*took].column};
     }
   }
-  HostState before = captureState(context.host);
+  HostState before = markState(context.host);
+  // A run that ends in a fault is not reported: its mark goes all the same.
+  struct DropMark {
+    standin::Host& host;
+    ~DropMark() { host.dropEntityMark(); }
+  } dropMark{context.host};
   standin::RunReport report;
   size_t taken = 0;
   if (aboutEntry) {
