@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "standin/drawing/shown_text.h"
 #include "standin/host/host.h"
 #include "standin/host/loader.h"
 #include "standin/validator/module_block.h"
@@ -47,6 +48,24 @@ void noteWorkerEnd(ResultCollector& results, bool timedOut, bool crashed, const 
   else if (!results.done())
     results.endedEarly(crashed ? standin::Rule::ModuleCrashed : standin::Rule::ModuleEndedProcess,
                        how);
+}
+
+// What a worker that never began wrote (its refusal of the command line,
+// say), on one line and short.
+constexpr size_t kUnbegunOutput = 600;
+
+void refuseUnbegun(const ResultCollector& results, const ChildEnd& end) {
+  if (results.began()) return;
+  std::string said;
+  for (char c : end.output.substr(0, kUnbegunOutput)) {
+    if (c == '\r') continue;
+    said += c == '\n' ? std::string("; ") : std::string(1, c);
+  }
+  while (said.size() >= 2 && said.compare(said.size() - 2, 2, "; ") == 0) said.resize(said.size() - 2);
+  throw WorkerNotStarted{
+      "a worker ended before it began its part, the module not yet loaded (" +
+      (end.timedOut ? std::string("it was stopped at the deadline") : end.how) + ")" +
+      (said.empty() ? std::string(", saying nothing") : ", saying: " + visibleBytes(said))};
 }
 
 namespace {

@@ -55,6 +55,7 @@ void noteWorkerEnd(ResultCollector& results, bool timedOut, bool crashed, const 
 // How this program is started again as a worker (Windows): the check's own
 // arguments, to which the part and the pipe are added.
 struct WorkerStart {
+  std::string program;                 // the program to start; empty: this one
   std::vector<std::string> checkArgs;  // the tool's, after its name: the word "check" among them
 };
 
@@ -80,9 +81,15 @@ struct ChildEnd {
   std::string how;       // "exit code 7", the fault, ...
   std::string output;    // what the child wrote to its standard output and error (the module's)
 };
-// Throws WorkerNotStarted when no child can be made.
+// Throws WorkerNotStarted when no child can be made, and when the child
+// ended (or reached the deadline) before it sent Began: a worker that
+// refused its own command line, or could not read the drawing or the pair
+// it was given, failed before the module was loaded.
 ChildEnd runChild(const WorkerStart& start, const ChildJob& job, double timeoutSeconds,
                   ResultCollector& results);
+// runChild's last look: throws WorkerNotStarted, with how the child ended
+// and what it wrote, when it ended before it sent Began.
+void refuseUnbegun(const ResultCollector& results, const ChildEnd& end);
 
 // Whether a child's body runs in a copy of this process (natively a fork),
 // holding what this process held when it started.

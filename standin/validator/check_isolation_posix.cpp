@@ -172,6 +172,8 @@ ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds
     workerRing = ring;
     catchModuleFaults(sendCrash);
     StreamSink sink(writeAll, reinterpret_cast<intptr_t>(ring));
+    sink.send({EventKind::Began, 0, {}});
+    sink.flush();
     job.body(sink);
     sink.flush();
     // What the module wrote through the C library and left in its buffers
@@ -203,6 +205,7 @@ ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, output)) > 0;)
     end.output.append(buffer, n);
   std::fclose(output);
+  refuseUnbegun(results, end);
   return end;
 }
 

@@ -59,6 +59,7 @@ void ResultCollector::noteTried(TriedInRuns& t, uint32_t number) {
 void ResultCollector::beginPart(const std::string& unit) {
   select(unit);
   done_ = false;
+  began_ = false;
   crash_.clear();
 }
 
@@ -133,6 +134,9 @@ void ResultCollector::take(const Event& e) {
     case EventKind::OwnFailure:
       ownFailure_ = e.text;
       done_ = true;  // the worker's end is no break of the module's
+      break;
+    case EventKind::Began:
+      began_ = true;
       break;
   }
 }

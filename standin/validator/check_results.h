@@ -65,6 +65,8 @@ class ResultCollector {
   void noteOutput(const std::string& unit, const std::string& text);
 
   bool done() const { return done_; }
+  // The child sent Began: its end from then on is the part's.
+  bool began() const { return began_; }
   uint64_t runsBegun() const { return runsBegun_; }
   const std::string& loadError() const { return loadError_; }
   bool loadFailed() const { return loadFailed_; }
@@ -107,6 +109,7 @@ class ResultCollector {
   Unit* current_ = nullptr;  // currentName_'s (a map's elements stay where they are)
   uint64_t runsBegun_ = 0;
   bool done_ = false;
+  bool began_ = false;
   bool loadFailed_ = false;
   std::string loadError_;
   std::string crash_;
