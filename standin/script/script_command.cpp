@@ -242,15 +242,19 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
   bool scriptFault = !report.ok();
   for (const standin::Violation& v : report.violations)
     scriptFault = scriptFault && standin::ruleFault(v.rule) == standin::Fault::Script;
-  const bool leftOver = context.ask.read && report.answersTaken() < answers.size();
-  if (scriptFault || leftOver) {
+  if (scriptFault) {
     point.restore();
-    if (scriptFault) throw describeScriptFault(name, answers, report);
-    throw tooManyAnswers(name, answers, report.answersTaken());
+    throw describeScriptFault(name, answers, report);
   }
   if (!report.ok()) {
     *broken = std::move(report.violations);
     return RunOutcome::HostRuleBroken;
+  }
+  // At a terminal the host asks for what the line leaves unanswered, and
+  // finds none left over: the runner tells.
+  if (context.ask.read && report.answersTaken() < answers.size()) {
+    point.restore();
+    throw tooManyAnswers(name, answers, report.answersTaken());
   }
   for (const std::string& line : describeChanges(before, context.host)) context.out << line << "\n";
   return RunOutcome::Done;
