@@ -1,6 +1,6 @@
 // orvel-host diff OLD NEW [--seed N] [--runs N] [DRAWING]: the validator's
 // seeded runs on two modules, each run's effects compared (diff_tool.cpp),
-// the subcommand diff of the tool's one command line (host_tool.cpp).
+// the subcommand diff of the tool's one command line (command_line.h).
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -21,7 +21,9 @@ class DiffCommand {
   DiffCommand& operator=(const DiffCommand&) = delete;
 
   CLI::App& app() { return *app_; }
-  // After a parse that chose diff: the diff's exit code.
+  // After a parse that chose diff: what the command line gave that diff
+  // does not take (empty when it takes it); then the diff's exit code.
+  std::string refusal() const;
   int run();
 
  private:

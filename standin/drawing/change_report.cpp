@@ -20,6 +20,12 @@ HostState captureState(const standin::Host& host, bool withEntities, bool withLa
   return s;
 }
 
+HostState markState(standin::Host& host) {
+  HostState s = captureState(host, false);
+  s.entityMark = host.markEntities();
+  return s;
+}
+
 namespace {
 
 // Counts the fields that differ between two versions of an entity.
@@ -84,6 +90,24 @@ bool compareSideBySide(const DrawingFile& a, const standin::Host& host, TableNum
   return same && i == a.entities.size();
 }
 
+// The entities as the host's mark tells them, slot by slot: an entity keeps
+// its slot, so none is reordered.
+void compareWithMark(uint64_t mark, standin::Host& host, TableNumbers& numbers,
+                     EntityCounts* n) {
+  host.forEachEntitySince(mark, [&](standin::EntityId, const standin::EntityFields* then,
+                                    const standin::EntityFields* now) {
+    if (then == nullptr) {
+      ++n->added;
+      if (!numbers.has(now->layer)) ++n->offTable[now->layer];
+    } else if (now == nullptr) {
+      ++n->deleted;
+    } else if (!(*then == *now)) {
+      n->changed += fieldChanges(*then, *now, &n->perField);
+      if (then->layer != now->layer && !numbers.has(now->layer)) ++n->offTable[now->layer];
+    }
+  });
+}
+
 void compareById(const DrawingFile& a, const standin::Host& host, TableNumbers& numbers,
                  EntityCounts* n) {
   std::vector<std::pair<standin::EntityId, standin::EntityFields>> now;
@@ -109,10 +133,13 @@ void compareById(const DrawingFile& a, const standin::Host& host, TableNumbers& 
   n->reordered = !n->changed && !n->deleted && !n->added && a.entities != now;
 }
 
-void entityChanges(const DrawingFile& a, const standin::Host& host, std::vector<std::string>* out) {
+void entityChanges(const HostState& before, standin::Host& host, std::vector<std::string>* out) {
+  const DrawingFile& a = before.drawing;
   TableNumbers numbers(host);
   EntityCounts n;
-  if (!compareSideBySide(a, host, numbers, &n)) {
+  if (before.entityMark != 0) {
+    compareWithMark(before.entityMark, host, numbers, &n);
+  } else if (!compareSideBySide(a, host, numbers, &n)) {
     n = EntityCounts();
     compareById(a, host, numbers, &n);
   }
@@ -199,14 +226,15 @@ void variableChanges(const DrawingFile& a, const DrawingFile& b, std::vector<std
 
 }  // namespace
 
-std::vector<std::string> describeChanges(const HostState& before, const standin::Host& host) {
+std::vector<std::string> describeChanges(const HostState& before, standin::Host& host) {
   // The host as it now stands, but its layer table, which is read in place.
   HostState after;
   after.drawing = captureDrawing(host, false, false);
   after.undoSteps = host.undoSteps();
   after.pickAperture = host.pickAperture();
   std::vector<std::string> out;
-  entityChanges(before.drawing, host, &out);
+  entityChanges(before, host, &out);
+  if (before.entityMark != 0) host.dropEntityMark();
   layerChanges(before, after, host, &out);
   headerChanges(before.drawing, after.drawing, &out);
   variableChanges(before.drawing, after.drawing, &out);

@@ -38,36 +38,11 @@ constexpr IntRange kU16{0, 65535};
 constexpr IntRange kId{1, 4294967295LL};
 
 // A value as the reader met it.
-enum class Kind { Null, Bool, Number, String, Array, Object };
+using Kind = JsonKind;
 struct Value {
   Kind kind;
   std::string_view text;  // Number: as written; String: decoded
 };
-
-const char* kindName(Kind kind) {
-  switch (kind) {
-    case Kind::Null:
-      return "null";
-    case Kind::Bool:
-      return "a boolean";
-    case Kind::Number:
-      return "a number";
-    case Kind::String:
-      return "a string";
-    case Kind::Array:
-      return "an array";
-    case Kind::Object:
-      return "an object";
-  }
-  return "?";
-}
-
-// A number as a message shows it: a long one is cut.
-std::string shown(std::string_view number) {
-  if (number.size() <= 40) return std::string(number);
-  return std::string(number.substr(0, 24)) + "... (" + std::to_string(number.size()) +
-         " characters)";
-}
 
 // The keys of each object, in the order the writer puts them.
 enum RootKey {
@@ -350,7 +325,7 @@ class DrawingReader {
   bool scalar(const Value& v) {
     switch (context_) {
       case Context::Top:
-        return fail(here(), std::string("a drawing must be an object, not ") + kindName(v.kind));
+        return fail(here(), std::string("a drawing must be an object, not ") + jsonKindName(v.kind));
       case Context::Root:
         return rootValue(v);
       case Context::Header:
@@ -434,7 +409,7 @@ class DrawingReader {
   bool mustBe(const Value& v, Kind kind, std::string_view what) {
     if (v.kind == kind) return true;
     return fail(here(),
-                std::string(what) + " must be " + kindName(kind) + ", not " + kindName(v.kind));
+                std::string(what) + " must be " + jsonKindName(kind) + ", not " + jsonKindName(v.kind));
   }
 
   // Messages are made only for a fault: this runs for nearly every value.
@@ -449,10 +424,10 @@ class DrawingReader {
     std::string name(what);
     std::string span = std::to_string(range.min) + ".." + std::to_string(range.max);
     if (v.kind != Kind::Number)
-      return fail(here(), name + " must be an integer " + span + ", not " + kindName(v.kind));
+      return fail(here(), name + " must be an integer " + span + ", not " + jsonKindName(v.kind));
     if (v.text.find_first_of(".eE") != std::string_view::npos)
-      return fail(here(), name + " must be an integer " + span + ", not " + shown(v.text));
-    return fail(here(), name + " is " + shown(v.text) + ", out of range " + span);
+      return fail(here(), name + " must be an integer " + span + ", not " + shownNumber(v.text));
+    return fail(here(), name + " is " + shownNumber(v.text) + ", out of range " + span);
   }
 
   // A finite float is a number; inf, -inf and NaN are strings.
@@ -467,7 +442,7 @@ class DrawingReader {
       return true;
     }
     std::string what(name);
-    if (v.kind == Kind::Number) return fail(here(), what + " is " + shown(v.text) + ", " + why);
+    if (v.kind == Kind::Number) return fail(here(), what + " is " + shownNumber(v.text) + ", " + why);
     if (v.kind == Kind::String && bits)
       return fail(here(), what + ": a finite value is written as a number, not as the string \"" +
                               std::string(v.text) + "\"");
@@ -478,7 +453,7 @@ class DrawingReader {
     return fail(here(), what +
                             " must be a number or one of the strings \"inf\", \"-inf\", "
                             "\"nan:0x...\", not " +
-                            kindName(v.kind));
+                            jsonKindName(v.kind));
   }
 
   // Texts are byte strings: JSON gives code points, as UTF-8, and each must
@@ -552,42 +527,7 @@ bool readDrawing(JsonInput& in, const std::string& fileName, standin::Host& host
                  std::string* error, EntityReading reading) {
   JsonCursor cursor(in);
   DrawingReader handler(in, cursor, fileName, host, reading);
-  // UTF-8 is checked where it matters, in the texts kept: RapidJSON's own
-  // check would double the time to read a file.
-  constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag;
-  // Room set aside, to be given back when the drawing has taken the rest:
-  // the message about it needs some. Left untouched (no bytes written), it
-  // costs a small drawing nothing.
-  std::unique_ptr<char[]> reserve(new char[1 << 20]);
-  try {
-    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingJsonAllocator> reader;
-    rapidjson::ParseResult result = reader.Parse<kFlags>(cursor, handler);
-    if (!in.readError().empty()) {
-      *error = fileName + ": cannot be read: " + in.readError();
-      return false;
-    }
-    if (handler.failed()) {
-      *error = handler.error();
-      return false;
-    }
-    if (result.IsError()) {
-      handler.failAt(JsonInput::fromReader(result.Offset(), cursor.offset()),
-                     syntaxErrorText(result.Code()));
-      *error = handler.error();
-      return false;
-    }
-    if (!in.atEnd(cursor)) {
-      handler.failAt(cursor.offset(), "syntax error: a NUL byte after the drawing");
-      *error = handler.error();
-      return false;
-    }
-    return true;
-  } catch (const std::bad_alloc&) {
-    reserve.reset();
-    handler.failAt(cursor.offset(), "drawing too large");
-    *error = handler.error();
-    return false;
-  }
+  return readLocatedJson(in, cursor, handler, fileName, "drawing", error);
 }
 
 }  // namespace

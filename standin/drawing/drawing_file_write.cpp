@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "standin/model/hex_digits.h"
 #include "standin/drawing/drawing_file.h"
 #include "standin/drawing/float_text.h"
+#include "standin/drawing/json_text.h"
 #include "standin/drawing/progress_line.h"
 
 namespace standin::cli {
@@ -46,44 +46,7 @@ class Writer {
     text_.clear();
   }
 
-  void quoted(const std::string& bytes) {
-    text_ += '"';
-    for (char ch : bytes) {
-      unsigned char c = static_cast<unsigned char>(ch);
-      switch (c) {
-        case '"':
-          text_ += "\\\"";
-          break;
-        case '\\':
-          text_ += "\\\\";
-          break;
-        case '\b':
-          text_ += "\\b";
-          break;
-        case '\f':
-          text_ += "\\f";
-          break;
-        case '\n':
-          text_ += "\\n";
-          break;
-        case '\r':
-          text_ += "\\r";
-          break;
-        case '\t':
-          text_ += "\\t";
-          break;
-        default:
-          if (c < 0x20 || c >= 0x7f) {
-            text_ += "\\u00";
-            text_ += standin::kHexLower[c >> 4];
-            text_ += standin::kHexLower[c & 15];
-          } else {
-            text_ += ch;
-          }
-      }
-    }
-    text_ += '"';
-  }
+  void quoted(const std::string& bytes) { appendJsonString(text_, bytes); }
 
   void floatValue(uint32_t bits) {
     if (isFiniteBits(bits)) {

@@ -205,12 +205,36 @@ TextPlace JsonInput::placeOf(uint64_t offset) {
   return place;
 }
 
-const char* syntaxErrorText(int code) {
+const char* jsonKindName(JsonKind kind) {
+  switch (kind) {
+    case JsonKind::Null:
+      return "null";
+    case JsonKind::Bool:
+      return "a boolean";
+    case JsonKind::Number:
+      return "a number";
+    case JsonKind::String:
+      return "a string";
+    case JsonKind::Array:
+      return "an array";
+    case JsonKind::Object:
+      return "an object";
+  }
+  return "?";
+}
+
+std::string shownNumber(std::string_view number) {
+  if (number.size() <= 40) return std::string(number);
+  return std::string(number.substr(0, 24)) + "... (" + std::to_string(number.size()) +
+         " characters)";
+}
+
+std::string syntaxErrorText(int code, std::string_view document) {
   switch (static_cast<rapidjson::ParseErrorCode>(code)) {
     case rapidjson::kParseErrorDocumentEmpty:
       return "syntax error: no JSON value in the file";
     case rapidjson::kParseErrorDocumentRootNotSingular:
-      return "syntax error: more text after the drawing's closing '}'";
+      return "syntax error: more text after the " + std::string(document) + "'s closing '}'";
     case rapidjson::kParseErrorValueInvalid:
       return "syntax error: a JSON value was expected";
     case rapidjson::kParseErrorObjectMissName:

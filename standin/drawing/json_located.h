@@ -1,5 +1,6 @@
-// JSON input that knows where it is. The drawing reader is a handler of
-// RapidJSON's event reader (SAX): no tree of the file is built, and the text
+// JSON input that knows where it is. The drawing reader, and the reader of
+// diff's recordings, are handlers of RapidJSON's event reader (SAX), driven
+// by readLocatedJson below: no tree of the file is built, and the text
 // is read a piece at a time (json_piece.h). RapidJSON reads every character
 // through a cursor (JsonCursor) whose Peek and Take inline to a load and an
 // increment: all else waits for the end of the buffer.
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -150,8 +152,59 @@ struct ThrowingJsonAllocator {
   static void Free(void* p) { std::free(p); }
 };
 
-// What a RapidJSON parse error code means, in our words.
-const char* syntaxErrorText(int rapidjsonCode);
+// The kinds of JSON value, as a reader's messages name them ("a string").
+enum class JsonKind { Null, Bool, Number, String, Array, Object };
+const char* jsonKindName(JsonKind kind);
+// A number as a message shows it: a long one is cut.
+std::string shownNumber(std::string_view number);
+
+// What a RapidJSON parse error code means, in our words; `document` names
+// what the file holds ("drawing", "recording").
+std::string syntaxErrorText(int rapidjsonCode, std::string_view document);
+
+// Reads the JSON value of `in` through `cursor` (made on `in`) into
+// `handler`, which counts its events and names its own faults through
+// failAt(offset, what), failed() and error(). False with *error set on the
+// handler's fault, a syntax error, a read error, a NUL byte after the value,
+// or memory run out ("<document> too large", at the place reading had got
+// to): the reader never throws, and a file of any size or depth ends so.
+// UTF-8 is left to the handler, in the texts it keeps (RapidJSON's own
+// check would double the time to read a file).
+template <typename Handler>
+bool readLocatedJson(JsonInput& in, JsonCursor& cursor, Handler& handler,
+                     const std::string& fileName, std::string_view document,
+                     std::string* error) {
+  constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag;
+  // Room set aside, to be given back when the handler has taken the rest:
+  // the message about it needs some. Left untouched (no bytes written), it
+  // costs a small file nothing.
+  std::unique_ptr<char[]> reserve(new char[1 << 20]);
+  try {
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, ThrowingJsonAllocator> reader;
+    rapidjson::ParseResult result = reader.Parse<kFlags>(cursor, handler);
+    if (!in.readError().empty()) {
+      *error = fileName + ": cannot be read: " + in.readError();
+      return false;
+    }
+    if (handler.failed()) {
+      *error = handler.error();
+      return false;
+    }
+    if (result.IsError()) {
+      handler.failAt(JsonInput::fromReader(result.Offset(), cursor.offset()),
+                     syntaxErrorText(result.Code(), document));
+    } else if (!in.atEnd(cursor)) {
+      handler.failAt(cursor.offset(), "syntax error: a NUL byte after the " + std::string(document));
+    } else {
+      return true;
+    }
+  } catch (const std::bad_alloc&) {
+    reserve.reset();
+    handler.failAt(cursor.offset(), std::string(document) + " too large");
+  }
+  *error = handler.error();
+  return false;
+}
 
 }  // namespace standin::cli
 

@@ -3,6 +3,7 @@
 #include "standin/host/host.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "standin/model/record_layout.h"
 #include "standin/operations/host_core.h"
@@ -23,6 +24,16 @@ Host::~Host() {
 }
 
 Host* Host::current() { return currentHost; }
+
+void Host::setAside() {
+  impl_->setAside();
+  if (currentHost == this) currentHost = nullptr;
+}
+
+void Host::makeCurrent() {
+  impl_->makeCurrent();
+  currentHost = this;
+}
 
 
 void Host::reserveEntities(size_t entities, EntityId highestId) {
@@ -139,6 +150,14 @@ void Host::snapshot(DrawingState* into) const { impl_->drawing.snapshot(into); }
 
 bool Host::formerRecordPlace(const void* address) { return inRetiredRecordPages(address); }
 
+uint64_t Host::markEntities() { return impl_->entityMark.take(impl_->drawing, impl_->screen); }
+void Host::dropEntityMark() { impl_->entityMark.drop(impl_->screen); }
+void Host::forEachEntitySince(uint64_t mark, const EntitySinceMark& visit) {
+  if (mark == 0 || mark != impl_->entityMark.number())
+    throw std::logic_error("the entities were marked again, or the mark was dropped");
+  impl_->entityMark.forEach(impl_->drawing, impl_->screen, visit);
+}
+
 size_t Host::undoSteps() const { return impl_->undo.steps(); }
 bool Host::undo() {
   if (!impl_->undo.undoNewest(impl_->drawing)) return false;
@@ -148,6 +167,14 @@ bool Host::undo() {
     impl_->screenStale = true;
   return true;
 }
+
+void Host::setRestorePoint() { impl_->setRestorePoint(); }
+void Host::restore() {
+  if (impl_->restore.marks.size() != impl_->drawing.slots.size())
+    throw std::logic_error("entities were added since the restore point");
+  impl_->restoreToPoint();
+}
+void Host::dropRestorePoint() { impl_->dropRestorePoint(); }
 
 bool Host::registered() const { return impl_->block != nullptr; }
 void Host::attachRefused() { impl_->attachRefused(); }

@@ -7,11 +7,17 @@
 //
 // Nearly every entity shows once, so each slot holds one image in place;
 // the rare further ones (an entity drawn twice) wait in a side table.
+//
+// While it keeps images (keepImages), the screen keeps the first image a
+// slot showed when keeping began, the first time that slot's images change:
+// what it showed then is known for every slot at the cost of the slots
+// changed since.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "standin/model/entity.h"
@@ -31,6 +37,8 @@ class Screen {
   }();
   using Image = std::array<uint8_t, kImageBytes>;
   static Image imageOf(const uint8_t* record);
+  // The fields an image shows, with the layer it leaves out.
+  static EntityFields fieldsOf(const Image& image, int16_t layer);
 
   void reserve(size_t slots) {
     first_.reserve(slots);
@@ -42,6 +50,21 @@ class Screen {
   bool undraw(uint32_t slot, const uint8_t* record);
   void erase(uint32_t slot);
   void clear();
+  // The images a slot shows, and one of them shown again: what a restore
+  // puts back as it was.
+  std::vector<Image> images(uint32_t slot) const;
+  void show(uint32_t slot, const Image& image);
+
+  // From now on (again from now, if it kept already) every slot's first
+  // image is kept before its images first change.
+  void keepImages();
+  void stopKeeping();
+  // The first image each slot showed when keeping began, of the slots whose
+  // images have changed since, in slot order (a slot that showed none then
+  // has none here).
+  const std::vector<std::pair<uint32_t, Image>>& keptImages();
+  // The first image a slot shows now; the slot must show one.
+  const Image& firstImage(uint32_t slot) const { return first_[slot]; }
 
   // True when the entity shows exactly once, as its record stands (or, for a
   // dead entity, not at all).
@@ -55,11 +78,21 @@ class Screen {
   // How many images a slot shows.
   static constexpr uint8_t kNone = 0, kOne = 1, kMore = 2;  // kMore: first_ and some in more_
   void grow(uint32_t slot);
+  // Before a slot's images first change: its first image kept, if it showed
+  // any (a slot beyond those there were when keeping began showed none).
+  void keep(uint32_t slot) {
+    if (keeping_ && slot < kept_.size() && !kept_[slot]) keepFirst(slot);
+  }
+  void keepFirst(uint32_t slot);
   static constexpr size_t kFilledAhead = 4096;  // slots filled at a time, within the room
 
   std::vector<Image> first_;                       // by slot: its first image, unless it shows none
   std::vector<uint8_t> shows_;                     // by slot: kNone, kOne or kMore
   std::unordered_multimap<uint32_t, Image> more_;  // the images beyond each slot's first
+
+  bool keeping_ = false;
+  std::vector<bool> kept_;                        // by slot, while keeping: its image is kept
+  std::vector<std::pair<uint32_t, Image>> keptImages_;  // in the order kept
 };
 
 }  // namespace standin

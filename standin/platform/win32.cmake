@@ -60,7 +60,9 @@ function(orvel_windows_host target)
   target_sources(${target} PRIVATE ${host_def})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME dfx32
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${target})
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${target}
+    # its import library too: two programs of one folder both make libdfx32.dll.a
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${target})
   add_dependencies(${target} host_without_setpicka)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:host_without_setpicka> $<TARGET_FILE_DIR:${target}>)

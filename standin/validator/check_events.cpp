@@ -30,7 +30,7 @@ bool EventDecoder::next(Event* e) {
   auto kind = static_cast<uint8_t>(head[0]);
   uint32_t length = getWord(head + 5);
   if (kind < static_cast<uint8_t>(EventKind::Unit) ||
-      kind > static_cast<uint8_t>(EventKind::OwnFailure) || length > kLongestText) {
+      kind > static_cast<uint8_t>(kLastEventKind) || length > kLongestText) {
     broken_ = true;
     return false;
   }

@@ -31,7 +31,10 @@ enum class EventKind : uint8_t {
   Tried,       // number: what a run tried (Tried below)
   Done,        // the worker finished its part
   OwnFailure,  // text: the validator's own failure in the worker (no thread for the runs)
+  Began,       // the worker is under way: a child that ends before it failed on its own
+               // (its command line, its start), never by the module, which it has not loaded
 };
+constexpr EventKind kLastEventKind = EventKind::Began;
 
 // What a run tried, as a Tried event's number: what in the top byte, its
 // value in the other three.

@@ -4,10 +4,11 @@
 
 #include <sstream>
 
-#include "standin/validator/module_block.h"
-#include "standin/validator/module_fault.h"
+#include "standin/drawing/shown_text.h"
 #include "standin/host/host.h"
 #include "standin/host/loader.h"
+#include "standin/validator/module_block.h"
+#include "standin/validator/module_fault.h"
 
 namespace standin::cli {
 
@@ -49,6 +50,24 @@ void noteWorkerEnd(ResultCollector& results, bool timedOut, bool crashed, const 
                        how);
 }
 
+// What a worker that never began wrote (its refusal of the command line,
+// say), on one line and short.
+constexpr size_t kUnbegunOutput = 600;
+
+void refuseUnbegun(const ResultCollector& results, const ChildEnd& end) {
+  if (results.began()) return;
+  std::string said;
+  for (char c : end.output.substr(0, kUnbegunOutput)) {
+    if (c == '\r') continue;
+    said += c == '\n' ? std::string("; ") : std::string(1, c);
+  }
+  while (said.size() >= 2 && said.compare(said.size() - 2, 2, "; ") == 0) said.resize(said.size() - 2);
+  throw WorkerNotStarted{
+      "a worker ended before it began its part, the module not yet loaded (" +
+      (end.timedOut ? std::string("it was stopped at the deadline") : end.how) + ")" +
+      (said.empty() ? std::string(", saying nothing") : ", saying: " + visibleBytes(said))};
+}
+
 namespace {
 class CollectorSink : public EventSink {
  public:
@@ -82,7 +101,7 @@ void runOnRunStack(int maxCalls, EventSink& sink, const std::function<void()>& w
   sink.flush();
 }
 
-void runPart(const CheckSetup& setup, PartChoice part, EventSink& sink) {
+void runPart(const CheckSetup& setup, PartChoice part, EventSink& sink, WorldHosts* prepared) {
   if (part.load) {
     runLoadPart(setup, sink);
     return;
@@ -96,14 +115,17 @@ void runPart(const CheckSetup& setup, PartChoice part, EventSink& sink) {
     standin::unloadPlugin(plugin);
     if (part.index < block.commands.size()) part.name = block.commands[part.index];
   }
-  runOnRunStack(setup.maxCalls, sink, [&] { runCommandPart(setup, part.name, part.index, sink); });
+  runOnRunStack(setup.maxCalls, sink,
+                [&] { runCommandPart(setup, part.name, part.index, sink, prepared); });
 }
 
-void runPartIsolated(const CheckSetup& setup, const WorkerStart& start, PartChoice part,
+void runPartIsolated(CheckSetup& setup, const WorkerStart& start, PartChoice part,
                      double timeoutSeconds, ResultCollector& results) {
   results.beginPart(part.load ? kLoadUnit : commandUnit(part.name));
+  if (kChildIsACopy && !part.load && !setup.prepared)
+    setup.prepared = prepareWorldHosts(setup.worlds);
   ChildJob job;
-  job.body = [&](EventSink& sink) { runPart(setup, part, sink); };
+  job.body = [&](EventSink& sink) { runPart(setup, part, sink, setup.prepared.get()); };
   job.workerArgs = {"--worker-part", part.load ? std::string("load") : std::to_string(part.index)};
   ChildEnd end = runChild(start, job, timeoutSeconds, results);
   if (!results.ownFailure().empty()) throw WorkerNotStarted{results.ownFailure()};

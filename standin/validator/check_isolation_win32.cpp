@@ -82,6 +82,10 @@ int runAsWorker(const std::string& pipe, const std::function<void(EventSink&)>& 
       reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoul(pipe.c_str(), nullptr, 10)));
   catchModuleFaults(sendCrash);
   StreamSink sink(writeAll, reinterpret_cast<intptr_t>(workerPipe));
+  // From here on the worker's end is its part's: what ended it before was
+  // its own start.
+  sink.send({EventKind::Began, 0, {}});
+  sink.flush();
   body(sink);
   sink.flush();
   return 0;
@@ -120,6 +124,8 @@ bool readWorker(HANDLE readEnd, HANDLE worker, double timeoutSeconds, ResultColl
 
 }  // namespace
 
+const bool kChildIsACopy = false;  // a worker is this program started afresh
+
 ChildEnd runChild(const WorkerStart& start, const ChildJob& job, double timeoutSeconds,
                   ResultCollector& results) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -128,7 +134,10 @@ ChildEnd runChild(const WorkerStart& start, const ChildJob& job, double timeoutS
     throw WorkerNotStarted{"no pipe: error " + std::to_string(GetLastError())};
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   char exe[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  if (start.program.empty())
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  else
+    std::snprintf(exe, sizeof exe, "%s", start.program.c_str());
   std::string line = quoted(exe);
   for (const std::string& a : start.checkArgs) line += " " + quoted(a);
   for (const std::string& a : job.workerArgs) line += " " + quoted(a);
@@ -182,6 +191,7 @@ ChildEnd runChild(const WorkerStart& start, const ChildJob& job, double timeoutS
   for (DWORD n = 0; ReadFile(output, buffer, sizeof buffer, &n, nullptr) && n > 0;)
     end.output.append(buffer, n);
   CloseHandle(output);
+  refuseUnbegun(results, end);
   return end;
 }
 

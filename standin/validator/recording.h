@@ -4,19 +4,35 @@
 // (by a fingerprint of its contents), so that another build's module can be
 // run the same way and compared with it run for run.
 //
-// The file is text, one item a line, "key<TAB>value", values escaped:
-//   orvel-host effects 1
-//   seed<TAB>1
-//   runs<TAB>6
-//   drawing<TAB>3f2a9c01d2e4b587
-//   effect<TAB>FS2FS<TAB>3
-//   script<TAB>FS2FS 4 7
-//   entity 5 fillStyle<TAB>4 -> 7
-//   ...
+// The file is JSON, its texts written as a drawing file's are (json_text.h)
+// and read back through the same located reader, so that a fault is named
+// as file:line:column:
+//   {
+//     "format": "orvel-effects/2",
+//     "seed": 3,
+//     "runs": 6,
+//     "drawing": "79db75df38f5d169",
+//     "effects": [
+//       {
+//         "command": "FS2FS",
+//         "run": 1,
+//         "script": ["host records move", "FS2FS 5 5"],
+//         "items": {
+//           "entity 5 fillStyle": "4 -> 7",
+//           "call 1": "ReqData(FS2FS request 1 \"From Fill Style [dialog]: \")"
+//         },
+//         "broken": [{"rule": "OneExitCall", "text": "OneExitCall: the handler made more than one"}]
+//       }
+//     ]
+//   }
+// "format" comes first, so that a recording of another version is refused
+// by it; the text form of earlier builds ("orvel-host effects 1") is refused
+// as such.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "standin/validator/run_effects.h"
@@ -24,6 +40,11 @@
 #include "standin/drawing/text_sink.h"
 
 namespace standin::cli {
+
+// The tag a recording opens with.
+constexpr std::string_view kRecordingFormat = "orvel-effects/2";
+// The most runs of each command a recording is made with.
+constexpr int kMostRuns = 100000;
 
 struct Recording {
   uint64_t seed = 0;
@@ -35,9 +56,12 @@ struct Recording {
   std::string source;  // the module's path, or the recording's file
   // Whether some run, or the loading, broke a host rule.
   bool broke() const;
+  bool operator==(const Recording&) const = default;
 };
 
-// A fingerprint of a drawing's contents, the same in every build.
+// A fingerprint of a drawing's contents, the same in every build: this many
+// lower-case hex digits.
+constexpr size_t kFingerprintLength = 16;
 std::string drawingFingerprint(const DrawingFile& drawing);
 
 // Loads the module once to see what it registered, then runs each command
@@ -50,9 +74,15 @@ RecordResult recordModule(const std::string& path, const DrawingFile& drawing, u
 
 void writeRecording(const Recording& r, TextSink& out);
 
-// Whether the file begins as a recording does (rather than as a module).
+// Whether the file begins as a recording does, JSON or the old text form
+// (rather than as a module).
 bool isRecordingFile(const std::string& path);
-// False with *error "<path>:<line>:<column>: what" on a fault.
+// False with *error "<path>:<line>:<column>: what" on a fault, or
+// "<path>: cannot be read: why". Any file ends so: sizes and depth are
+// bounded.
 bool readRecording(const std::string& path, Recording* out, std::string* error);
+// The same for a text in memory, named `fileName` in the messages.
+bool readRecordingText(std::string_view text, const std::string& fileName, Recording* out,
+                       std::string* error);
 
 }  // namespace standin::cli

@@ -135,16 +135,16 @@ void addUndoItems(RunEffect& e, const SeededRun& run) {
 
 std::string brokenItemKey(size_t number) { return "broken " + std::to_string(number); }
 
-void addBrokenItem(RunEffect& e, standin::Rule rule, std::string shown) {
-  e.add(brokenItemKey(e.broken.size() + 1), shown);
-  e.broken.push_back({rule, std::move(shown)});
+std::vector<EffectItem> RunEffect::compared() const {
+  std::vector<EffectItem> all = items;
+  for (size_t k = 0; k < broken.size(); ++k) all.emplace_back(brokenItemKey(k + 1), broken[k].shown);
+  return all;
 }
 
 void addBrokenItems(RunEffect& e, const std::vector<standin::Violation>& broken) {
   for (const standin::Violation& v : broken)
-    addBrokenItem(e, v.rule,
-                  visibleBytes(std::string(standin::ruleName(v.rule)) +
-                               (v.detail.empty() ? "" : ": " + v.detail)));
+    e.broken.push_back({v.rule, visibleBytes(std::string(standin::ruleName(v.rule)) +
+                                             (v.detail.empty() ? "" : ": " + v.detail))});
 }
 
 }  // namespace standin::cli

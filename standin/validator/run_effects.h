@@ -22,22 +22,28 @@ namespace standin::cli {
 struct BrokenRule {
   standin::Rule rule;
   std::string shown;
+  bool operator==(const BrokenRule&) const = default;
 };
+
+using EffectItem = std::pair<std::string, std::string>;
 
 struct RunEffect {
   std::string command;              // a command, "about", or "load and unload"
   int run = 0;                      // 1, 2, ... for a command's runs; 0 otherwise
   std::vector<std::string> script;  // the script lines this run added (for replays)
-  std::vector<std::pair<std::string, std::string>> items;  // in the order made
-  // The rules it broke, each also an item ("broken 1"), compared as the
-  // others are.
+  std::vector<EffectItem> items;    // in the order made, the rules broken apart
+  // The rules it broke, in the order broken.
   std::vector<BrokenRule> broken{};
 
   void add(std::string key, std::string value) {
     items.emplace_back(std::move(key), std::move(value));
   }
+  // The items as two runs are compared: `items`, then each rule broken as
+  // an item of its own ("broken 1" -> "OneExitCall: ...").
+  std::vector<EffectItem> compared() const;
   // "FS2FS, run 3", "about", "load and unload"
   std::string title() const;
+  bool operator==(const RunEffect&) const = default;
 };
 
 // The items of a run: what changed from `before` to `after` in `host`, its
@@ -46,8 +52,6 @@ void addRunItems(RunEffect& effect, const HostState& before, const HostState& af
                  const standin::Host& host, const standin::RunReport& report);
 void addUndoItems(RunEffect& effect, const SeededRun& run);
 void addBrokenItems(RunEffect& effect, const std::vector<standin::Violation>& broken);
-// The same for one rule read back from a recording, its text as written.
-void addBrokenItem(RunEffect& effect, standin::Rule rule, std::string shown);
 // An item's key for the rule broken `number`th (counted from 1) in a run.
 std::string brokenItemKey(size_t number);
 

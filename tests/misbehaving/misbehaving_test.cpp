@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "standin/cli/host_tool.h"
-#include "standin/cli/host_tool.h"
+#include "standin/cli/command_line.h"
 #include "standin/host/host.h"
 #include "standin/host/loader.h"
 
@@ -226,7 +226,8 @@ TEST_P(Misbehaving, ExactlyItsRuleFires) {
 
 // Each check of the host at the edge of what it guards: a write to the host
 // byte next to each field, a kept record's first and last byte, an entity
-// drawn twice, a field stored before EUndraw. write_chosen_byte writes where
+// drawn twice, a field stored before EUndraw, a host byte of a record the
+// run was not handed or wrote outside any scan. write_chosen_byte writes where
 // its answer says; exactly the row's rule must fire.
 struct EdgeCase {
   const char* what;
@@ -259,6 +260,10 @@ const EdgeCase kEdgeCases[] = {
     {"kept record byte 63", 0x300 + 63, Rule::KeptRecordWritten},
     {"an entity drawn twice", 0x400, Rule::ScreenStale},
     {"a colour stored before EUndraw", 0x401, Rule::ScreenStale},
+    // Records the run was never handed, or wrote where no host call saw it.
+    {"a neighbour's byte 6, past the record handed out", 0x500 + 6, Rule::HostByteChanged},
+    {"a neighbour's byte 63", 0x500 + 63, Rule::HostByteChanged},
+    {"byte 30 of a record, after the scan", 0x600 + 30, Rule::HostByteChanged},
 };
 
 TEST(HostChecks, EachCheckFiresAtTheEdgeOfWhatItGuards) {
@@ -520,6 +525,7 @@ const WellBehaved kWellBehaved[] = {
     {"request_on_heap", "BREAK: 12 runs, no rule broken; noted: RequestInModule (12 runs)\n"},
     {"needs_library", "BREAK: 12 runs, no rule broken\n"},
     {"chain_of_requests", "BREAK: 12 runs, no rule broken\n"},
+    {"asks_as_told", "BREAK: 12 runs, no rule broken\n"},
 };
 
 TEST(Validator, PassesModulesThatKeepEveryRuleTheirOwnWay) {

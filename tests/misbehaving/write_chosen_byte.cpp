@@ -6,6 +6,9 @@
 //   0x300 + n       byte n of the record an undo step keeps, after DLClone
 //   0x400           draws every entity twice
 //   0x401           writes an entity's colour before EUndraw
+//   0x500 + n       byte n of the record after the first one handed out, in
+//                   memory: a neighbour's, never handed to the module
+//   0x600 + n       byte n of the last record handed out, after the scan
 // Each byte written is changed (xor 0x5a); with 0x1000 added to the answer,
 // a byte of the first four kinds is set to 0 instead.
 #include "tests/misbehaving/module.h"
@@ -46,6 +49,14 @@ static int32_t XPCALL storeBeforeUndraw(int32_t, void* entity, int32_t, int32_t)
   return 0;
 }
 
+static unsigned char* firstVisited;
+static unsigned char* lastVisited;
+static int32_t XPCALL note(int32_t, void* entity, int32_t, int32_t) {
+  if (firstVisited == nullptr) firstVisited = bytes(entity);
+  lastVisited = bytes(entity);
+  return 0;
+}
+
 static int32_t XPCALL write(int32_t cancel, int32_t, int32_t) {
   if (cancel != 0) return CmdEnd();
   zero = (code & 0x1000) != 0;
@@ -63,6 +74,14 @@ static int32_t XPCALL write(int32_t cancel, int32_t, int32_t) {
     DLScan(0, drawTwice, kScanAll, 0, 0);
   } else if (code == 0x401) {
     DLScan(0, storeBeforeUndraw, kScanAll, 0, 0);
+  } else if (code >= 0x500 && code < 0x540) {
+    firstVisited = nullptr;
+    DLScan(0, note, kScanAll, 0, 0);
+    if (firstVisited != nullptr) change(firstVisited[64 + code - 0x500]);
+  } else if (code >= 0x600 && code < 0x640) {
+    lastVisited = nullptr;
+    DLScan(0, note, kScanAll, 0, 0);
+    if (lastVisited != nullptr) change(lastVisited[code - 0x600]);
   }
   return CmdEnd();
 }

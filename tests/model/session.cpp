@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <sstream>
 
 #include "model/generate.h"
@@ -26,6 +28,43 @@ std::string bytesDiff(const uint8_t* want, const uint8_t* got, size_t n) {
     }
   return o.str();
 }
+
+// The host's mark of its entities against a copy taken beside it: the
+// fields it tells afterwards, at the mark and now, must be the copy's and
+// the host's own.
+class MarkedEntities {
+ public:
+  explicit MarkedEntities(standin::Host& host) : host_(host) {
+    host.forEachEntity(
+        [this](standin::EntityId id, const standin::EntityFields& f) { atMark_.emplace(id, f); });
+    mark_ = host.markEntities();
+  }
+  std::string disagreement(const std::string& what) {
+    std::string problems;
+    size_t wasLive = 0;
+    host_.forEachEntitySince(mark_, [&](standin::EntityId id, const standin::EntityFields* then,
+                                        const standin::EntityFields* now) {
+      auto it = atMark_.find(id);
+      wasLive += then != nullptr;
+      if ((then != nullptr) != (it != atMark_.end()) || (then != nullptr && !(*then == it->second)))
+        problems += what + ": the mark tells entity " + std::to_string(id) +
+                    " other than it stood at the mark\n";
+      if ((now != nullptr) != host_.isLive(id) || (now != nullptr && !(*now == host_.fields(id))))
+        problems += what + ": the mark tells entity " + std::to_string(id) +
+                    " other than it stands\n";
+    });
+    if (wasLive != atMark_.size())
+      problems += what + ": the mark tells " + std::to_string(wasLive) + " entities live at it, not " +
+                  std::to_string(atMark_.size()) + "\n";
+    host_.dropEntityMark();
+    return problems;
+  }
+
+ private:
+  standin::Host& host_;
+  std::map<standin::EntityId, standin::EntityFields> atMark_;
+  uint64_t mark_ = 0;
+};
 
 std::string describeAnswer(const Answer& a) {
   using K = Answer::Kind;
@@ -184,7 +223,10 @@ std::string Session::step(const std::string& command, const std::vector<Answer>&
     before.layerBlock = model_.layerBlock;
   }
   size_t undoBefore = host_->undoSteps();
+  std::optional<MarkedEntities> marked;
+  if (compare) marked.emplace(*host_);
   standin::RunReport report = host_->run(command, script);
+  std::string markProblems = marked ? marked->disagreement(command) : "";
   Expectation ex = apply(command, script, world_, answers_, model_);
   if (!model_.blockBytesFromHost.empty()) {
     // The host bytes of a record AddLayer made are the host's to choose.
@@ -196,7 +238,7 @@ std::string Session::step(const std::string& command, const std::vector<Answer>&
   }
   if (!compare) return {};
 
-  std::string problems;
+  std::string problems = markProblems;
   if (!report.ok()) problems += "host rules broken:\n" + report.describe() + "\n";
   // The variables in full only where they may change (and on every run that
   // has the host's checks on); their count always.
@@ -245,9 +287,10 @@ std::string Session::checkDestinations(const std::string& command,
 
 std::string Session::checkUndo(const ExpectedState& before, const std::string& command,
                                const std::vector<Answer>& script, Rng& rng) {
+  MarkedEntities marked(*host_);
   if (!host_->undo()) return "undo: no step to undo\n";
   standin::DrawingState s = host_->snapshot();
-  std::string problems;
+  std::string problems = marked.disagreement("undo");
   if (s.entities != before.entities || s.header != before.header ||
       s.layerBlock != before.layerBlock) {
     ExpectedState afterRun = model_;
