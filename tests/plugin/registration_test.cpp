@@ -283,6 +283,9 @@ TEST_P(RegistrationTest, EveryNameRunsItsOwnHandler) {
       {"GCOL", "ReqData", "Variable:"},
       {"GCOLE", "ReqData", "Variable:"},
   };
+  std::vector<std::string> named;
+  for (const Row& row : rows) named.push_back(row.name);
+  EXPECT_EQ(named, kNames) << "a row for every command, in registration order";
   host().setLayers({{"STANDARD", 1}});
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
