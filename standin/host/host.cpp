@@ -158,6 +158,14 @@ bool Host::undo() {
   return true;
 }
 
+void Host::setRestorePoint() { impl_->setRestorePoint(); }
+void Host::restore() {
+  if (impl_->restore.marks.size() != impl_->drawing.slots.size())
+    throw std::logic_error("entities were added since the restore point");
+  impl_->restoreToPoint();
+}
+void Host::dropRestorePoint() { impl_->dropRestorePoint(); }
+
 bool Host::registered() const { return impl_->block != nullptr; }
 void Host::attachRefused() { impl_->attachRefused(); }
 void Host::moduleUnloaded() { impl_->moduleUnloaded(); }

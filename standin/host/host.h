@@ -130,6 +130,18 @@ class Host {
   size_t undoSteps() const;
   bool undo();  // undoes the newest step; false when there is none
 
+  // ---- a point to come back to --------------------------------------------
+  // From setRestorePoint on, the host keeps what runs change, so that
+  // restore() puts it back exactly as it stood then: entity records and
+  // what the screen shows of them, the layer table, the header, variables,
+  // the selection, undo steps, messages, the pick aperture, what the tools
+  // show, the requests seen. Cheap to set: a run keeps what it reaches as
+  // it reaches it. Only runs may come between the point and restore() or
+  // dropRestorePoint(), which keeps what they changed. Not for lean hosts.
+  void setRestorePoint();
+  void restore();
+  void dropRestorePoint();
+
   // ---- the plug-in -------------------------------------------------------
   bool registered() const;                 // XPRegCmd taken, XPUnregCmd not yet
   const xp::RegBlock* block() const;       // as handed to XPRegCmd (0 when none)
