@@ -23,7 +23,7 @@ const std::vector<std::string> kNames = {"FS2FS",     "FSN2FSN",  "C2LW",    "C2
                                          "FONTARIAL", "SETUNITS", "STRFACT", "GVD",   "GDATE",
                                          "DELNOTES",  "SETPICKA", "GCOL",    "GCOLE"};
 
-TEST_P(RegistrationTest, NameListIs19NamesIn133BytesEndedByTwoNuls) {
+TEST_P(RegistrationTest, NameListIsEveryNameInOrderEndedByTwoNuls) {
   const standin::xp::RegBlock* block = host().block();
   ASSERT_NE(block, nullptr);
   std::string expected;
@@ -34,7 +34,7 @@ TEST_P(RegistrationTest, NameListIs19NamesIn133BytesEndedByTwoNuls) {
   EXPECT_EQ(host().commandNames(), kNames);
 }
 
-TEST_P(RegistrationTest, HandlerTableHas20EntriesAndANullWord) {
+TEST_P(RegistrationTest, HandlerTableHasTheAboutEntryAHandlerPerNameAndANullWord) {
   const standin::xp::RegBlock* block = host().block();
   ASSERT_NE(block, nullptr);
   // The about entry, a handler per name, the null word.
