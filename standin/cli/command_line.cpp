@@ -1,5 +1,6 @@
 #include "standin/cli/command_line.h"
 
+#include <cctype>
 #include <iostream>
 
 #include "standin/cli/check_tool.h"
@@ -71,6 +72,61 @@ std::string notTakenBy(const CLI::App& app, const CLI::App& chosen) {
   return {};
 }
 
+// Whether `word` reads as an option (not a value, as -1 is).
+bool optionWord(const std::string& word) {
+  return word.rfind("--", 0) == 0 ||
+         (word.size() == 2 && word[0] == '-' && std::isalpha(static_cast<unsigned char>(word[1])));
+}
+
+// "--plugin takes a value, PATH, and none came after it"
+std::string valueMissing(const CLI::Option& o) {
+  return o.get_lnames().empty() ? std::string() : "--" + o.get_lnames().front() + " takes a value, " +
+                                  o.get_type_name() + ", and none came after it";
+}
+
+// The option of the command line that takes a value and was given none
+// as its last word, said plainly; empty when there is none.
+std::string missingValue(const CLI::App& app, int argc, char** argv) {
+  const CLI::App* in = &app;
+  for (int k = 1; k < argc; ++k) {
+    const std::string word = argv[k];
+    const CLI::App* sub = nullptr;
+    for (const CLI::App* s : app.get_subcommands({}))
+      if (in == &app && s->get_name() == word) sub = s;
+    if (sub != nullptr) {
+      in = sub;
+      continue;
+    }
+    const CLI::Option* o = optionWord(word) ? in->get_option_no_throw(word) : nullptr;
+    if (o == nullptr || o->get_type_size() == 0) continue;
+    if (k + 1 == argc) return valueMissing(*o);
+    ++k;
+  }
+  return {};
+}
+
+// Each option of `app` that takes a value refuses one of its options' names
+// in its place ("--plugin --runs 3"), which a parser would take for the
+// value; before a subcommand, also the subcommand's word ("--plugin check":
+// a file so named is given as ./check).
+void refuseOptionsAsValues(CLI::App& app) {
+  for (CLI::Option* o : app.get_options()) {
+    if (o->get_positional() || o->get_type_size() == 0) continue;
+    const std::string type = o->get_type_name();
+    o->check(CLI::Validator(
+        [&app, type](std::string& value) {
+          if (optionWord(value) && app.get_option_no_throw(value) != nullptr)
+            return value + " is an option, not the " + type + " it takes";
+          for (const CLI::App* sub : app.get_subcommands({}))
+            if (sub->get_name() == value)
+              return value + " is a subcommand, not the " + type + " it takes (a file named " +
+                     value + " is given as ./" + value + ")";
+          return std::string();
+        },
+        ""));
+  }
+}
+
 }  // namespace
 
 struct CommandLine::Parts {
@@ -99,8 +155,10 @@ CommandLine::CommandLine() : parts_(std::make_unique<Parts>()) {
   p.diff = std::make_unique<DiffCommand>(p.app, p.shared);
   // The options are written --name on every platform; under Wine the files
   // are Unix paths, which the Windows style ("/name") would take for options.
-  for (CLI::App* app : {&p.app, &p.check->app(), &p.diff->app()})
+  for (CLI::App* app : {&p.app, &p.check->app(), &p.diff->app()}) {
     app->allow_windows_style_options(false);
+    refuseOptionsAsValues(*app);
+  }
 }
 
 CommandLine::~CommandLine() = default;
@@ -112,7 +170,10 @@ int CommandLine::parse(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::vector<CLI::App*> chosen = p.app.get_subcommands();
     if (e.get_exit_code() == 0) return p.app.exit(e) == 0 ? kExitOk : kExitBadInput;  // --help
-    return commandLineError(chosen.empty() ? "" : chosen.front()->get_name(), e.what());
+    std::string what = e.what();
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr)
+      if (std::string missing = missingValue(p.app, argc, argv); !missing.empty()) what = missing;
+    return commandLineError(chosen.empty() ? "" : chosen.front()->get_name(), what);
   }
   if (p.version) {
     std::cout << versionText();

@@ -25,6 +25,16 @@ Host::~Host() {
 
 Host* Host::current() { return currentHost; }
 
+void Host::setAside() {
+  impl_->setAside();
+  if (currentHost == this) currentHost = nullptr;
+}
+
+void Host::makeCurrent() {
+  impl_->makeCurrent();
+  currentHost = this;
+}
+
 
 void Host::reserveEntities(size_t entities, EntityId highestId) {
   impl_->drawing.reserve(entities, highestId);

@@ -53,6 +53,13 @@ class Host {
   Host& operator=(const Host&) = delete;
 
   static Host* current();
+  // One host at a time is the one the operations talk to (a new one
+  // becomes it, and throws std::logic_error while another is): a host set
+  // aside no longer is, so that another may be made, and is again when
+  // made current (throwing while another is). A host made ready, then set
+  // aside until a module is loaded into it.
+  void setAside();
+  void makeCurrent();
   HostOptions options;
 
   // Whether an address lies where entity records lay before they last moved

@@ -93,6 +93,11 @@ struct HostCore {
   // The current host's inside, which the host operations and the system
   // calls talk to; none outside any host.
   static HostCore* current();
+  // A host set aside is no longer the one the operations talk to, and
+  // another may be made meanwhile; made current again, it is that one (when
+  // no other is).
+  void setAside();
+  void makeCurrent();
 
   HostOptions& options;
 

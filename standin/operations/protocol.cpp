@@ -61,6 +61,16 @@ HostCore::~HostCore() {
 
 HostCore* HostCore::current() { return currentCore; }
 
+void HostCore::setAside() {
+  if (currentCore == this) currentCore = nullptr;
+}
+
+void HostCore::makeCurrent() {
+  if (currentCore != nullptr && currentCore != this)
+    throw std::logic_error("only one stand-in host at a time");
+  currentCore = this;
+}
+
 void HostCore::violate(Rule rule, std::string detail) {
   Violation v{rule, std::move(detail), std::nullopt, std::nullopt, {}};
   if (ruleSeverity(rule) == Severity::Note) {

@@ -13,7 +13,6 @@
 #include "standin/drawing/shown_text.h"
 #include "standin/interface/host_records.h"
 #include "standin/model/request_kinds.h"
-#include "standin/model/typed_number.h"
 
 namespace standin::cli {
 
@@ -50,8 +49,7 @@ BadLine describeScriptFault(const std::string& name, const std::vector<ScriptedA
     std::string at =
         "answer " + std::to_string(*v.answer + 1) + " (" + a.shown + ") does not suit ";
     if (met.colorDialog)
-      return {at + "GetColorNr, the colour dialog, which takes color N [curColor=N] or cancel",
-              a.column};
+      return {at + "GetColorNr, the colour dialog, which takes " + colorDialogWords(), a.column};
     if (!met.request || *met.request >= report.requests.size()) continue;
     const standin::RequestSeen& seen = report.requests[*met.request];
     return {at + "the request " + showText(seen.shown) + ", which asks for " +
@@ -69,41 +67,9 @@ BadLine describeScriptFault(const std::string& name, const std::vector<ScriptedA
 
 // The prompt a request showed, as the terminal shows it again.
 std::string promptOf(int32_t kind, const standin::RequestSeen* seen) {
-  if (kind == standin::Host::kColorDialog) return "GetColorNr (color N [curColor=N] or cancel): ";
+  if (kind == standin::Host::kColorDialog) return "GetColorNr (" + colorDialogWords() + "): ";
   if (seen == nullptr) return "[request] ";
   return kind == standin::xp::kAskSelection && seen->shown.empty() ? "[selection] " : seen->shown;
-}
-
-// Why an answer cannot answer a request of this kind (the host's own
-// judgement: the kinds an answer suits, a typed number read as the request
-// asks); empty when it can.
-std::string unsuitedWhy(int32_t kind, const standin::Answer& a) {
-  using K = standin::Answer::Kind;
-  if (kind == standin::Host::kColorDialog)
-    return a.kind == K::Color || a.kind == K::Cancel
-               ? ""
-               : "the colour dialog takes color N [curColor=N] or cancel";
-  if (!a.suits(kind)) return std::string("it asks for ") + standin::requestWords(kind);
-  std::string why;
-  if (a.kind == K::Typed && !standin::readTypedFor(kind, a.text, &why)) return why;
-  return "";
-}
-
-// What Enter on an empty answer takes: what the prompt offers (the value
-// it shows, the selection as it stands, no entity picked); none where it
-// offers nothing, and the request is asked again.
-std::optional<ScriptedAnswer> enterAnswer(standin::Host& host, int32_t kind,
-                                          const standin::RequestSeen* seen) {
-  using standin::Answer;
-  if (kind == standin::xp::kAskSelection) {
-    std::vector<standin::EntityId> ids = host.selection();
-    return ScriptedAnswer{Answer::select(ids), "(Enter: the selection, " +
-                                                   counted(ids.size(), "entity", "entities") + ")"};
-  }
-  if (kind == standin::xp::kAskPick) return ScriptedAnswer{Answer::pickNothing(), "(Enter: pick none)"};
-  if (seen != nullptr && seen->shownValue && standin::requestTakesReal(kind))
-    return ScriptedAnswer{Answer::realFromBits(*seen->shownValue), "(Enter: the value shown)"};
-  return std::nullopt;
 }
 
 // One answer typed at a request's prompt; none, with *why, when it is no
@@ -131,7 +97,7 @@ std::optional<ScriptedAnswer> typedAnswer(standin::Host& host, const std::string
     *why = "one answer at a time: \"" + line.tokens[i].text + "\" is one too many";
     return std::nullopt;
   }
-  *why = unsuitedWhy(kind, answer.answer);
+  *why = whyUnsuited(kind, answer.answer);
   if (!why->empty()) return std::nullopt;
   return answer;
 }
@@ -147,7 +113,7 @@ standin::RunReport runAsking(LineContext& context, const std::string& name,
     std::string prompt = promptOf(kind, seen);
     if (taken < given.size()) {
       const ScriptedAnswer& a = given[taken++];
-      std::string why = unsuitedWhy(kind, a.answer);
+      std::string why = whyUnsuited(kind, a.answer);
       if (why.empty()) {
         context.out << "  " << prompt << a.shown << std::endl;
         return a.answer;
@@ -276,15 +242,19 @@ RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
   bool scriptFault = !report.ok();
   for (const standin::Violation& v : report.violations)
     scriptFault = scriptFault && standin::ruleFault(v.rule) == standin::Fault::Script;
-  const bool leftOver = context.ask.read && report.answersTaken() < answers.size();
-  if (scriptFault || leftOver) {
+  if (scriptFault) {
     point.restore();
-    if (scriptFault) throw describeScriptFault(name, answers, report);
-    throw tooManyAnswers(name, answers, report.answersTaken());
+    throw describeScriptFault(name, answers, report);
   }
   if (!report.ok()) {
     *broken = std::move(report.violations);
     return RunOutcome::HostRuleBroken;
+  }
+  // At a terminal the host asks for what the line leaves unanswered, and
+  // finds none left over: the runner tells.
+  if (context.ask.read && report.answersTaken() < answers.size()) {
+    point.restore();
+    throw tooManyAnswers(name, answers, report.answersTaken());
   }
   for (const std::string& line : describeChanges(before, context.host)) context.out << line << "\n";
   return RunOutcome::Done;

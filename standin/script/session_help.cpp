@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "standin/script/answer_words.h"
 #include "standin/script/command_word.h"
 #include "standin/script/script_line.h"
 #include "standin/script/script_tokens.h"
@@ -114,7 +115,7 @@ void noteQuestions(QuestionBook& book, const standin::RunReport& report) {
   std::vector<std::string> asked;
   for (const standin::AnswerMet& met : report.answers) {
     if (met.colorDialog) {
-      asked.push_back("the colour dialog: color N [curColor=N] or cancel");
+      asked.push_back("the colour dialog: " + colorDialogWords());
     } else if (met.request && *met.request < report.requests.size()) {
       const standin::RequestSeen& seen = report.requests[*met.request];
       int32_t kind;

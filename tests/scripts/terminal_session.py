@@ -2,10 +2,11 @@
 """Sessions of orvel-host at a terminal, driven through a pseudo-terminal
 (the tool's real terminal path: line editing, Ctrl-C as a key, history):
 
-  terminal_session.py TOOL PLUGIN DRAWING WORK SCENARIO
+  terminal_session.py TOOL PLUGIN DRAWING WORK SCENARIO MODULES
 
 SCENARIO is one of the functions below; each starts its own sessions in
-WORK, with the history kept in WORK's state folder.
+WORK, with the history kept in WORK's state folder. MODULES is the folder
+of the misbehaving modules.
 """
 import json
 import os
@@ -18,7 +19,7 @@ import sys
 import termios
 import time
 
-tool, plugin, drawing, work, scenario = sys.argv[1:6]
+tool, plugin, drawing, work, scenario, modules = sys.argv[1:7]
 work = os.path.join(work, scenario)
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
@@ -196,6 +197,16 @@ def bad_line_changes_nothing():
         written = json.load(f)
     for part in ("entities", "layers", "header", "variables", "selection", "nextLayerNr"):
         check(written.get(part) == read.get(part), "the session changed the drawing's %s" % part)
+    # A run that broke a host rule is reported as such, answers left over or
+    # not: the drawing stays as the module left it.
+    s = Session("--plugin", os.path.join(modules, "two_requests.so"), drawing)
+    s.expect("orvel> ")
+    shown = s.line("BREAK 5 6 7")
+    check("host rule broken in BREAK: OneExitCall" in shown and "nothing changed" not in shown,
+          "the broken rule was not reported: %r" % shown)
+    s.send(CTRL_D)
+    s.expect("expects: 0 passed, 0 failed")
+    s.end(3)
 
 
 def escape_cancels_a_request():
