@@ -292,6 +292,36 @@ TEST(HostChecks, EachCheckFiresAtTheEdgeOfWhatItGuards) {
   }
 }
 
+// The same edges on a drawing large enough that the check after a run
+// visits only the records on pages written since the last check and the
+// slots the run's host calls changed: after a run that changed nothing,
+// each fault must be found, and found again by a run after it that writes
+// nothing (a check that found a fault visits every record the next time).
+TEST(HostChecks, EachCheckFiresOnALargeDrawingWhoseRecordsAreWatched) {
+  auto rulesOf = [](const standin::RunReport& r) {
+    std::set<Rule> rules;
+    for (const standin::Violation& v : r.violations) rules.insert(v.rule);
+    return rules;
+  };
+  const Answer nothing = Answer::integerValue(0x7ff);  // write_chosen_byte writes nothing
+  for (const EdgeCase& c : kEdgeCases) {
+    Host host;
+    fillDrawing(host);
+    standin::EntityFields f;
+    for (int i = 0; i < 6000; ++i) host.addEntity(f);
+    std::string error;
+    standin::LoadedPlugin plugin = standin::loadPlugin(modulePath("write_chosen_byte"), &error);
+    ASSERT_TRUE(plugin.ok()) << error;
+    std::set<Rule> before = rulesOf(host.run("BREAK", {nothing}));
+    std::set<Rule> during = rulesOf(host.run("BREAK", {Answer::integerValue(c.code)}));
+    std::set<Rule> after = rulesOf(host.run("BREAK", {nothing}));
+    standin::unloadPlugin(plugin);
+    EXPECT_EQ(before, std::set<Rule>{}) << c.what;
+    EXPECT_EQ(during, std::set<Rule>{c.rule}) << c.what;
+    EXPECT_EQ(after, std::set<Rule>{c.rule}) << c.what << ", the run after";
+  }
+}
+
 // A zero written over any host byte of any record shows, and at that
 // byte's own offset: the check must not rest on the pattern it filled the
 // byte with. The bytes a change (xor) shows are the host's; a zero over each
