@@ -116,9 +116,14 @@ struct HostCore {
     recordsKnown = RecordsKnown::Unknown;
   }
   // Before module code runs: records as the host made them are watched
-  // from here on, on a drawing large enough.
+  // from here on, on a drawing large enough and a checked host (an
+  // unchecked one forgets them).
   void watchMadeRecords() {
-    if (recordsKnown == RecordsKnown::Made && checked()) watchRecords(true);
+    if (recordsKnown != RecordsKnown::Made) return;
+    if (checked())
+      watchRecords(true);
+    else
+      forgetRecords();
   }
   void touch(uint32_t slot) {
     if (slot < touched.size() && touched[slot] == 0) {

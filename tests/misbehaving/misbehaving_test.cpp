@@ -322,6 +322,34 @@ TEST(HostChecks, EachCheckFiresOnALargeDrawingWhoseRecordsAreWatched) {
   }
 }
 
+// A host byte written between runs through the address the host hands out,
+// before the plug-in is loaded or after a run has begun the watch: the next
+// run's check finds it.
+TEST(HostChecks, AHostByteWrittenBetweenRunsIsFoundOnAWatchedDrawing) {
+  for (bool afterARun : {false, true}) {
+    Host host;
+    fillDrawing(host);
+    standin::EntityFields f;
+    for (int i = 0; i < 6000; ++i) host.addEntity(f);
+    const standin::EntityId last = host.liveEntities().back();
+    auto write = [&] { static_cast<uint8_t*>(host.recordAddress(last))[6] ^= 0x5a; };
+    if (!afterARun) write();
+    std::string error;
+    standin::LoadedPlugin plugin = standin::loadPlugin(modulePath("write_chosen_byte"), &error);
+    ASSERT_TRUE(plugin.ok()) << error;
+    const Answer nothing = Answer::integerValue(0x7ff);
+    if (afterARun) {
+      EXPECT_TRUE(host.run("BREAK", {nothing}).ok());
+      write();
+    }
+    standin::RunReport r = host.run("BREAK", {nothing});
+    standin::unloadPlugin(plugin);
+    ASSERT_EQ(r.violations.size(), 1u) << (afterARun ? "after a run" : "before the load");
+    EXPECT_EQ(r.violations[0].rule, Rule::HostByteChanged);
+    EXPECT_EQ(r.violations[0].detail, "entity " + std::to_string(last) + ", offset 6");
+  }
+}
+
 // A zero written over any host byte of any record shows, and at that
 // byte's own offset: the check must not rest on the pattern it filled the
 // byte with. The bytes a change (xor) shows are the host's; a zero over each
