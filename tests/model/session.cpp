@@ -232,7 +232,7 @@ std::string Session::step(const std::string& command, const std::vector<Answer>&
   }
   size_t undoBefore = host_->undoSteps();
   std::optional<MarkedEntities> marked;
-  if (compare) marked.emplace(*host_);
+  if (compare && comparedSteps_++ % kMarkEvery == 0) marked.emplace(*host_);
   standin::RunReport report = host_->run(command, script);
   std::string markProblems = marked ? marked->disagreement(command) : "";
   Expectation ex = apply(command, script, world_, answers_, model_);

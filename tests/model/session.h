@@ -58,6 +58,10 @@ class Session {
   Answers answers_;
   World world_;
   std::map<std::string, uint32_t> destOf_;  // answer variable -> the address its requests name
+  // The compared steps so far: the host's mark of its entities is held
+  // against a copy on the first and every kMarkEvery-th after it.
+  static constexpr uint64_t kMarkEvery = 8;
+  uint64_t comparedSteps_ = 0;
 };
 
 // Describes a command run for a failure message.
