@@ -66,18 +66,22 @@ namespace {
 
 constexpr double kDefaultTimeout = 10;
 
-// What check --help says before the options.
+// What check --help says before its usage.
 const char* const kAbout =
     "orvel-host check: the validator. Loads a module written for this host interface, lists its "
-    "commands\nand about entry, and runs every command many times in every world (the given "
-    "drawing, if any,\nand drawings of every shape made from the seed), with random answers, "
-    "a cancel at every request,\nboth step timings, the records moved between runs and undo "
-    "after every undoable run, checking\nevery host rule. Loading and each command "
-    "run in a process of their\nown: a module that crashes, ends the process or runs past the "
-    "time-out breaks a rule, and\nthe check goes on with the next command.\n"
-    "Exit codes: 0 nothing broke, 2 bad input or a module that cannot be loaded, 3 a host rule "
-    "broke\n(or the module imports an operation this host does not provide), 4 the check itself "
-    "failed\n(no worker process or thread could be made).";
+    "commands and about entry, and runs every command many times in every world (the given "
+    "drawing, if any, and drawings of every shape made from the seed), with random answers, a "
+    "cancel at every request, both step timings, the records moved between runs and undo after "
+    "every undoable run, checking every host rule. Loading and each command run in a process of "
+    "their own: a module that crashes, ends the process or runs past the time-out breaks a "
+    "rule, and the check goes on with the next command.";
+
+// Seconds as a command line takes them again ("10", "0.5").
+std::string secondsWord(double seconds) {
+  std::ostringstream s;
+  s << seconds;
+  return s.str();
+}
 
 // check's options, on the subcommand `app`.
 void declareOptions(CLI::App& app, CheckOptions& o, SharedOptions& shared) {
@@ -86,23 +90,26 @@ void declareOptions(CLI::App& app, CheckOptions& o, SharedOptions& shared) {
                   "the module to check: this one; else the one $ORVEL_PLUGIN names; else the "
                   "plug-in beside this program");
   addSeedOption(app, shared.seed);
-  app.add_option("--runs", o.runs, "runs of each command (default 40)")
-      ->type_name("N")
-      ->check(CLI::Range(1, 100000));
-  addTimeoutOption(app, shared,
-                   "the longest a run may take, in seconds (default 10); a run past it is "
-                   "stopped");
-  app.add_option("--max-calls", o.maxCalls,
-                 "the most handler and step calls one run may make before it is cut off as "
-                 "never ending (default 4096)")
-      ->type_name("N")
-      ->check(CLI::Range(1, 100000));
+  withinRange(app,
+              app.add_option("--runs", o.runs, "runs of each command")
+                  ->type_name("N")
+                  ->capture_default_str(),
+              1, 100000);
+  addTimeoutOption(app, shared, "the longest a run may take, in seconds; a run past it is stopped")
+      ->default_str(secondsWord(kDefaultTimeout));
+  withinRange(app,
+              app.add_option("--max-calls", o.maxCalls,
+                             "the most handler and step calls one run may make before it is cut "
+                             "off as never ending")
+                  ->type_name("N")
+                  ->capture_default_str(),
+              1, 100000);
   app.add_flag("--in-process", o.inProcess,
                "run everything in this one process, for a debugger: a module that crashes or "
                "hangs then takes the check with it");
   app.add_option("--save-drawing", o.saveDrawing,
                  "write the worlds the runs start from, for the replays: the first to FILE, each "
-                 "other one beside it\nwith its name before the extension (FILE-empty.json)")
+                 "other one beside it with its name before the extension (FILE-empty.json)")
       ->type_name("FILE");
   app.add_option("--junit", o.junit,
                  "also write the results as JUnit XML to FILE, for CI systems: a test case for "
@@ -117,6 +124,7 @@ void declareOptions(CLI::App& app, CheckOptions& o, SharedOptions& shared) {
   app.add_option("--worker-pipe", o.workerPipe)->group("");
   app.add_option("--worker-trial", o.workerTrial)->group("");
   app.add_option("--worker-rule", o.workerRule)->group("");
+  describeHelp(app, {kAbout, {}, ExitsOf::Check, ""});
 }
 
 // The options given, read; false when one is wrong (the message is out).
@@ -131,13 +139,6 @@ bool readOptions(CheckOptions& o, const SharedOptions& shared) {
   o.seed = seed ? *seed : clockSeed();
   o.seedFromClock = !seed;
   return true;
-}
-
-// Seconds as a command line takes them again ("10", "0.5").
-std::string secondsWord(double seconds) {
-  std::ostringstream s;
-  s << seconds;
-  return s.str();
 }
 
 std::string counted(uint64_t n, const char* one, const char* many) {
@@ -741,10 +742,9 @@ int checkModule(CheckOptions& o, int argc, char** argv) {
 }
 
 CheckCommand::CheckCommand(CLI::App& app, SharedOptions& shared)
-    : app_(app.add_subcommand("check", kAbout)),
+    : app_(app.add_subcommand("check", "check a module against the host rules")),
       shared_(shared),
       o_(std::make_unique<CheckOptions>()) {
-  app_->set_help_flag("-h,--help", "Print this help message and exit");
   declareOptions(*app_, *o_, shared);
 }
 

@@ -39,15 +39,13 @@ struct DiffOptions {
 
 namespace {
 
-// What diff --help says before the options.
+// What diff --help says before its usage.
 const char* const kAbout =
     "orvel-host diff: runs two modules (two releases of one module, or two builds of one "
-    "source) the way\n`check` runs one, and reports each run whose effect differs: records field "
-    "by field, header,\nlayer table, variables, messages, undo steps, requests and the sequence "
-    "of host calls.\nOLD or NEW may be a file that `diff --record FILE MODULE` wrote: the runs "
-    "are then made with its\nseed, run count and drawing.\n"
-    "Exit codes: 0 every run agrees (or, with --record, the recording is written), 1 some "
-    "differ, 2 bad\ninput or a module that cannot be loaded, 3 a module broke a host rule.";
+    "source) the way `check` runs one, and reports each run whose effect differs: records field "
+    "by field, header, layer table, variables, messages, undo steps, requests and the sequence "
+    "of host calls. OLD or NEW may be a file that `diff --record FILE MODULE` wrote: the runs "
+    "are then made with its seed, run count and drawing.";
 
 // diff's options, on the subcommand `app`.
 void declareOptions(CLI::App& app, DiffOptions& o, SharedOptions& shared) {
@@ -56,27 +54,30 @@ void declareOptions(CLI::App& app, DiffOptions& o, SharedOptions& shared) {
                  "(default: the generated drawing of `check`)")
       ->type_name("");
   addSeedOption(app, shared.seed);
-  app.add_option("--runs", o.runs, "runs of each command (default 10)")
-      ->type_name("N")
-      ->check(CLI::Range(1, kMostRuns));
+  withinRange(app,
+              app.add_option("--runs", o.runs, "runs of each command")
+                  ->type_name("N")
+                  ->default_str(std::to_string(kDefaultRuns)),
+              1, kMostRuns);
   app.add_option("--record", o.record,
                  "run one module (MODULE [DRAWING]) and write its effects to FILE as JSON (- for "
                  "standard output), for a diff made elsewhere")
       ->type_name("FILE");
+  describeHelp(app, {kAbout,
+                     {{"[OPTIONS] OLD NEW [DRAWING]", ""},
+                      {"--record FILE [OPTIONS] MODULE [DRAWING]", ""}},
+                     ExitsOf::Diff,
+                     ""});
 }
 
-// Whether the files given are as many as the form takes (the message out
-// when not).
-bool filesCounted(const DiffOptions& o) {
+// What the files given lack, or have too many of, for the form; empty
+// when they are as many as it takes.
+std::string filesRefused(const DiffOptions& o) {
   size_t modules = o.record.empty() ? 2 : 1;
-  if (o.files.size() < modules || o.files.size() > modules + 1) {
-    commandLineError("diff", std::string("give ") +
-                                 (o.record.empty() ? "OLD and NEW (modules or recordings)"
-                                                   : "one MODULE") +
-                                 " and at most a DRAWING");
-    return false;
-  }
-  return true;
+  if (o.files.size() >= modules && o.files.size() <= modules + 1) return {};
+  return std::string("give ") +
+         (o.record.empty() ? "OLD and NEW (modules or recordings)" : "one MODULE") +
+         " and at most a DRAWING";
 }
 
 // One side of the comparison: a module to run, or a recording read.
@@ -271,18 +272,18 @@ int compareSides(const Side& oldSide, const Side& newSide, uint64_t seed, int ru
 }  // namespace
 
 DiffCommand::DiffCommand(CLI::App& app, SharedOptions& shared)
-    : app_(app.add_subcommand("diff", kAbout)),
+    : app_(app.add_subcommand("diff", "compare what two modules do, run for run")),
       shared_(shared),
       o_(std::make_unique<DiffOptions>()) {
-  app_->set_help_flag("-h,--help", "Print this help message and exit");
   declareOptions(*app_, *o_, shared);
 }
 
 DiffCommand::~DiffCommand() = default;
 
+std::string DiffCommand::refusal() const { return filesRefused(*o_); }
+
 int DiffCommand::run() {
   DiffOptions& o = *o_;
-  if (!filesCounted(o)) return kExitBadInput;
   size_t modules = o.record.empty() ? 2 : 1;
   std::vector<Side> sides(modules);
   if (!readSides(o, sides)) return kExitBadInput;

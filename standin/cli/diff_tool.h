@@ -21,7 +21,9 @@ class DiffCommand {
   DiffCommand& operator=(const DiffCommand&) = delete;
 
   CLI::App& app() { return *app_; }
-  // After a parse that chose diff: the diff's exit code.
+  // After a parse that chose diff: what the command line gave that diff
+  // does not take (empty when it takes it); then the diff's exit code.
+  std::string refusal() const;
   int run();
 
  private:

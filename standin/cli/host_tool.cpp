@@ -5,10 +5,7 @@
 #include <iostream>
 #include <optional>
 
-#include "standin/cli/check_tool.h"
 #include "standin/cli/command_line.h"
-#include "standin/cli/seed_option.h"
-#include "standin/cli/diff_tool.h"
 #include "standin/drawing/drawing_file.h"
 #include "standin/drawing/file_io.h"
 #include "standin/drawing/interrupts.h"
@@ -41,114 +38,100 @@ class NullStream : public std::ostream {
   } buffer_;
 };
 
+}  // namespace
+
 struct ToolOptions {
-  std::vector<std::string> files;  // DRAWING [SCRIPT], or SCRIPT alone with --empty
+  std::optional<std::string> drawing, script;  // DRAWING [SCRIPT], or SCRIPT alone with --empty
+  std::vector<std::string> more;               // any file after them: refused
   bool empty = false;
   std::optional<std::string> out;  // given, though perhaps empty
   bool trace = false;
   bool quiet = false;
   bool keepGoing = false;
   std::string timing = "after-return";
-  SharedOptions shared;  // --plugin, --timeout (0, none given: no limit) and --seed
   double progressAfter = 1;  // seconds a load or save runs before its progress shows
-  bool help = false;
-  bool version = false;
-};
-
-// The forms of the command line, as --help lists them.
-struct Form {
-  const char* synopsis;
-  const char* what;
-};
-const Form kForms[] = {
-    {"orvel-host [OPTIONS] DRAWING [SCRIPT]", "run SCRIPT on the drawing in the file DRAWING"},
-    {"orvel-host [OPTIONS] --empty [SCRIPT]", "run SCRIPT on an empty drawing"},
-    {"orvel-host check [OPTIONS] [DRAWING]",
-     "check a module against the host rules (check --help)"},
-    {"orvel-host diff [OPTIONS] OLD NEW [DRAWING]",
-     "compare what two modules do, run for run (diff --help)"},
-    {"orvel-host --help | --version", "this text, or the version and the build"},
-};
-
-std::string helpText() {
-  std::string text =
-      "orvel-host: the stand-in CAD host as a tool. It loads a drawing and the ORVEL plug-in,\n"
-      "runs a script of commands and host actions, and prints each prompt with the answer\n"
-      "given, and what every command changed.\n"
-      "\n"
-      "Usage:\n";
-  for (const Form& f : kForms) {
-    std::string line = std::string("  ") + f.synopsis;
-    line.resize(std::max<size_t>(line.size() + 2, 42), ' ');
-    text += line + f.what + "\n";
+  // The files given, in their order.
+  std::vector<std::string> files() const {
+    std::vector<std::string> all;
+    for (const std::optional<std::string>& f : {drawing, script})
+      if (f) all.push_back(*f);
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
   }
-  text +=
-      "\n"
-      "  check and diff come before their own arguments; --plugin and --timeout (check's),\n"
-      "  and --seed, may also come before the word. A DRAWING named check or diff is given\n"
-      "  as ./check or ./diff.\n"
-      "  DRAWING -: the drawing is read from standard input (the script is then a file).\n"
-      "  SCRIPT left out, or -: the lines are read from standard input. A pipe, a FIFO or\n"
-      "  /dev/stdin is read as it comes, each line run as it arrives. From a terminal the\n"
-      "  tool holds a session: each request is asked at its own prompt (Ctrl-C cancels it),\n"
-      "  a fault is reported and the session goes on, help lists the commands, and Ctrl-D\n"
-      "  ends it and writes --out (docs/scripts.md, \"At a terminal\").\n"
-      "\n"
-      "Options:\n"
-      "  -o, --out FILE      write the drawing to FILE when the script succeeds (written\n"
-      "                      whole or not at all); - is standard output (the report then\n"
-      "                      goes to standard error), /dev/null a sink\n"
-      "  --trace             after each run, every call the plug-in made, its arguments\n"
-      "                      shown by what they point at, and its result\n"
-      "  --next-timing WHEN  when the host calls a request's next step: after-return (after\n"
-      "                      the handler or step has returned; the default) or inside (from\n"
-      "                      inside ReqData)\n"
-      "  --plugin PATH       the plug-in to load; without it $ORVEL_PLUGIN, else the one\n"
-      "                      beside this program (installed or built with it)\n"
-      "  --empty             start from an empty drawing\n"
-      "  --timeout SECONDS   the longest a run of the plug-in may take (also its loading and\n"
-      "                      unloading); a run past it breaks a host rule (exit 3)\n"
-      "  --progress-after SECONDS\n"
-      "                      with standard error a terminal, a load or save of a drawing\n"
-      "                      that has run this long shows its progress (default 1)\n"
-      "  --keep-going        report a bad line and go on with the next, as a terminal\n"
-      "                      session does; exit 2 at the end when any line was bad\n"
-      "  -q, --quiet         print only faults and the closing expects line\n"
-      "  -h, --help          show this text\n"
-      "  -V, --version       show the version and the build\n"
-      "\n"
-      "Exit codes:\n"
-      "  0  the script ran to its end and every expect held\n"
-      "  1  the script ran to its end, but an expect failed\n"
-      "  2  bad input: an option (the message: orvel-host: WHAT, or orvel-host: check: WHAT),\n"
-      "     the drawing, a script line, a file that cannot be read\n"
-      "     or written (standard output and standard error included); nothing is written\n"
-      "  3  a run, or loading or unloading the plug-in, broke a rule of the host protocol\n"
-      "     (the message names it: a crash, an end of the process and a run past --timeout\n"
-      "     are rules too), or the plug-in imports an operation this host lacks; nothing is\n"
-      "     written (a terminal session goes on after a run's\n"
-      "     broken rule, and writes --out at its end)\n"
-      "  129, 130, 141, 143  stopped by SIGHUP, SIGINT, SIGPIPE or SIGTERM: temporary files\n"
-      "     removed, nothing written\n"
-      "\n"
-      "Examples:\n"
-      "  orvel-host examples/floor-plan.json examples/tour.orvel\n"
-      "  printf 'C2LW 7 0.5\\n' | orvel-host --out wide.json examples/floor-plan.json\n"
-      "\n"
-      "The script language and every command's answers: docs/scripts.md; drawing files:\n"
-      "docs/drawing-format.md (installed under share/doc/orvel); the manual page:\n"
-      "man orvel-host.\n";
-  return text;
-}
+};
 
-std::string versionText() {
-#ifdef _WIN32
-  const char* build = "Windows build: dfx32.exe loading orvel.dll";
-#else
-  const char* build = "native build: loading orvel.so";
-#endif
-  return std::string("orvel-host ") + ORVEL_VERSION_TEXT + ", the stand-in host for ORVEL " +
-         ORVEL_VERSION_TEXT + " (version " + ORVEL_VERSION + "; " + build + ")\n";
+namespace {
+
+// What the tool's --help says before its usage, and after its exit codes.
+const char* const kAbout =
+    "orvel-host: the stand-in CAD host as a tool. It loads a drawing and the ORVEL plug-in, runs "
+    "a script of commands and host actions, and prints each prompt with the answer given, and "
+    "what every command changed.";
+const char* const kNotes =
+    "check and diff come before their own arguments; --plugin and --timeout (check's), and "
+    "--seed, may also come before the word. A script or a drawing named check or diff is given "
+    "as ./check or ./diff (orvel-host plan.json ./check).\n"
+    "\n"
+    "From a terminal the tool holds a session: each request is asked at its own prompt (Ctrl-C "
+    "cancels it), a fault is reported and the session goes on, help lists the commands, and "
+    "Ctrl-D ends it and writes --out (docs/scripts.md, \"At a terminal\").\n"
+    "\n"
+    "Examples:\n"
+    "  orvel-host examples/floor-plan.json examples/tour.orvel\n"
+    "  printf 'C2LW 7 0.5\\n' | orvel-host --out wide.json examples/floor-plan.json\n"
+    "\n"
+    "The script language and every command's answers: docs/scripts.md; drawing files: "
+    "docs/drawing-format.md (installed under share/doc/orvel); the manual page: man orvel-host.";
+
+// The form's arguments and options, on the tool's `app`.
+void declareOptions(CLI::App& app, ToolOptions& o, SharedOptions& shared) {
+  app.add_option("DRAWING", o.drawing,
+                 "the drawing file (JSON); - reads it from standard input (the script is then a "
+                 "file)")
+      ->type_name("");
+  app.add_option("SCRIPT", o.script,
+                 "the script; left out, or -, the lines are read from standard input. A pipe, a "
+                 "FIFO or /dev/stdin is read as it comes, each line run as it arrives; a terminal "
+                 "holds a session")
+      ->type_name("");
+  app.add_option("more", o.more)->expected(0, 64)->group("");  // refused, by name
+  app.add_option("-o,--out", o.out,
+                 "write the drawing to FILE when the script succeeds (written whole or not at "
+                 "all); - is standard output (the report then goes to standard error), /dev/null "
+                 "a sink")
+      ->type_name("FILE");
+  app.add_flag("--trace", o.trace,
+               "after each run, every call the plug-in made, its arguments shown by what they "
+               "point at, and its result");
+  app.add_option("--next-timing", o.timing,
+                 "when the host calls a request's next step: after-return (after the handler or "
+                 "step has returned) or inside (from inside ReqData)")
+      ->type_name("WHEN")
+      ->check(CLI::IsMember({"after-return", "inside"}).description(""))
+      ->capture_default_str();
+  addPluginOption(app, shared,
+                  "the plug-in to load; without it $ORVEL_PLUGIN, else the one beside this "
+                  "program (installed or built with it)");
+  app.add_flag("--empty", o.empty, "start from an empty drawing (the one file given is the script)");
+  addTimeoutOption(app, shared,
+                   "the longest a run of the plug-in may take (also its loading and unloading); a "
+                   "run past it breaks a host rule (exit 3); without it, no limit");
+  withinRange(app,
+              app.add_option("--progress-after", o.progressAfter,
+                             "with standard error a terminal, a load or save of a drawing that "
+                             "has run this long shows its progress")
+                  ->type_name("SECONDS")
+                  ->capture_default_str(),
+              0, 86400);
+  app.add_flag("--keep-going", o.keepGoing,
+               "report a bad line and go on with the next, as a terminal session does; exit 2 at "
+               "the end when any line was bad");
+  app.add_flag("-q,--quiet", o.quiet, "print only faults and the closing expects line");
+  describeHelp(app, {kAbout,
+                     {{"[OPTIONS] DRAWING [SCRIPT]", "run SCRIPT on the drawing in DRAWING"},
+                      {"[OPTIONS] --empty [SCRIPT]", "run SCRIPT on an empty drawing"}},
+                     ExitsOf::Script,
+                     kNotes});
 }
 
 // Runs every line of `in`; stops at the first bad line or broken host rule,
@@ -175,89 +158,6 @@ int runScript(ScriptInput& input, ScriptRunner& runner, bool keepGoing) {
   return runner.finish();
 }
 
-int runTool(ToolOptions& o);
-
-// The options of the parent app that `chosen` (check, diff) takes as well.
-bool sharedWith(const CLI::App& chosen, const CLI::Option& option) {
-  for (const CLI::Option* own : chosen.get_options())
-    if (own->get_name() == option.get_name()) return true;
-  return false;
-}
-
-// What was given before the subcommand `chosen` that it does not take; empty
-// when all of it is its own.
-std::string notTakenBy(const CLI::App& app, const CLI::App& chosen) {
-  for (const CLI::Option* option : app.get_options()) {
-    if (option->count() == 0 || sharedWith(chosen, *option)) continue;
-    if (option->get_positional())
-      return option->as<std::vector<std::string>>().front() + ": a file before " +
-             chosen.get_name() + " (a drawing named " + chosen.get_name() + " is given as ./" +
-             chosen.get_name() + ")";
-    return option->get_name() + " is not an option of " + chosen.get_name();
-  }
-  return {};
-}
-
-// The tool's one command line: its own options, and the subcommands check
-// and diff; the options they share may come before the subcommand or after
-// it. Runs what it chose; the exit code.
-int runCommandLineOf(int argc, char** argv) {
-  ToolOptions o;
-  // CLI11 reads the command line; the tool's help is our own text, which
-  // names every argument and lists the exit codes.
-  CLI::App app{"", "orvel-host"};
-  app.set_help_flag();
-  app.add_flag("-h,--help", o.help);
-  app.add_flag("-V,--version", o.version);
-  app.add_option("files", o.files)->expected(0, 64);  // more than two are refused below
-  app.add_flag("--empty", o.empty);
-  std::string outPath;
-  CLI::Option* outOption = app.add_option("-o,--out", outPath)->type_name("FILE");
-  app.add_flag("--trace", o.trace);
-  app.add_flag("-q,--quiet", o.quiet);
-  app.add_flag("--keep-going", o.keepGoing);
-  app.add_option("--next-timing", o.timing)
-      ->type_name("WHEN")
-      ->check(CLI::IsMember({"after-return", "inside"}));
-  app.add_option("--progress-after", o.progressAfter)
-      ->type_name("SECONDS")
-      ->check(CLI::Range(0.0, 86400.0));
-  addPluginOption(app, o.shared, "the plug-in to load");
-  addTimeoutOption(app, o.shared, "the longest a run of the plug-in may take");
-  CLI::Option* seedOption = addSeedOption(app, o.shared.seed);
-  CheckCommand check(app, o.shared);
-  DiffCommand diff(app, o.shared);
-  // The options are written --name on every platform; under Wine the files
-  // are Unix paths, which the Windows style ("/name") would take for options.
-  app.allow_windows_style_options(false);
-  check.app().allow_windows_style_options(false);
-  diff.app().allow_windows_style_options(false);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    std::vector<CLI::App*> chosen = app.get_subcommands();
-    if (e.get_exit_code() == 0) return app.exit(e) == 0 ? kExitOk : kExitBadInput;  // check --help
-    return commandLineError(chosen.empty() ? "" : chosen.front()->get_name(), e.what());
-  }
-  if (o.help) {
-    std::cout << helpText();
-    return kExitOk;
-  }
-  if (o.version) {
-    std::cout << versionText();
-    return kExitOk;
-  }
-  for (CLI::App* chosen : app.get_subcommands()) {
-    if (std::string wrong = notTakenBy(app, *chosen); !wrong.empty())
-      return commandLineError(chosen->get_name(), wrong);
-    return chosen == &check.app() ? check.run(argc, argv) : diff.run();
-  }
-  if (seedOption->count() > 0)
-    return commandLineError("", "--seed is an option of check and diff");
-  if (outOption->count() > 0) o.out = outPath;
-  return runTool(o);
-}
-
 // A drawing given where the script goes reads as a script of one bad line;
 // the hint says how the tool is called instead.
 bool looksLikeDrawing(ScriptInput& script) {
@@ -276,33 +176,30 @@ struct RunFiles {
   std::string scriptName() const { return scriptPath == "-" ? "<stdin>" : scriptPath; }
 };
 
-// Which file is which; -1 to go on, else the exit code.
-int chooseFiles(const ToolOptions& o, RunFiles& files) {
-  if (o.files.size() > 2) {
-    std::cerr << "orvel-host: " << visibleBytes(o.files[2])
-              << ": one file too many: give DRAWING [SCRIPT], or --empty [SCRIPT]\n";
-    return kExitBadInput;
-  }
+// What the files given lack, or have too many of, for the form; empty
+// when it takes them.
+std::string filesRefused(const ToolOptions& o) {
+  const std::vector<std::string> given = o.files();
+  if (given.size() > 2)
+    return given[2] + ": one file too many: give DRAWING [SCRIPT], or --empty [SCRIPT]";
+  if (o.empty) return given.size() > 1 ? "with --empty, give only the script" : "";
+  if (given.empty()) return "give a drawing file, or --empty";
+  if (given[0] == "-" && (given.size() < 2 || given[1] == "-"))
+    return "the drawing comes from standard input (-): give the script as a file";
+  return {};
+}
+
+// Which file is which, once the command line took them.
+RunFiles chooseFiles(const ToolOptions& o) {
+  RunFiles files;
+  const std::vector<std::string> given = o.files();
   if (o.empty) {
-    if (o.files.size() > 1) {
-      std::cerr << "orvel-host: with --empty, give only the script\n";
-      return kExitBadInput;
-    }
-    if (!o.files.empty()) files.scriptPath = o.files[0];
-  } else {
-    if (o.files.empty()) {
-      std::cerr << "orvel-host: give a drawing file, or --empty (orvel-host --help shows how)\n";
-      return kExitBadInput;
-    }
-    files.drawingPath = o.files[0];
-    if (o.files.size() > 1) files.scriptPath = o.files[1];
-    if (files.drawingPath == "-" && files.scriptPath == "-") {
-      std::cerr << "orvel-host: the drawing comes from standard input (-): give the script as a "
-                   "file\n";
-      return kExitBadInput;
-    }
+    if (!given.empty()) files.scriptPath = given[0];
+    return files;
   }
-  return -1;
+  files.drawingPath = given[0];
+  if (given.size() > 1) files.scriptPath = given[1];
+  return files;
 }
 
 // Opens the script and checks, before any line runs, every file the run is
@@ -463,9 +360,8 @@ bool unloadJudged(standin::LoadedPlugin& plugin, const std::string& path, double
 
 // The tool's own run, after the options; the caller checks standard output
 // and standard error.
-int runTool(ToolOptions& o) {
-  RunFiles files;
-  if (int code = chooseFiles(o, files); code >= 0) return code;
+int runTool(const ToolOptions& o, const SharedOptions& shared) {
+  const RunFiles files = chooseFiles(o);
 
   // A person at a terminal sees a long load or save go on.
   if (standardErrorIsTerminal()) showProgressAfter(o.progressAfter);
@@ -485,8 +381,8 @@ int runTool(ToolOptions& o) {
   size_t savesToStandardOutput = 0;
   if (int code = openScript(o, files, script, savesToStandardOutput); code >= 0) return code;
   std::string pluginPath =
-      o.shared.plugin.empty() ? standin::defaultPluginPath() : o.shared.plugin;
-  const double timeout = o.shared.timeout.value_or(0);
+      shared.plugin.empty() ? standin::defaultPluginPath() : shared.plugin;
+  const double timeout = shared.timeout.value_or(0);
   standin::LoadedPlugin plugin;
   if (int code = loadJudged(pluginPath, timeout, host, plugin); code >= 0) return code;
   const size_t brokenBefore = host.violationsOutsideRuns().size();
@@ -528,7 +424,16 @@ int runTool(ToolOptions& o) {
 
 }  // namespace
 
-int runCommandLine(int argc, char** argv) { return runCommandLineOf(argc, argv); }
+RunCommand::RunCommand(CLI::App& app, SharedOptions& shared)
+    : shared_(shared), o_(std::make_unique<ToolOptions>()) {
+  declareOptions(app, *o_, shared);
+}
+
+RunCommand::~RunCommand() = default;
+
+std::string RunCommand::refusal() const { return filesRefused(*o_); }
+
+int RunCommand::run() { return runTool(*o_, shared_); }
 
 int runHostTool(int argc, char** argv) {
   useToolStandardStreams();

@@ -17,11 +17,8 @@ char place[1024];
 size_t placeLength = 0;
 char timeoutText[64];
 std::atomic<bool> inModule{false};
-// The process that entered the module: a copy forked inside a run (a
-// line's trial copy) ends as the module makes it end, unreported.
-std::atomic<long> enteredBy{0};
 
-bool watching() { return inModule.load() && enteredBy.load() == guard::processId(); }
+bool watching() { return inModule.load(); }
 
 void writeText(const char* s) { guard::writeError(s, std::strlen(s)); }
 
@@ -58,7 +55,6 @@ void enterModule(const std::string& where, double timeoutSeconds) {
   std::ostringstream s;
   s << "it did not return within " << timeoutSeconds << " s (--timeout)";
   std::strncpy(timeoutText, s.str().c_str(), sizeof timeoutText - 1);
-  enteredBy.store(guard::processId());
   inModule.store(true);
   if (timeoutSeconds > 0) guard::armTimer(timeoutSeconds);
 }

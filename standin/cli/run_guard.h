@@ -34,7 +34,6 @@ void watchImage(void* handle);
 void armTimer(double seconds);  // timedOut() when it fires
 void disarmTimer();
 void writeError(const char* text, size_t n);
-long processId();
 [[noreturn]] void endNow(int code);
 // Called by the platform's side.
 void endedByModule(const char* how);

@@ -62,6 +62,4 @@ void writeError(const char* text, size_t n) {
 
 void endNow(int code) { _exit(code); }
 
-long processId() { return static_cast<long>(getpid()); }
-
 }  // namespace standin::cli::guard

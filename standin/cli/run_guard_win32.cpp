@@ -117,8 +117,6 @@ void writeError(const char* text, size_t n) {
   }
 }
 
-long processId() { return static_cast<long>(GetCurrentProcessId()); }
-
 void endNow(int code) {
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
   for (;;) Sleep(INFINITE);

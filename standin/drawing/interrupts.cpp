@@ -16,14 +16,15 @@ namespace standin::cli {
 
 namespace {
 
-const int kSignals[] = {
-    SIGINT,
-    SIGTERM,
+const InterruptSignal kSignals[] = {
+    {SIGINT, "SIGINT"},
+    {SIGTERM, "SIGTERM"},
 #ifndef _WIN32
-    SIGHUP,
-    SIGPIPE,
+    {SIGHUP, "SIGHUP"},
+    {SIGPIPE, "SIGPIPE"},
 #endif
 };
+
 
 // Read by the handler: plain arrays of C strings, replaced whole.
 struct Registry {
@@ -135,6 +136,10 @@ extern "C" void onInterrupt(int sig) {
 
 }  // namespace
 
+std::vector<InterruptSignal> interruptSignals() {
+  return {std::begin(kSignals), std::end(kSignals)};
+}
+
 void setInterruptCleanup(void (*cleanup)()) { interruptCleanup = cleanup; }
 
 void installInterruptHandlers() {
@@ -143,8 +148,9 @@ void installInterruptHandlers() {
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
-  for (int sig : kSignals) sigaddset(&action.sa_mask, sig);
-  for (int sig : kSignals) {
+  for (const InterruptSignal& s : kSignals) sigaddset(&action.sa_mask, s.number);
+  for (const InterruptSignal& s : kSignals) {
+    const int sig = s.number;
     struct sigaction old {};
     // A signal ignored by whoever started the tool (nohup, a shell's
     // background job) stays ignored.
@@ -152,7 +158,7 @@ void installInterruptHandlers() {
     sigaction(sig, &action, nullptr);
   }
 #else
-  for (int sig : kSignals) std::signal(sig, onInterrupt);
+  for (const InterruptSignal& s : kSignals) std::signal(s.number, onInterrupt);
 #endif
 }
 
@@ -206,7 +212,7 @@ namespace {
 sigset_t heldSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : kSignals) sigaddset(&set, sig);
+  for (const InterruptSignal& s : kSignals) sigaddset(&set, s.number);
   return set;
 }
 int heldDepth = 0;

@@ -11,12 +11,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace standin::cli {
 
 // Installs the handlers of SIGINT, SIGTERM, SIGHUP and SIGPIPE (under
 // Windows SIGINT and SIGTERM).
 void installInterruptHandlers();
+
+// Those signals, by number, each with its name ("SIGINT").
+struct InterruptSignal {
+  int number;
+  const char* name;
+};
+std::vector<InterruptSignal> interruptSignals();
 
 // A temporary file that a signal must remove while it exists.
 void addTemporaryFile(const std::string& path);

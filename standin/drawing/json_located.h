@@ -1,5 +1,6 @@
-// JSON input that knows where it is. The drawing reader is a handler of
-// RapidJSON's event reader (SAX): no tree of the file is built, and the text
+// JSON input that knows where it is. The drawing reader, and the reader of
+// diff's recordings, are handlers of RapidJSON's event reader (SAX), driven
+// by readLocatedJson below: no tree of the file is built, and the text
 // is read a piece at a time (json_piece.h). RapidJSON reads every character
 // through a cursor (JsonCursor) whose Peek and Take inline to a load and an
 // increment: all else waits for the end of the buffer.

@@ -25,6 +25,16 @@ Host::~Host() {
 
 Host* Host::current() { return currentHost; }
 
+void Host::setAside() {
+  impl_->setAside();
+  if (currentHost == this) currentHost = nullptr;
+}
+
+void Host::makeCurrent() {
+  impl_->makeCurrent();
+  currentHost = this;
+}
+
 
 void Host::reserveEntities(size_t entities, EntityId highestId) {
   impl_->drawing.reserve(entities, highestId);
@@ -163,6 +173,14 @@ bool Host::undo() {
     impl_->screenStale = true;
   return true;
 }
+
+void Host::setRestorePoint() { impl_->setRestorePoint(); }
+void Host::restore() {
+  if (impl_->restore.marks.size() != impl_->drawing.slots.size())
+    throw std::logic_error("entities were added since the restore point");
+  impl_->restoreToPoint();
+}
+void Host::dropRestorePoint() { impl_->dropRestorePoint(); }
 
 bool Host::registered() const { return impl_->block != nullptr; }
 void Host::moduleCodeMayRun() { impl_->watchMadeRecords(); }

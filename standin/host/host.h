@@ -53,6 +53,13 @@ class Host {
   Host& operator=(const Host&) = delete;
 
   static Host* current();
+  // One host at a time is the one the operations talk to (a new one
+  // becomes it, and throws std::logic_error while another is): a host set
+  // aside no longer is, so that another may be made, and is again when
+  // made current (throwing while another is). A host made ready, then set
+  // aside until a module is loaded into it.
+  void setAside();
+  void makeCurrent();
   HostOptions options;
 
   // Whether an address lies where entity records lay before they last moved
@@ -135,6 +142,18 @@ class Host {
   // ---- undo ---------------------------------------------------------------
   size_t undoSteps() const;
   bool undo();  // undoes the newest step; false when there is none
+
+  // ---- a point to come back to --------------------------------------------
+  // From setRestorePoint on, the host keeps what runs change, so that
+  // restore() puts it back exactly as it stood then: entity records and
+  // what the screen shows of them, the layer table, the header, variables,
+  // the selection, undo steps, messages, the pick aperture, what the tools
+  // show, the requests seen. Cheap to set: a run keeps what it reaches as
+  // it reaches it. Only runs may come between the point and restore() or
+  // dropRestorePoint(), which keeps what they changed. Not for lean hosts.
+  void setRestorePoint();
+  void restore();
+  void dropRestorePoint();
 
   // ---- the plug-in -------------------------------------------------------
   bool registered() const;                 // XPRegCmd taken, XPUnregCmd not yet

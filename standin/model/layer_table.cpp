@@ -46,7 +46,24 @@ std::string_view nameAt(const uint8_t* bytes, size_t at, size_t len) {
 
 }  // namespace
 
+// What keepForRestore keeps: the table itself when it was not tracked, or
+// the block was handed out while kept (the table as it stood just before);
+// while it was tracked, what its appends change.
+struct LayerTable::Kept {
+  std::unique_ptr<LayerTable> copy;
+  bool tracked = false;
+  size_t size = 0, end = 0, records = 0, hostBytesChecked = 0;
+  uint64_t version = 0;
+  bool marked = false;
+  size_t untracked = 0;
+  std::vector<uint8_t> head;                              // the bytes before the first record
+  std::vector<std::pair<uint32_t, uint8_t>> endNotes;     // the end marker's host bytes
+};
+
 LayerTable::LayerTable() { build({}, 256); }
+LayerTable::~LayerTable() = default;
+LayerTable::LayerTable(LayerTable&&) noexcept = default;
+LayerTable& LayerTable::operator=(LayerTable&&) noexcept = default;
 
 void LayerTable::build(const std::vector<LayerSpec>& layers, int16_t nextLayerNr) {
   std::vector<uint8_t> out(kFirstRecord);
@@ -102,6 +119,8 @@ void LayerTable::keepForMarks() {
 }
 
 uint8_t* LayerTable::handOut() {
+  // From here a module may write any byte: a kept point needs the table whole.
+  if (kept_ && !kept_->copy) kept_->copy = duplicate();
   if (tracked()) keepForMarks();
   // From now on exactly as long as its content: a read past the end marker
   // is a read past the allocation.
@@ -396,5 +415,94 @@ bool LayerTable::changedSince(const Mark& m) const {
   if (m.tracked && tracked() && m.epoch == epoch_) return m.version != version_;
   return blockAt(m) != copy();
 }
+
+std::unique_ptr<LayerTable> LayerTable::duplicate() const {
+  auto d = std::make_unique<LayerTable>();
+  d->bytes_.reset(new uint8_t[capacity_]);
+  std::memcpy(d->bytes_.get(), bytes_.get(), std::min(size_, capacity_));
+  d->size_ = size_;
+  d->capacity_ = capacity_;
+  d->hostBytes_ = hostBytes_;
+  d->handedOut_ = handedOut_;
+  d->wellFormed_ = wellFormed_;
+  d->epoch_ = epoch_;
+  d->version_ = version_;
+  d->end_ = end_;
+  d->records_ = records_;
+  d->hostBytesChecked_ = hostBytesChecked_;
+  d->marked_ = marked_;
+  d->numbers_ = numbers_;
+  d->numbersBuilt_ = numbersBuilt_;
+  d->held_ = held_;
+  d->heldBuilt_ = heldBuilt_;
+  d->untracked_ = untracked_;
+  return d;
+}
+
+void LayerTable::keepForRestore() {
+  kept_ = std::make_unique<Kept>();
+  Kept& k = *kept_;
+  k.tracked = tracked();
+  if (!k.tracked) {
+    k.copy = duplicate();
+    return;
+  }
+  k.size = size_;
+  k.end = end_;
+  k.records = records_;
+  k.hostBytesChecked = hostBytesChecked_;
+  k.version = version_;
+  k.marked = marked_;
+  k.untracked = untracked_.size();
+  k.head.assign(bytes_.get(), bytes_.get() + std::min(size_, kFirstRecord));
+  // The notes are in the order of their offsets: the end marker's are last.
+  size_t from = hostBytes_.size();
+  while (from > 0 && hostBytes_[from - 1].first >= end_) --from;
+  k.endNotes.assign(hostBytes_.begin() + static_cast<std::ptrdiff_t>(from), hostBytes_.end());
+}
+
+void LayerTable::adopt(LayerTable&& from) {
+  // The block stays where it is when it can: a module given it keeps the
+  // address, and a table handed out is exactly as long as its content.
+  bool fits = from.handedOut_ ? capacity_ == std::max<size_t>(from.size_, 1)
+                              : capacity_ >= std::max<size_t>(from.size_, 1);
+  if (fits) {
+    std::memcpy(bytes_.get(), from.bytes_.get(), from.size_);
+    from.bytes_ = std::move(bytes_);
+    from.capacity_ = capacity_;
+  }
+  std::unique_ptr<Kept> kept = std::move(kept_);
+  *this = std::move(from);
+  kept_ = std::move(kept);
+}
+
+void LayerTable::rollBack(const Kept& k) {
+  if (version_ == k.version) return;  // nothing appended
+  size_ = k.size;
+  end_ = k.end;
+  records_ = k.records;
+  std::memcpy(bytes_.get(), k.head.data(), k.head.size());
+  std::memset(bytes_.get() + end_, 0, size_ - end_);  // the end marker
+  while (!hostBytes_.empty() && hostBytes_.back().first >= end_) hostBytes_.pop_back();
+  hostBytes_.insert(hostBytes_.end(), k.endNotes.begin(), k.endNotes.end());
+  hostBytesChecked_ = std::min(k.hostBytesChecked, hostBytes_.size());
+  version_ = k.version;
+  marked_ = k.marked;
+  untracked_.resize(std::min(untracked_.size(), k.untracked));
+  // The indexes hold the appended names and numbers: built again when asked.
+  numbers_.clear();
+  numbersBuilt_ = false;
+  held_.clear();
+  heldBuilt_ = false;
+}
+
+void LayerTable::restoreKept() {
+  if (!kept_) return;
+  std::unique_ptr<Kept> k = std::move(kept_);
+  if (k->copy) adopt(std::move(*k->copy));
+  if (k->tracked) rollBack(*k);
+}
+
+void LayerTable::dropKept() { kept_.reset(); }
 
 }  // namespace standin

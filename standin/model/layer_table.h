@@ -19,6 +19,9 @@ namespace standin {
 class LayerTable {
  public:
   LayerTable();  // no layers, nextLayerNr 256
+  ~LayerTable();
+  LayerTable(LayerTable&&) noexcept;
+  LayerTable& operator=(LayerTable&&) noexcept;
 
   void build(const std::vector<LayerSpec>& layers, int16_t nextLayerNr);
   void setRaw(std::vector<uint8_t> bytes);
@@ -93,6 +96,16 @@ class LayerTable {
   // marker that ends the block.
   bool tracked() const { return !handedOut_ && wellFormed_; }
 
+  // A point the table can be put back to. While the table is tracked it
+  // costs a few numbers (the host only appends, which restoreKept takes
+  // back); otherwise, and when the block is handed out while it is kept, a
+  // copy of the table. restoreKept leaves the block where it is when its
+  // size allows (a module may hold its address), and ends the keeping, as
+  // dropKept does without restoring.
+  void keepForRestore();
+  void restoreKept();
+  void dropKept();
+
  private:
   // Where the walk stopped: the end marker's offset, or where the block
   // stopped making sense.
@@ -133,6 +146,17 @@ class LayerTable {
   mutable bool heldBuilt_ = false;
   // The block as it stood when an epoch that had marks stopped being tracked.
   std::vector<std::pair<uint64_t, std::vector<uint8_t>>> untracked_;
+
+  // What keepForRestore kept (none when nothing is kept).
+  struct Kept;
+  std::unique_ptr<Kept> kept_;
+  std::unique_ptr<LayerTable> duplicate() const;  // every part but kept_
+  // Takes `from`'s state, in this table's own block when it is large
+  // enough (and, for a table handed out, exactly as large).
+  void adopt(LayerTable&& from);
+  // Takes back the records the host appended since the keep (tracked then
+  // and now).
+  void rollBack(const Kept& k);
 };
 
 }  // namespace standin

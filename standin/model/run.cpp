@@ -104,6 +104,12 @@ size_t RunReport::count(const std::string& op) const {
   return n;
 }
 
+size_t RunReport::answersTaken() const {
+  size_t n = 0;
+  for (const AnswerMet& a : answers) n += a.outcome != AnswerMet::Outcome::Missing;
+  return n;
+}
+
 bool Answer::suits(int32_t requestKind) const {
   if (kind == Kind::Cancel) return true;
   switch (requestTakes(requestKind)) {

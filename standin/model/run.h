@@ -95,13 +95,30 @@ struct ScanLayers {
   std::vector<LayerSpec> atEnd;
 };
 
+// What the host asked an answer for, as it paired them: each request (by
+// its index in RunReport::requests) and each GetColorNr dialog of a run
+// meets the next answer, and the answer is taken, taken as a cancel, or
+// refused; a request that finds no answer left meets none.
+struct AnswerMet {
+  enum class Outcome {
+    Taken,      // stored where the request says (a selection set, a colour returned)
+    Cancelled,  // a cancel: the step is called with its flag, the dialog gives no colour
+    Refused,    // it did not suit the request: the step is called as cancelled
+    Missing     // no answer was left for it (so are none for those after it)
+  };
+  std::optional<size_t> request;  // none for GetColorNr's dialog, and in lean runs
+  bool colorDialog = false;
+  Outcome outcome = Outcome::Taken;
+};
+
 struct Violation {
   Rule rule;  // which rule broke (standin/interface/rules.h)
   std::string detail;
-  // An answer that did not suit, or was missing: its index among the
-  // answers in the order the run took them; the request it was for (its
-  // index in RunReport::requests), none for GetColorNr or a lean run; and
-  // for a typed number of the right kind, why the host could not read it.
+  // An answer that did not suit, or was missing: its entry in
+  // RunReport::answers (which is also the answer's index among those the
+  // run took) and the request that entry met (none for GetColorNr or a
+  // lean run); and for a typed number of the right kind, why the host
+  // could not read it.
   std::optional<size_t> answer{};
   std::optional<size_t> request{};
   std::string why{};
@@ -114,6 +131,9 @@ struct RunReport {
   int32_t returned = 0;               // what the last procedure returned
   std::vector<TraceCall> trace;       // every host call of the run
   std::vector<RequestSeen> requests;  // every request, in order
+  // Every answer the run took, in order, with the request or dialog it
+  // met; then each that found none left.
+  std::vector<AnswerMet> answers;
   std::vector<FormatSeen> formatted;  // every FormSt, in order
   std::vector<ScanLayers> scans;      // the layer table during each DLScan (none in lean runs)
   std::vector<Violation> violations;
@@ -123,6 +143,7 @@ struct RunReport {
   std::vector<std::string> opNames(int depth = -1) const;  // host operations, at one depth or all
   std::vector<std::string> systemCalls() const;            // the system calls, in order
   size_t count(const std::string& op) const;
+  size_t answersTaken() const;  // the entries of `answers` but a Missing one
 };
 
 // When the host moves every entity record to a new place (the content the

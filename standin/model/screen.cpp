@@ -72,16 +72,29 @@ void Screen::grow(uint32_t slot) {
   shows_.resize(size, kNone);
 }
 
-void Screen::draw(uint32_t slot, const uint8_t* record) {
+void Screen::draw(uint32_t slot, const uint8_t* record) { show(slot, imageOf(record)); }
+
+void Screen::show(uint32_t slot, const Image& image) {
   keep(slot);
   grow(slot);
   if (shows_[slot] == kNone) {
-    first_[slot] = imageOf(record);
+    first_[slot] = image;
     shows_[slot] = kOne;
     return;
   }
-  more_.emplace(slot, imageOf(record));
+  more_.emplace(slot, image);
   shows_[slot] = kMore;
+}
+
+std::vector<Screen::Image> Screen::images(uint32_t slot) const {
+  std::vector<Image> out;
+  if (slot >= shows_.size() || shows_[slot] == kNone) return out;
+  out.push_back(first_[slot]);
+  if (shows_[slot] == kMore) {
+    auto range = more_.equal_range(slot);
+    for (auto it = range.first; it != range.second; ++it) out.push_back(it->second);
+  }
+  return out;
 }
 
 bool Screen::undraw(uint32_t slot, const uint8_t* record) {

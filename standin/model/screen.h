@@ -50,6 +50,10 @@ class Screen {
   bool undraw(uint32_t slot, const uint8_t* record);
   void erase(uint32_t slot);
   void clear();
+  // The images a slot shows, and one of them shown again: what a restore
+  // puts back as it was.
+  std::vector<Image> images(uint32_t slot) const;
+  void show(uint32_t slot, const Image& image);
 
   // From now on (again from now, if it kept already) every slot's first
   // image is kept before its images first change.

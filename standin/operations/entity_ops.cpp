@@ -138,6 +138,7 @@ int32_t HostCore::dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_
       continue;
     }
     // Checked: stdcall, and 0 returned.
+    keepLayerField(i);
     const uint32_t args[] = {0x4b1d0000u + i, word(slots[i].record), word(p1), word(p2)};
     StdcallOutcome outcome = callStdcall(reinterpret_cast<const void*>(proc), args, 4);
     if (outcome.bytesPopped != sizeof args) wrongScanPop(*this, outcome.bytesPopped);
@@ -152,10 +153,10 @@ int32_t HostCore::eUndrawOnScreen(void* e) {
   HostCall call(*this, "EUndraw", {word(e)});
   requireScanRecord(e, "EUndraw", true);
   std::optional<uint32_t> slot = resolve(e, "EUndraw");
-  if (slot) {
-    touch(*slot);
-    screen.undraw(*slot, drawing.slots[*slot].record);
-  }
+  if (!slot) return call.ret(1);
+  touch(*slot);
+  keepRecord(*slot);
+  screen.undraw(*slot, drawing.slots[*slot].record);
   return call.ret(1);
 }
 
@@ -163,10 +164,10 @@ int32_t HostCore::eDrawOnScreen(void* e) {
   HostCall call(*this, "EDraw", {word(e)});
   requireScanRecord(e, "EDraw", true);
   std::optional<uint32_t> slot = resolve(e, "EDraw");
-  if (slot) {
-    touch(*slot);
-    screen.draw(*slot, drawing.slots[*slot].record);
-  }
+  if (!slot) return call.ret(1);
+  touch(*slot);
+  keepRecord(*slot);
+  screen.draw(*slot, drawing.slots[*slot].record);
   return call.ret(1);
 }
 
@@ -174,7 +175,9 @@ int32_t HostCore::dlSelect(void* e) {
   HostCall call(*this, "DLSelect", {word(e)});
   requireScanRecord(e, "DLSelect", true);
   std::optional<uint32_t> slot = resolve(e, "DLSelect");
-  if (slot) drawing.selection.add(drawing.slots[*slot].id);
+  if (!slot) return call.ret(1);
+  keepSelection();
+  drawing.selection.add(drawing.slots[*slot].id);
   return call.ret(1);
 }
 
@@ -184,6 +187,7 @@ void* HostCore::dlClone(void* e) {
   std::optional<uint32_t> slot = resolve(e, "DLClone");
   if (!slot) return call.ret<void*>(nullptr);
   touch(*slot);
+  keepRecord(*slot);
   Slot& s = drawing.slots[*slot];
   if (!options.cloneFails.empty() && options.cloneFails.count(s.id) != 0)
     return call.ret<void*>(nullptr);
@@ -207,10 +211,14 @@ int32_t HostCore::dlErase(void* e) {
   std::optional<uint32_t> slot = resolve(e, "DLErase");
   if (!slot) return call.ret(0);
   touch(*slot);
+  keepRecord(*slot);
   Slot& s = drawing.slots[*slot];
   s.live = false;
   if (checked()) screen.erase(*slot);
-  if (!drawing.selection.empty()) drawing.selection.remove(s.id);
+  if (!drawing.selection.empty()) {
+    keepSelection();
+    drawing.selection.remove(s.id);
+  }
   // Kept in the open step (the record stays where it is, in its dead slot);
   // without a step the erase cannot be undone.
   if (undo.isOpen()) undo.keep({UndoAction::Kind::Erase, *slot, s.record}, checked());
@@ -219,6 +227,7 @@ int32_t HostCore::dlErase(void* e) {
 
 int32_t HostCore::clearSel() {
   HostCall call(*this, "ClearSel", {});
+  keepSelection();
   drawing.selection.clear();
   return call.ret(1);
 }

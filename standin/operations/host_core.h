@@ -69,6 +69,7 @@ struct RunState {
   std::optional<PendingRequest> pending;
   const std::vector<Answer>* answers = nullptr;  // the caller's, alive for the whole run
   size_t nextAnswer = 0;
+  std::vector<AnswerMet> answersMet;  // which request each answer met (RunReport::answers)
   std::vector<RequestSeen> requests;
   std::vector<const xp::ReqDesc*> requestAddresses;  // where each lies in the module
   std::vector<FormatSeen> formatted;
@@ -93,6 +94,11 @@ struct HostCore {
   // The current host's inside, which the host operations and the system
   // calls talk to; none outside any host.
   static HostCore* current();
+  // A host set aside is no longer the one the operations talk to, and
+  // another may be made meanwhile; made current again, it is that one (when
+  // no other is).
+  void setAside();
+  void makeCurrent();
 
   HostOptions& options;
 
@@ -175,10 +181,9 @@ struct HostCore {
 
   // ---- protocol (protocol.cpp) -------------------------------------------
   void violate(Rule rule, std::string detail = {});
-  // A violation by an answer (TooFewAnswers, AnswerUnsuited), which carries
-  // the answer's index, and the request's unless it is kNoRequest.
-  void violateByAnswer(Rule rule, std::string detail, size_t answer, size_t request,
-                       std::string why = {});
+  // A violation by an answer (TooFewAnswers, AnswerUnsuited): it names the
+  // entry of run.answersMet, and the request that entry met.
+  void violateByAnswer(Rule rule, std::string detail, size_t met, std::string why = {});
   // The call's place in the trace, or kUntraced.
   size_t beginCall(const char* op, std::initializer_list<uint32_t> args);
   static constexpr size_t kUntraced = ~size_t{0};
@@ -244,8 +249,10 @@ struct HostCore {
 
   // ---- requests and texts (request_ops.cpp) -------------------------------
   // The next answer for a request (its index in run.requests; kNoRequest
-  // for GetColorNr or a lean run).
-  const Answer* takeAnswer(int32_t requestKind, size_t seen);
+  // for GetColorNr or a lean run), paired with it in run.answersMet (its
+  // entry's index in *met): taken, unless the caller finds otherwise; none
+  // when none is left (the entry says Missing).
+  const Answer* takeAnswer(int32_t requestKind, size_t seen, size_t* met);
   const RequestSource* answerSource = nullptr;  // the run's, for its length
   std::deque<Answer> madeAnswers;                    // what it made in this run
   int32_t reqData(const xp::ReqDesc* r);
@@ -265,7 +272,7 @@ struct HostCore {
   int32_t storeAnswer(const xp::ReqDesc& req, size_t seen);
   // A typed number, read as the request's kind asks; one the host cannot
   // read is taken as a cancel.
-  int32_t storeTyped(const xp::ReqDesc& req, const Answer& a, size_t seen, size_t index);
+  int32_t storeTyped(const xp::ReqDesc& req, const Answer& a, size_t seen, size_t met);
   // An answer of any other kind that is stored, written at dest as the host
   // writes it.
   void writeAnswer(uint8_t* dest, const Answer& a, uint32_t flags);
@@ -302,6 +309,63 @@ struct HostCore {
   int32_t iBlkSvc(int32_t a, int32_t b, void* blk);
   int32_t setPickA(int32_t v);
   void systemTime(xp::SystemTime* now) const;
+
+  // ---- a point the host can be put back to (restore_point.cpp) -------------
+  // Set before a run whose line may yet be refused; restoring it puts back
+  // everything a run can change in the host. The small parts are copied
+  // when it is set; the rest is kept as a run first reaches it, so that an
+  // ordinary run pays for what it touches: an entity's layer field as a
+  // scan hands the record out (the one field a module may write without a
+  // host call: any other write shows on the screen or as a host byte, and
+  // breaks a rule), its whole record and screen images at the first
+  // operation on it or when it is picked, the selection and a variable
+  // before their first change, the layer table as its own (LayerTable).
+  struct RestorePoint {
+    bool active = false;
+    uint32_t epoch = 0;
+    // By slot: epoch * 2 once its layer field is kept, + 1 once its record is.
+    std::vector<uint32_t> marks;
+    std::vector<int16_t> layers;  // by slot: the layer field, where kept
+    struct Record {
+      uint32_t slot;
+      bool live;
+      bool shownAsKept;  // the screen showed it once, as these bytes stand (nearly always)
+      EntityBytes bytes;
+      std::vector<Screen::Image> shown;  // else what it showed
+    };
+    std::vector<Record> records;
+    HeaderBytes header{};
+    size_t undoSteps = 0;
+    size_t messages = 0;
+    int32_t pickAperture = 0;
+    int updScreenToolsCalls = 0;
+    std::optional<int16_t> toolsCurColor;
+    ToolsShown toolsShown;
+    uint32_t cookie = 0;
+    uint32_t stepValues = 0;
+    bool selfModuleChanged = false;
+    std::map<const xp::ReqDesc*, KeptRequest> requestsKept;
+    std::optional<std::vector<EntityId>> selection;
+    std::map<std::string, std::optional<std::string>> variables;
+  } restore;
+  void setRestorePoint();
+  void restoreToPoint();
+  void dropRestorePoint();
+  // The parts kept as a run reaches them.
+  void keepLayerField(uint32_t slot) {
+    if (restore.active && restore.marks[slot] >> 1 != restore.epoch) keepLayerOf(slot);
+  }
+  // Only runs come between setting a point and restoring or dropping it:
+  // no slot is added meanwhile.
+  void keepLayerOf(uint32_t slot);
+  void keepRecord(uint32_t slot) {
+    if (restore.active && restore.marks[slot] != (restore.epoch << 1 | 1)) keepRecordOf(slot);
+  }
+  void keepRecordOf(uint32_t slot);
+  void keepSelection() {
+    if (restore.active && !restore.selection) restore.selection = drawing.selection.ids();
+  }
+  void keepVariable(const std::string& name);
 };
 
 // The UTC time of a local time at the given offset from UTC.

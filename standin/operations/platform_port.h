@@ -26,15 +26,24 @@ void* hostModuleHandle(bool hasSetPickA);
 const void* moduleImageOf(const void* address);
 
 // Pages of memory of their own, readable and writable, page-aligned
-// (std::bad_alloc when there are none); given back whole; made unreadable.
+// (std::bad_alloc when there are none); given back whole; made unreadable;
+// made readable and writable again (their bytes left undefined). Whether
+// the last three take any range of whole pages: a part of one mapPages
+// call's, or the pages of several that lie side by side.
 uint8_t* mapPages(size_t bytes);
 void unmapPages(uint8_t* pages, size_t bytes);
 void lockPages(uint8_t* pages, size_t bytes);
+void unlockPages(uint8_t* pages, size_t bytes);
+extern const bool kPagesPiecewise;
 
 // Pages for entity records (RecordStore's ChunkSource, record_pages.cpp):
 // a chunk retired is made unreadable and kept so (the last kRetiredChunks
 // of them, kRetiredBytes in all; an older one is given back), so that a
-// record address kept past a move faults where it is used.
+// record address kept past a move faults where it is used. The chunk that
+// would be given back is taken again instead when it has the size asked
+// for (with the next oldest ones beside it, made readable in one call, for
+// the moves that follow): the same chunks stay unreadable, without a
+// mapping made and undone at every move.
 uint8_t* takeRecordPages(size_t bytes);
 void giveRecordPages(uint8_t* pages, size_t bytes);
 void retireRecordPages(uint8_t* pages, size_t bytes);

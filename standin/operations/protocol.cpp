@@ -61,6 +61,16 @@ HostCore::~HostCore() {
 
 HostCore* HostCore::current() { return currentCore; }
 
+void HostCore::setAside() {
+  if (currentCore == this) currentCore = nullptr;
+}
+
+void HostCore::makeCurrent() {
+  if (currentCore != nullptr && currentCore != this)
+    throw std::logic_error("only one stand-in host at a time");
+  currentCore = this;
+}
+
 void HostCore::violate(Rule rule, std::string detail) {
   Violation v{rule, std::move(detail), std::nullopt, std::nullopt, {}};
   if (ruleSeverity(rule) == Severity::Note) {
@@ -70,12 +80,9 @@ void HostCore::violate(Rule rule, std::string detail) {
   (run.active ? run.violations : outsideRuns).push_back(std::move(v));
 }
 
-void HostCore::violateByAnswer(Rule rule, std::string detail, size_t answer, size_t request,
-                                 std::string why) {
+void HostCore::violateByAnswer(Rule rule, std::string detail, size_t met, std::string why) {
   std::vector<Violation>& list = run.active ? run.violations : outsideRuns;
-  list.push_back({rule, std::move(detail), answer,
-                  request == kNoRequest ? std::nullopt : std::optional<size_t>(request),
-                  std::move(why)});
+  list.push_back({rule, std::move(detail), met, run.answersMet[met].request, std::move(why)});
 }
 
 size_t HostCore::beginCall(const char* op, std::initializer_list<uint32_t> args) {
@@ -253,6 +260,7 @@ RunReport HostCore::endRun(const std::string& command, size_t traceMark) {
   report.returned = run.returned;
   if (checked()) report.trace = trace.takeSince(traceMark);
   report.requests = std::move(run.requests);
+  report.answers = std::move(run.answersMet);
   report.formatted = std::move(run.formatted);
   report.scans = std::move(run.scans);
   report.violations = std::move(run.violations);

@@ -51,14 +51,21 @@ constexpr size_t kMessage = 4096;
 
 }  // namespace
 
-const Answer* HostCore::takeAnswer(int32_t requestKind, size_t seen) {
+const Answer* HostCore::takeAnswer(int32_t requestKind, size_t seen, size_t* met) {
+  AnswerMet& entry = run.answersMet.emplace_back();
+  *met = run.answersMet.size() - 1;
+  if (seen != kNoRequest) entry.request = seen;
+  entry.colorDialog = requestKind == kColorDialog;
   if (answerSource != nullptr) {
     if (run.nextAnswer == 0) madeAnswers.clear();
     ++run.nextAnswer;
     const RequestSeen* request = seen < run.requests.size() ? &run.requests[seen] : nullptr;
     return &madeAnswers.emplace_back((*answerSource)(requestKind, request));
   }
-  if (run.answers == nullptr || run.nextAnswer >= run.answers->size()) return nullptr;
+  if (run.answers == nullptr || run.nextAnswer >= run.answers->size()) {
+    entry.outcome = AnswerMet::Outcome::Missing;
+    return nullptr;
+  }
   return &(*run.answers)[run.nextAnswer++];
 }
 
@@ -185,22 +192,27 @@ void HostCore::answerRequest(const PendingRequest& p) {
 }
 
 int32_t HostCore::storeAnswer(const xp::ReqDesc& req, size_t seen) {
-  const Answer* a = takeAnswer(req.kind, seen);
-  const size_t index = run.nextAnswer - (a != nullptr ? 1 : 0);
+  size_t met = 0;
+  const Answer* a = takeAnswer(req.kind, seen, &met);
   if (a == nullptr) {
-    violateByAnswer(Rule::TooFewAnswers, "request " + std::to_string(seen + 1), index, seen);
+    violateByAnswer(Rule::TooFewAnswers, "request " + std::to_string(seen + 1), met);
     return 1;
   }
   if (!a->suits(req.kind)) {
+    run.answersMet[met].outcome = AnswerMet::Outcome::Refused;
     violateByAnswer(Rule::AnswerUnsuited,
                     std::string(kindName(a->kind)) + " answer for a request of kind " +
                         std::to_string(req.kind) + "; taken as a cancel",
-                    index, seen);
+                    met);
     return 1;
   }
-  if (a->kind == Answer::Kind::Cancel) return a->integer != 0 ? a->integer : 1;
+  if (a->kind == Answer::Kind::Cancel) {
+    run.answersMet[met].outcome = AnswerMet::Outcome::Cancelled;
+    return a->integer != 0 ? a->integer : 1;
+  }
   if (a->kind == Answer::Kind::Selection) {
     if (req.dest != nullptr) violate(Rule::SelectionDestZero, "nothing was stored there");
+    keepSelection();
     drawing.selection.set(a->selection);
     return 0;
   }
@@ -208,12 +220,12 @@ int32_t HostCore::storeAnswer(const xp::ReqDesc& req, size_t seen) {
     violate(Rule::RequestWithoutDest, std::string(kindName(a->kind)) + " answer not stored");
     return 0;
   }
-  if (a->kind == Answer::Kind::Typed) return storeTyped(req, *a, seen, index);
+  if (a->kind == Answer::Kind::Typed) return storeTyped(req, *a, seen, met);
   writeAnswer(static_cast<uint8_t*>(req.dest), *a, req.flags);
   return 0;
 }
 
-int32_t HostCore::storeTyped(const xp::ReqDesc& req, const Answer& a, size_t seen, size_t index) {
+int32_t HostCore::storeTyped(const xp::ReqDesc& req, const Answer& a, size_t seen, size_t met) {
   std::string why;
   std::optional<uint32_t> typed = readTypedFor(req.kind, a.text, &why);
   if (!typed) {
@@ -223,7 +235,8 @@ int32_t HostCore::storeTyped(const xp::ReqDesc& req, const Answer& a, size_t see
     violateByAnswer(Rule::AnswerUnsuited,
                     "typed answer \"" + a.text + "\" for " + request + " of kind " +
                         std::to_string(req.kind) + ": " + why + "; taken as a cancel",
-                    index, seen, why);
+                    met, why);
+    run.answersMet[met].outcome = AnswerMet::Outcome::Refused;
     return 1;
   }
   std::memcpy(req.dest, &*typed, 4);
@@ -255,7 +268,10 @@ void HostCore::writeAnswer(uint8_t* dest, const Answer& a, uint32_t flags) {
       void* rec = nullptr;
       if (a.pick) {
         std::optional<uint32_t> slot = drawing.slotOf(*a.pick);
-        if (slot && drawing.slots[*slot].live) rec = drawing.slots[*slot].record;
+        if (slot && drawing.slots[*slot].live) {
+          keepRecord(*slot);  // the module may write the record it is handed
+          rec = drawing.slots[*slot].record;
+        }
       }
       std::memcpy(dest, &rec, sizeof rec);
       break;
@@ -341,17 +357,21 @@ int32_t HostCore::formSt(const xp::PromptList* list, char* out) {
 
 int32_t HostCore::getColorNr() {
   HostCall call(*this, "GetColorNr", {});
-  const Answer* a = takeAnswer(kColorDialog, kNoRequest);
-  const size_t index = run.nextAnswer - (a != nullptr ? 1 : 0);
+  size_t met = 0;
+  const Answer* a = takeAnswer(kColorDialog, kNoRequest, &met);
   if (a == nullptr) {
-    violateByAnswer(Rule::TooFewAnswers, "GetColorNr found none", index, kNoRequest);
+    violateByAnswer(Rule::TooFewAnswers, "GetColorNr found none", met);
     return call.ret(-1);
   }
-  if (a->kind == Answer::Kind::Cancel) return call.ret(-1);  // the dialog was closed: no colour
+  if (a->kind == Answer::Kind::Cancel) {  // the dialog was closed: no colour
+    run.answersMet[met].outcome = AnswerMet::Outcome::Cancelled;
+    return call.ret(-1);
+  }
   if (a->kind != Answer::Kind::Color) {
+    run.answersMet[met].outcome = AnswerMet::Outcome::Refused;
     violateByAnswer(Rule::AnswerUnsuited,
                     std::string(kindName(a->kind)) + " answer for GetColorNr; taken as no colour",
-                    index, kNoRequest);
+                    met);
     return call.ret(-1);
   }
   if (a->curColorAfter) {
@@ -371,6 +391,7 @@ int32_t HostCore::setVar(const char* name, const char* value) {
   // text answer is cut to fit, raw bytes are not): it is read no further.
   std::string n = readText(name, kVariableName);
   std::string v = readText(value, kVariableValue);
+  keepVariable(n);
   drawing.variables[n] = v;
   return call.ret(1);
 }

@@ -89,6 +89,13 @@ void catchRecordWrites() {
   sigaction(SIGSEGV, &sa, &beforeRecordWrites);
 }
 
+void unlockPages(uint8_t* pages, size_t bytes) {
+  // The pages were never given back: they hold what they last held.
+  if (mprotect(pages, bytes, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
+}
+
+const bool kPagesPiecewise = true;
+
 bool onThreadStack(const void* address) {
   // The thread's stack as the system set it up, found once per thread.
   thread_local uintptr_t low = 0, high = 0;

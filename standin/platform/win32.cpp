@@ -38,6 +38,14 @@ void readOnlyPages(uint8_t*, size_t) {}
 void writablePages(uint8_t*, size_t) {}
 void catchRecordWrites() {}
 
+void unlockPages(uint8_t* pages, size_t bytes) {
+  if (VirtualAlloc(pages, bytes, MEM_COMMIT, PAGE_READWRITE) == nullptr) throw std::bad_alloc();
+}
+
+// A commit may not span two reservations, even side by side, and a
+// reservation is given back whole.
+const bool kPagesPiecewise = false;
+
 namespace {
 
 FARPROC WINAPI tracedGetProcAddress(HMODULE module, LPCSTR name) {

@@ -6,6 +6,7 @@
 
 #include "standin/drawing/float_text.h"
 #include "standin/drawing/shown_text.h"
+#include "standin/model/typed_number.h"
 #include "standin/script/script_line.h"
 
 namespace standin::cli {
@@ -35,7 +36,9 @@ bool takesCurColor(const Tokens& tokens, size_t i) {
 // Each row: the form as the message for a word that is no answer writes it,
 // which token starts it, how many tokens it spans (its own word included),
 // how it is read (tokens[i] is the word after its own) and how written,
-// and the words Tab offers for it at a terminal's prompt.
+// the words Tab offers for it at a terminal's prompt, how the colour dialog
+// names it (none: the dialog does not take it), and what Enter takes by it
+// at a request it answers (none: nothing).
 struct AnswerForm {
   const char* usage;
   std::vector<std::string> offered;
@@ -44,7 +47,15 @@ struct AnswerForm {
   size_t (*length)(const Tokens&, size_t at);
   ScriptedAnswer (*read)(standin::Host&, const Tokens&, const Token& first, size_t& i);
   std::string (*write)(const Answer&, bool everyEntity);
+  const char* dialog;
+  std::optional<ScriptedAnswer> (*enter)(const standin::Host&, int32_t kind,
+                                         const standin::RequestSeen*);
 };
+
+std::optional<ScriptedAnswer> offersNothing(const standin::Host&, int32_t,
+                                            const standin::RequestSeen*) {
+  return std::nullopt;
+}
 
 size_t justItself(const Tokens&, size_t) { return 1; }
 size_t withOneWord(const Tokens&, size_t) { return 2; }
@@ -55,6 +66,11 @@ ScriptedAnswer readNumber(standin::Host&, const Tokens&, const Token& t, size_t&
   return {Answer::typed(t.text), t.text};
 }
 std::string writeNumber(const Answer& a, bool) { return a.text; }
+std::optional<ScriptedAnswer> enterShownValue(const standin::Host&, int32_t kind,
+                                              const standin::RequestSeen* seen) {
+  if (seen == nullptr || !seen->shownValue || !standin::requestTakesReal(kind)) return std::nullopt;
+  return ScriptedAnswer{Answer::realFromBits(*seen->shownValue), "(Enter: the value shown)"};
+}
 
 ScriptedAnswer readText(standin::Host&, const Tokens&, const Token& t, size_t&) {
   return {Answer::textValue(t.text), showText(t.text)};
@@ -74,6 +90,10 @@ ScriptedAnswer readPick(standin::Host& host, const Tokens& tokens, const Token&,
 }
 std::string writePick(const Answer& a, bool) {
   return a.pick ? "pick " + std::to_string(*a.pick) : "pick none";
+}
+std::optional<ScriptedAnswer> enterPickNone(const standin::Host&, int32_t,
+                                            const standin::RequestSeen*) {
+  return ScriptedAnswer{Answer::pickNothing(), "(Enter: pick none)"};
 }
 
 ScriptedAnswer readSelect(standin::Host& host, const Tokens& tokens, const Token&, size_t& i) {
@@ -108,6 +128,13 @@ std::string writeSelect(const Answer& a, bool everyEntity) {
   for (size_t k = 0; k < a.selection.size(); ++k)
     words += (k ? "," : "") + std::to_string(a.selection[k]);
   return words;
+}
+
+std::optional<ScriptedAnswer> enterSelection(const standin::Host& host, int32_t,
+                                             const standin::RequestSeen*) {
+  std::vector<standin::EntityId> ids = host.selection();
+  return ScriptedAnswer{Answer::select(ids), "(Enter: the selection, " +
+                                                 counted(ids.size(), "entity", "entities") + ")"};
 }
 
 size_t colorLength(const Tokens& tokens, size_t at) {
@@ -156,49 +183,63 @@ const AnswerForm kAnswerForms[] = {
      [](const Token& t) { return !t.quoted && looksLikeNumber(t.text); },
      justItself,
      readNumber,
-     writeNumber},
+     writeNumber,
+     nullptr,
+     enterShownValue},
     {"a \"text\"",
      {},
      Answer::Kind::Text,
      [](const Token& t) { return t.quoted; },
      justItself,
      readText,
-     writeText},
+     writeText,
+     nullptr,
+     offersNothing},
     {"raw \"bytes\"",
      {"raw"},
      Answer::Kind::RawBytes,
      [](const Token& t) { return plainWord(t, "raw"); },
      withOneWord,
      readRaw,
-     writeRaw},
+     writeRaw,
+     nullptr,
+     offersNothing},
     {"pick ID|none",
      {"pick", "none"},
      Answer::Kind::Pick,
      [](const Token& t) { return plainWord(t, "pick"); },
      withOneWord,
      readPick,
-     writePick},
+     writePick,
+     nullptr,
+     enterPickNone},
     {"select IDS|FILTER|all|none",
      {"select", "all", "none"},
      Answer::Kind::Selection,
      [](const Token& t) { return plainWord(t, "select"); },
      withOneWord,
      readSelect,
-     writeSelect},
+     writeSelect,
+     nullptr,
+     enterSelection},
     {"color N [curColor=N]",
      {"color"},
      Answer::Kind::Color,
      [](const Token& t) { return plainWord(t, "color"); },
      colorLength,
      readColor,
-     writeColor},
+     writeColor,
+     "color N [curColor=N]",
+     offersNothing},
     {"cancel [FLAG]",
      {"cancel"},
      Answer::Kind::Cancel,
      [](const Token& t) { return plainWord(t, "cancel"); },
      cancelLength,
      readCancel,
-     writeCancel},
+     writeCancel,
+     "cancel",
+     offersNothing},
 };
 
 const AnswerForm* formStarting(const Token& t) {
@@ -243,17 +284,52 @@ std::string answerWords(const standin::Answer& answer, bool everyEntity) {
   return "cancel";
 }
 
+namespace {
+
+// Whether answers of this form may answer a request of this kind, or the
+// colour dialog.
+bool formSuits(const AnswerForm& form, int32_t kind) {
+  if (kind == standin::kColorDialog) return form.dialog != nullptr;
+  Answer sample;
+  sample.kind = form.kind;
+  return sample.suits(kind);
+}
+
+}  // namespace
+
 std::vector<std::string> offeredAnswerWords(int32_t kind) {
   std::vector<std::string> words;
-  for (const AnswerForm& form : kAnswerForms) {
-    Answer sample;
-    sample.kind = form.kind;
-    bool suits = kind == standin::kColorDialog
-                     ? form.kind == Answer::Kind::Color || form.kind == Answer::Kind::Cancel
-                     : sample.suits(kind);
-    if (suits) words.insert(words.end(), form.offered.begin(), form.offered.end());
-  }
+  for (const AnswerForm& form : kAnswerForms)
+    if (formSuits(form, kind)) words.insert(words.end(), form.offered.begin(), form.offered.end());
   return words;
+}
+
+std::string colorDialogWords() {
+  std::string words;
+  for (const AnswerForm& form : kAnswerForms)
+    if (form.dialog != nullptr) words += (words.empty() ? "" : " or ") + std::string(form.dialog);
+  return words;
+}
+
+std::string whyUnsuited(int32_t kind, const standin::Answer& a) {
+  if (kind == standin::kColorDialog) {
+    for (const AnswerForm& form : kAnswerForms)
+      if (form.kind == a.kind && form.dialog != nullptr) return "";
+    return "the colour dialog takes " + colorDialogWords();
+  }
+  if (!a.suits(kind)) return std::string("it asks for ") + standin::requestWords(kind);
+  std::string why;
+  if (a.kind == Answer::Kind::Typed && !standin::readTypedFor(kind, a.text, &why)) return why;
+  return "";
+}
+
+std::optional<ScriptedAnswer> enterAnswer(const standin::Host& host, int32_t kind,
+                                          const standin::RequestSeen* seen) {
+  if (kind == standin::kColorDialog) return std::nullopt;
+  for (const AnswerForm& form : kAnswerForms)
+    if (formSuits(form, kind))
+      if (std::optional<ScriptedAnswer> entered = form.enter(host, kind, seen)) return entered;
+  return std::nullopt;
 }
 
 }  // namespace standin::cli

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,21 @@ std::string answerWords(const standin::Answer& answer, bool everyEntity = false)
 // standin::Host::kColorDialog's), as Tab offers them at its prompt: each
 // form's own word and the words that may follow it.
 std::vector<std::string> offeredAnswerWords(int32_t kind);
+
+// What GetColorNr's dialog takes, as a person is told: "color N
+// [curColor=N] or cancel".
+std::string colorDialogWords();
+
+// Why an answer cannot answer a request of this kind (or the colour
+// dialog's): the host's own judgement (the kinds an answer suits, a typed
+// number read as the request asks), the dialog's forms; empty when it can.
+std::string whyUnsuited(int32_t kind, const standin::Answer& answer);
+
+// What Enter on an empty answer takes at a request of this kind, as shown
+// (`seen`, none for the dialog): what its prompt offers, by the form that
+// answers it (the value shown at a real request, the selection as it
+// stands, no entity picked); none where it offers nothing.
+std::optional<ScriptedAnswer> enterAnswer(const standin::Host& host, int32_t kind,
+                                          const standin::RequestSeen* seen);
 
 }  // namespace standin::cli

@@ -7,13 +7,19 @@
 
 #ifdef ORVEL_HAVE_LIBEDIT
 #include <histedit.h>
+#include <langinfo.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "standin/drawing/interrupts.h"
-
+#include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+#include "standin/drawing/interrupts.h"
 #endif
 
 namespace standin::cli {
@@ -64,13 +70,72 @@ void makeFolders(const std::string& file) {
 
 }  // namespace
 
+// Characters are read as UTF-8 whatever the locale the tool was started
+// in says (it sets none: the C locale, in which the editor would drop every
+// byte past ASCII); the locale it had is set back at the end.
+class Utf8Characters {
+ public:
+  Utf8Characters() {
+    const char* was = std::setlocale(LC_CTYPE, nullptr);
+    was_ = was != nullptr ? was : "C";
+    const char* is = std::setlocale(LC_CTYPE, "");
+    if (is == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+      std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+  ~Utf8Characters() { std::setlocale(LC_CTYPE, was_.c_str()); }
+  Utf8Characters(const Utf8Characters&) = delete;
+  Utf8Characters& operator=(const Utf8Characters&) = delete;
+
+ private:
+  std::string was_;
+};
+
+// Whether a byte is waiting on standard input, or comes within `ms`.
+bool byteWithin(int ms) {
+  struct pollfd in = {0, POLLIN, 0};
+  int ready;
+  while ((ready = poll(&in, 1, ms)) < 0 && errno == EINTR) {
+  }
+  return ready > 0;
+}
+
 struct LineEditor::Impl {
+  Utf8Characters utf8;  // before the editor is made, which reads the locale
   EditLine* el = nullptr;
   History* history = nullptr;
   std::string prompt;
   std::vector<std::string> words;
   std::string historyFile;
   bool interrupted = false;
+  Escape escape = Escape::Prefix;
+  bool escaped = false;  // the line was ended by a lone Esc
+  mbstate_t decoding{};
+
+  // The editor's characters, read a byte at a time from standard input
+  // and decoded; a lone Esc, where it interrupts, reads as Ctrl-C.
+  static int readCharacter(EditLine* el, wchar_t* c) { return of(el).nextCharacter(c); }
+  int nextCharacter(wchar_t* c) {
+    while (true) {
+      unsigned char byte;
+      ssize_t got = ::read(0, &byte, 1);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return got == 0 ? 0 : -1;
+      if (byte == 0x1b && escape == Escape::Interrupts && !byteWithin(kEscapeWaitMs)) {
+        escaped = true;
+        *c = 0x03;  // bound to the interrupt
+        return 1;
+      }
+      wchar_t decoded;
+      size_t n = std::mbrtowc(&decoded, reinterpret_cast<const char*>(&byte), 1, &decoding);
+      if (n == static_cast<size_t>(-2)) continue;  // more bytes of the character to come
+      if (n == static_cast<size_t>(-1)) {          // no UTF-8: the byte is dropped
+        decoding = mbstate_t{};
+        continue;
+      }
+      *c = n == 0 ? L'\0' : decoded;
+      return 1;
+    }
+  }
 
   static Impl& of(EditLine* el) {
     void* data = nullptr;
@@ -111,6 +176,7 @@ LineEditor::LineEditor(std::istream&) : impl_(std::make_unique<Impl>()) {
   if (tcgetattr(0, &terminalAtStart) == 0) setInterruptCleanup(setTerminalBack);
   i.el = el_init("orvel-host", stdin, stderr, stderr);
   el_set(i.el, EL_CLIENTDATA, &i);
+  el_set(i.el, EL_GETCFN, &Impl::readCharacter);
   el_set(i.el, EL_EDITOR, "emacs");
   // libedit's own signal handling would send a signal on to the whole
   // process group; the tool's handler sets the terminal back itself.
@@ -145,10 +211,12 @@ LineEditor::~LineEditor() {
 
 bool LineEditor::catchesInterrupt() { return true; }
 
-Typed LineEditor::read(const std::string& prompt, std::string* line) {
+Typed LineEditor::read(const std::string& prompt, std::string* line, Escape escape) {
   Impl& i = *impl_;
   i.prompt = prompt;
   i.interrupted = false;
+  i.escape = escape;
+  i.escaped = false;
   int count = 0;
   const char* got = el_gets(i.el, &count);
   i.words.clear();
@@ -156,7 +224,7 @@ Typed LineEditor::read(const std::string& prompt, std::string* line) {
   else line->clear();
   while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
   if (i.interrupted) {
-    std::fputs("^C\n", stderr);
+    std::fputs(i.escaped ? "^[\n" : "^C\n", stderr);
     return Typed::Interrupted;
   }
   if (got == nullptr || count <= 0) {
@@ -191,7 +259,7 @@ LineEditor::~LineEditor() = default;
 
 bool LineEditor::catchesInterrupt() { return false; }
 
-Typed LineEditor::read(const std::string& prompt, std::string* line) {
+Typed LineEditor::read(const std::string& prompt, std::string* line, Escape) {
   std::cout.flush();
   std::cerr << prompt << std::flush;
   switch (impl_->lines.next(line)) {

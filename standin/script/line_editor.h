@@ -2,7 +2,8 @@
 // the answers to its requests. Natively they are read through libedit, with
 // its editing keys, a history kept between sessions in the user's state
 // folder, and Tab completing the words the session offers; Ctrl-C ends the
-// line being read as interrupted instead of stopping the tool. Where there is
+// line being read as interrupted instead of stopping the tool. The terminal
+// is read as UTF-8, as a script is. Where there is
 // no libedit (the Windows tool, whose console edits a line itself) the lines
 // are read from the stream as they come, and Ctrl-C stops the tool.
 #pragma once
@@ -16,7 +17,7 @@ namespace standin::cli {
 
 enum class Typed {
   Line,         // a line, in *line
-  Interrupted,  // Ctrl-C: what was typed (in *line) is dropped
+  Interrupted,  // Ctrl-C (or Esc, where it cancels): what was typed (in *line) is dropped
   End,          // Ctrl-D on an empty line, or the end of input
   TooLong,      // a line over kMaxScriptLine, dropped
 };
@@ -33,8 +34,14 @@ class LineEditor {
   // Whether Ctrl-C reaches read() as Typed::Interrupted.
   static bool catchesInterrupt();
 
+  // What a lone Esc does: begin a key's sequence (an arrow key's, or Esc b
+  // for a word back), as the editor's keys have it; or, at a request,
+  // cancel as Ctrl-C does, when no further byte comes within kEscapeWait
+  // (a terminal sends a key's sequence at once).
+  enum class Escape { Prefix, Interrupts };
+  static constexpr int kEscapeWaitMs = 100;
   // Shows `prompt` and reads one line without its line end.
-  Typed read(const std::string& prompt, std::string* line);
+  Typed read(const std::string& prompt, std::string* line, Escape escape = Escape::Prefix);
   // What Tab completes at the next read: a word typed is completed to the
   // one of these it begins, or to as much as they have in common (Tab
   // again lists them). A word given in quotes ("ROOF") also completes

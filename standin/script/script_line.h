@@ -44,10 +44,6 @@ struct LineContext {
   OutputPlan& outputs;  // `save` writes here
   TerminalAsk ask;      // none (no read) in a script
   QuestionBook* questions = nullptr;  // a terminal session's: what each command asked
-  // The most answers each command has taken in a run so far: a line that
-  // gives more is tried first (trial_run.h), so that one answer too many
-  // changes nothing.
-  std::map<std::string, size_t>* mostAnswers = nullptr;
 };
 
 // Reading the words of a line; each throws BadLine with `what` named.

@@ -115,7 +115,6 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
   const std::vector<Token>& tokens = tokenized.tokens;
   if (tokens.empty()) return true;
   LineContext context{host_, out_, trace_, outputs_, {}};
-  context.mostAnswers = &mostAnswers_;
   if (editor_) {
     // A request the line leaves unanswered is asked for at its own prompt.
     context.ask.notes = notes_;
@@ -123,7 +122,7 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
     context.ask.read = [this](const std::string& prompt, int32_t kind, std::string* typed) {
       out_.flush();
       editor_->offerWords(wordsForRequest(host_, kind));
-      switch (editor_->read(visibleBytes(prompt), typed)) {
+      switch (editor_->read(visibleBytes(prompt), typed, LineEditor::Escape::Interrupts)) {
         case Typed::Line:
           return Asked::Typed;
         case Typed::Interrupted:

@@ -73,7 +73,6 @@ class ScriptRunner {
   bool hostRuleBroken_ = false;
   std::vector<standin::Violation> rulesBroken_;
   QuestionBook questions_;
-  std::map<std::string, size_t> mostAnswers_;
   bool trace_;
   int stopCode_ = kExitOk;
   size_t expectsPassed_ = 0;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "standin/script/answer_words.h"
 #include "standin/script/command_word.h"
 #include "standin/script/script_line.h"
 #include "standin/script/script_tokens.h"
@@ -112,12 +113,11 @@ void showQuestions(const QuestionBook& book, const std::string& name, std::ostre
 
 void noteQuestions(QuestionBook& book, const standin::RunReport& report) {
   std::vector<std::string> asked;
-  size_t request = 0;
-  for (const standin::TraceCall& call : report.trace) {
-    if (call.op == "GetColorNr") {
-      asked.push_back("the colour dialog: color N [curColor=N] or cancel");
-    } else if (call.op == "ReqData" && request < report.requests.size()) {
-      const standin::RequestSeen& seen = report.requests[request++];
+  for (const standin::AnswerMet& met : report.answers) {
+    if (met.colorDialog) {
+      asked.push_back("the colour dialog: " + colorDialogWords());
+    } else if (met.request && *met.request < report.requests.size()) {
+      const standin::RequestSeen& seen = report.requests[*met.request];
       int32_t kind;
       std::memcpy(&kind, seen.bytes.data() + standin::xp::request::kKind, sizeof kind);
       asked.push_back(showText(seen.shown) + ": " + standin::requestWords(kind));

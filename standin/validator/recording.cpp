@@ -27,8 +27,9 @@ uint64_t fnv1a(const std::string& text) {
 }
 
 std::string hex64(uint64_t v) {
-  std::string s(16, '0');
-  for (int k = 15; k >= 0; --k, v >>= 4) s[k] = standin::kHexLower[v & 15];
+  static_assert(kFingerprintLength == 2 * sizeof v);
+  std::string s(kFingerprintLength, '0');
+  for (size_t k = kFingerprintLength; k-- > 0; v >>= 4) s[k] = standin::kHexLower[v & 15];
   return s;
 }
 

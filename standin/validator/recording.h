@@ -59,7 +59,9 @@ struct Recording {
   bool operator==(const Recording&) const = default;
 };
 
-// A fingerprint of a drawing's contents, the same in every build.
+// A fingerprint of a drawing's contents, the same in every build: this many
+// lower-case hex digits.
+constexpr size_t kFingerprintLength = 16;
 std::string drawingFingerprint(const DrawingFile& drawing);
 
 // Loads the module once to see what it registered, then runs each command

@@ -17,6 +17,7 @@
 #include "standin/drawing/json_text.h"
 #include "standin/drawing/shown_text.h"
 #include "standin/drawing/utf8_bytes.h"
+#include "standin/model/hex_digits.h"
 #include "standin/validator/recording.h"
 
 namespace standin::cli {
@@ -28,7 +29,6 @@ constexpr std::string_view kOldTextForm = "orvel-host effects 1";
 // Bounds for a file from anyone.
 constexpr size_t kLongestText = size_t{1} << 20;
 constexpr size_t kMostEffects = size_t{1} << 20;
-constexpr size_t kFingerprintLength = 16;
 
 // ---- writing -----------------------------------------------------------------
 
@@ -317,7 +317,7 @@ class RecordingReader {
       case kDrawingKey:
         if (!text(v, "\"drawing\"", &r_.drawing)) return false;
         if (r_.drawing.size() != kFingerprintLength ||
-            r_.drawing.find_first_not_of("0123456789abcdef") != std::string::npos)
+            r_.drawing.find_first_not_of(standin::kHexLower) != std::string::npos)
           return fail(here(), "\"drawing\" is " + quoted(v.text) + ", not a drawing's fingerprint (" +
                                   std::to_string(kFingerprintLength) + " hex digits)");
         return true;
@@ -387,10 +387,16 @@ class RecordingReader {
       return fail(here(), std::string(what) + " is longer than " + std::to_string(kLongestText) +
                               " bytes");
     size_t at = 0, characters = 0;
-    Utf8Fault fault = bytesOfUtf8(v.text, out, &at, &characters);
-    if (fault == Utf8Fault::None) return true;
-    return fail(here(), std::string(what) + " holds " + utf8FaultWords(fault) + " (character " +
-                            std::to_string(characters + 1) + "); texts are bytes");
+    switch (bytesOfUtf8(v.text, out, &at, &characters)) {
+      case Utf8Fault::NotUtf8:
+        return fail(here(),
+                    std::string(what) + " is not valid UTF-8 (byte " + std::to_string(at + 1) + ")");
+      case Utf8Fault::AboveFF:
+        return fail(here(), std::string(what) + " holds a character above U+00FF; texts are bytes");
+      case Utf8Fault::None:
+        break;
+    }
+    return true;
   }
 
   // ---- the ends of objects -------------------------------------------------

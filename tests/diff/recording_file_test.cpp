@@ -134,9 +134,9 @@ TEST(DiffRecording, HostileRecordingsAreRefusedWithPlaceAndReason) {
       {kGood + "{\"command\": \"X\", \"run\": 7}]}",
        "1:96: an effect of run 7, beyond the 6 runs of the recording"},
       // Texts that are no bytes, and names given twice.
-      {kGood + "{\"command\": \"\xff\"}]}", "1:108: \"command\" holds not valid UTF-8 (character 1); texts are bytes"},
+      {kGood + "{\"command\": \"\xff\"}]}", "1:108: \"command\" is not valid UTF-8 (byte 1)"},
       {kGood + "{\"command\": \"a\\u0100\"}]}",
-       "1:108: \"command\" holds a character above U+00FF (character 2); texts are bytes"},
+       "1:108: \"command\" holds a character above U+00FF; texts are bytes"},
       {kGood + "{\"command\": \"X\", \"run\": 1, \"items\": {\"a\": \"\", \"a\": \"\"}}]}",
        "1:142: item \"a\" given twice"},
       {kGood + "{\"command\": \"X\", \"run\": 1}, {\"command\": \"X\", \"run\": 1}]}",

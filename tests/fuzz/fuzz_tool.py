@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""A seeded, bounded mutation fuzzer for orvel-host's two readers: drawing
-files and scripts. Inputs are the examples and the test fixtures, mutated
+"""A seeded, bounded mutation fuzzer for orvel-host's readers: drawing
+files, scripts and diff's recordings. Inputs are the examples and the test
+fixtures, mutated
 byte by byte and token by token (a token swapped for another of the corpus or
 for a hostile one, deleted, repeated thousands of times, two files spliced).
 Every input runs the real tool, meant to be the sanitizer build, and a run
@@ -10,7 +11,9 @@ fails the fuzzer when it
   - prints a sanitizer report;
   - exits 2 for a bad drawing or script yet writes its output, or leaves a
     temporary file, or gives a message without its place (file:line:column
-    for a drawing and for a script);
+    for a drawing, a script and a recording; a recording may also be refused
+    whole, for its seed, runs or drawing, or as no recording but a module
+    that cannot be loaded);
   - accepts a drawing whose written file does not read back to itself.
 
 A failing input is kept in WORK/findings; make it a fixture of the bad-input
@@ -48,6 +51,9 @@ JSON_TOKEN = re.compile(rb'"(?:[^"\\]|\\.)*"|-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?|tr
 SCRIPT_TOKEN = re.compile(rb'"(?:[^"\\\n]|\\.)*"|[^\s"]+|\s+')
 DRAWING_PLACE = re.compile(rb"^in\.json:\d+:\d+: \S")
 SCRIPT_PLACE = re.compile(rb"^in\.orvel:\d+:\d+: \S")
+RECORDING_PLACE = re.compile(
+    rb"^orvel-host: diff: (in\.effects:\d+:\d+: \S|in\.effects was recorded (with seed|on another)"
+    rb"|cannot load the module in\.effects: )")
 SANITIZER = re.compile(rb"AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|runtime error:")
 
 
@@ -130,6 +136,11 @@ class Fuzzer:
                 f.write(data)
             argv = ["in.json", empty_script, "--out", "out.json"]
             place = DRAWING_PLACE
+        elif kind == "recording":
+            with open(os.path.join(folder, "in.effects"), "wb") as f:
+                f.write(data)
+            argv = ["diff", "in.effects", self.args.plugin]
+            place = RECORDING_PLACE
         else:
             with open(os.path.join(folder, "in.orvel"), "wb") as f:
                 f.write(data)
@@ -143,7 +154,7 @@ class Fuzzer:
             return "sanitizer report: " + err.decode(errors="replace")[:2000]
         if code < 0 or code > 3:
             return "exit code %d: %s" % (code, err.decode(errors="replace")[:500])
-        left = sorted(set(os.listdir(folder)) - {"in.json", "in.orvel", "out.json"})
+        left = sorted(set(os.listdir(folder)) - {"in.json", "in.orvel", "in.effects", "out.json"})
         written = os.path.exists(os.path.join(folder, "out.json"))
         if code != 0 and written:
             return "exit %d, yet out.json was written" % code
@@ -166,7 +177,8 @@ class Fuzzer:
 
     def keep(self, n, kind, data, fault):
         os.makedirs(self.findings, exist_ok=True)
-        path = os.path.join(self.findings, "%s-%d.%s" % (kind, n, "json" if kind == "drawing" else "orvel"))
+        extension = {"drawing": "json", "script": "orvel", "recording": "effects"}[kind]
+        path = os.path.join(self.findings, "%s-%d.%s" % (kind, n, extension))
         with open(path, "wb") as f:
             f.write(data)
         self.failures += 1
@@ -194,6 +206,7 @@ def main():
 
     drawings = [open(p, "rb").read() for p in args.seeds if p.endswith(".json")]
     scripts = [open(p, "rb").read() for p in args.seeds if p.endswith(".orvel")]
+    recordings = [open(p, "rb").read() for p in args.seeds if p.endswith(".effects")]
     small = os.path.abspath(next(p for p in args.seeds if p.endswith("small.json")))
     empty = os.path.join(args.work, "empty.orvel")
     with open(empty, "w") as f:
@@ -206,7 +219,10 @@ def main():
         n = 0
         while True:
             n += 1
-            if rng.random() < 0.7 or not scripts:
+            pick = rng.random()
+            if pick < 0.15 and recordings:
+                yield n, "recording", mutate(rng, rng.choice(recordings), recordings, False)
+            elif pick < 0.7 or not scripts:
                 yield n, "drawing", mutate(rng, rng.choice(drawings), drawings, False)
             else:
                 data = mutate(rng, rng.choice(scripts), scripts, True)
@@ -218,7 +234,7 @@ def main():
         folders.append(os.path.join(args.work, "job%d" % j))
         os.makedirs(folders[-1])
     deadline = time.monotonic() + args.seconds
-    runs = {"drawing": 0, "script": 0}
+    runs = {"drawing": 0, "script": 0, "recording": 0}
     source = inputs()
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         pending = {}
@@ -238,8 +254,8 @@ def main():
                 fault = future.result()
                 if fault:
                     fuzzer.keep(n, kind, data, fault)
-    print("fuzz: seed %d, %d drawings and %d scripts in %.0f s, %d faults; exit codes %s"
-          % (args.seed, runs["drawing"], runs["script"], args.seconds, fuzzer.failures,
+    print("fuzz: seed %d, %d drawings, %d scripts and %d recordings in %.0f s, %d faults; exit codes %s"
+          % (args.seed, runs["drawing"], runs["script"], runs["recording"], args.seconds, fuzzer.failures,
              ", ".join("%s: %d" % (c, n) for c, n in sorted(fuzzer.codes.items(), key=str))))
     return 1 if fuzzer.failures else 0
 

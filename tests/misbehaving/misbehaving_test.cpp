@@ -583,6 +583,7 @@ const WellBehaved kWellBehaved[] = {
     {"request_on_heap", "BREAK: 12 runs, no rule broken; noted: RequestInModule (12 runs)\n"},
     {"needs_library", "BREAK: 12 runs, no rule broken\n"},
     {"chain_of_requests", "BREAK: 12 runs, no rule broken\n"},
+    {"asks_as_told", "BREAK: 12 runs, no rule broken\n"},
 };
 
 TEST(Validator, PassesModulesThatKeepEveryRuleTheirOwnWay) {

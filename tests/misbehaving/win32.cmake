@@ -24,7 +24,7 @@ set(rule_modules cancel_asks_again header_layer_unshown self_module_overwritten 
 set(keeps_every_rule_variants keeps_every_rule_extra_call keeps_every_rule_extra_variable
   keeps_every_rule_extra_command)
 foreach(name two_requests imports_unknown_operation refuses_attach thread_detach_registers endless_steps
-    xml_name
+    xml_name asks_as_told
     request_dest_on_stack keeps_every_rule ${keeps_every_rule_variants} ${process_modules}
     ${rule_modules})
   if(name IN_LIST keeps_every_rule_variants)

@@ -3,6 +3,7 @@
 // and handler and step results passed back to the host.
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -227,6 +228,63 @@ TEST_P(ProtocolTest, CancelAtEveryRequestEndsTheRunAndChangesNothing) {
         EXPECT_EQ(host().pickAperture(), aperture);
       }
     }
+  }
+}
+
+// The host pairs each answer with the request or colour dialog it met,
+// and says what became of it; a rule broken by an answer names the same
+// entry and request.
+TEST_P(ProtocolTest, EachAnswerKnowsTheRequestItMet) {
+  using O = standin::AnswerMet::Outcome;
+  constexpr size_t kDialog = ~size_t{0};  // the entry met GetColorNr's dialog
+  struct Met {
+    size_t request;
+    O outcome;
+  };
+  struct Row {
+    const char* command;
+    std::vector<Answer> answers;
+    std::vector<Met> met;
+    std::optional<standin::Rule> rule = std::nullopt;  // and its entry: the last
+  };
+  const Row rows[] = {
+      {"GCOL", {ans::text("V"), ans::cancel()}, {{0, O::Taken}, {kDialog, O::Cancelled}}},
+      {"GCOL", {ans::text("V"), ans::color(4)}, {{0, O::Taken}, {kDialog, O::Taken}}},
+      {"GCOL", {ans::text("V"), ans::text("X")}, {{0, O::Taken}, {kDialog, O::Refused}},
+       standin::Rule::AnswerUnsuited},
+      {"GCOL", {ans::text("V")}, {{0, O::Taken}, {kDialog, O::Missing}},
+       standin::Rule::TooFewAnswers},
+      {"C2LW", {ans::integer(3), ans::text("x")}, {{0, O::Taken}, {1, O::Refused}},
+       standin::Rule::AnswerUnsuited},
+      {"C2LW", {ans::integer(3), Answer::typed("1e99")}, {{0, O::Taken}, {1, O::Refused}},
+       standin::Rule::AnswerUnsuited},
+      {"C2LW", {ans::cancel()}, {{0, O::Cancelled}}},
+      {"GVD", {ans::text("V")}, {{0, O::Taken}, {1, O::Missing}}, standin::Rule::TooFewAnswers},
+      {"STRFACT", {ans::real(2.0f), ans::select({ids[1]})}, {{0, O::Taken}, {1, O::Taken}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.command) + " with " + std::to_string(row.answers.size()) +
+                 " answers");
+    standin::RunReport report = host().run(row.command, row.answers);
+    ASSERT_EQ(report.answers.size(), row.met.size());
+    for (size_t k = 0; k < row.met.size(); ++k) {
+      const standin::AnswerMet& met = report.answers[k];
+      EXPECT_EQ(met.colorDialog, row.met[k].request == kDialog) << "entry " << k;
+      EXPECT_EQ(met.request, row.met[k].request == kDialog
+                                 ? std::nullopt
+                                 : std::optional<size_t>(row.met[k].request))
+          << "entry " << k;
+      EXPECT_EQ(met.outcome, row.met[k].outcome) << "entry " << k;
+    }
+    if (!row.rule) {
+      EXPECT_TRUE(report.ok()) << report.describe();
+      continue;
+    }
+    ASSERT_EQ(report.violations.size(), 1u) << report.describe();
+    const standin::Violation& v = report.violations[0];
+    EXPECT_EQ(v.rule, *row.rule);
+    EXPECT_EQ(v.answer, std::optional<size_t>(row.met.size() - 1));
+    EXPECT_EQ(v.request, report.answers.back().request);
   }
 }
 

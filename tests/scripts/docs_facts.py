@@ -13,7 +13,8 @@
       every option that `--help`, `check --help` and `diff --help` print
       against the manual page (docs/orvel-host.1.in) and the synopses of
       docs/scripts.md and README.md: each one there, and none there that the
-      tool does not take; then each of the manual page's examples is run.
+      tool does not take; the exit codes of `--help` against the manual
+      page's EXIT STATUS; then each of the manual page's examples is run.
 
 Exit 0 when they agree, 1 with each difference printed.
 """
@@ -232,6 +233,40 @@ def check_options(root, command):
         check_form("README.md's synopsis", form, taken, "\n".join(readme.get(form, [])))
 
 
+def help_exit_codes(command):
+    """The codes `--help` lists under "Exit codes:"."""
+    done = subprocess.run(command + ["--help"], capture_output=True, text=True, timeout=120)
+    text = done.stdout
+    if "\nExit codes:\n" not in text:
+        problem("--help lists no exit codes")
+        return set()
+    codes = set()
+    for line in text.split("\nExit codes:\n", 1)[1].splitlines():
+        m = re.match(r"^  (\d+(?:, \d+)*)(?:\s|$)", line)
+        if m:
+            codes |= {int(c) for c in m.group(1).split(", ")}
+        elif line and not line.startswith(" "):
+            break
+    return codes
+
+
+def check_exit_codes(root, command):
+    """The manual page's EXIT STATUS against --help: the same codes of the
+    tool's own (below 128), and every signal's code that --help names (the
+    Windows build names none)."""
+    with open(os.path.join(root, "docs/orvel-host.1.in"), encoding="utf-8") as f:
+        text = f.read()
+    section = re.search(r"\.SH EXIT STATUS\n(.*?)\n\.SH ", text, re.S)
+    manual = set()
+    for m in re.finditer(r"^\.B ([\d, ]+)$", section.group(1) if section else "", re.M):
+        manual |= {int(c) for c in m.group(1).split(", ")}
+    shown = help_exit_codes(command)
+    for code in sorted(shown - manual):
+        problem(f"the manual page's EXIT STATUS lacks {code}, which --help lists")
+    for code in sorted(c for c in manual - shown if c < 128):
+        problem(f"the manual page's EXIT STATUS lists {code}, which --help does not")
+
+
 def run_manual_examples(root, command):
     """Each line of the manual page's EXAMPLES, run by the shell in a fresh
     folder that holds the repository's examples/, with `orvel-host` the
@@ -273,6 +308,7 @@ def main():
         p.add_argument("tool")
         a = p.parse_args()
         check_options(a.root, a.emulator + [a.tool])
+        check_exit_codes(a.root, a.emulator + [a.tool])
         run_manual_examples(a.root, a.emulator + [a.tool])
     if problems:
         sys.exit(1)

@@ -2,10 +2,11 @@
 """Sessions of orvel-host at a terminal, driven through a pseudo-terminal
 (the tool's real terminal path: line editing, Ctrl-C as a key, history):
 
-  terminal_session.py TOOL PLUGIN DRAWING WORK SCENARIO
+  terminal_session.py TOOL PLUGIN DRAWING WORK SCENARIO MODULES
 
 SCENARIO is one of the functions below; each starts its own sessions in
-WORK, with the history kept in WORK's state folder.
+WORK, with the history kept in WORK's state folder. MODULES is the folder
+of the misbehaving modules.
 """
 import json
 import os
@@ -18,11 +19,12 @@ import sys
 import termios
 import time
 
-tool, plugin, drawing, work, scenario = sys.argv[1:6]
+tool, plugin, drawing, work, scenario, modules = sys.argv[1:7]
 work = os.path.join(work, scenario)
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
-CTRL_C, CTRL_D, CTRL_P, TAB = "\x03", "\x04", "\x10", "\t"
+CTRL_C, CTRL_D, CTRL_P, TAB, ESC = "\x03", "\x04", "\x10", "\t", "\x1b"
+UP, LEFT = "\x1b[A", "\x1b[D"
 
 
 class Session:
@@ -170,6 +172,83 @@ def ctrl_c_cancels_the_request():
     check(widths == [0.75, 0.75], "the earlier edit is not in the output: %r" % widths)
     check([e.get("lineStyle") for e in entities(out) if e.get("color") == 7] == [0, 2],
           "the cancelled command changed the drawing")
+
+
+def bad_line_changes_nothing():
+    """A line with one answer too many is refused once it has run, and the
+    host is put back: the file written at the end is the drawing read."""
+    out = os.path.join(work, "out.json")
+    s = Session("--out", out, drawing)
+    s.expect("orvel> ")
+    for line, refused in (('ADDLAYER "A" "B"', "ADDLAYER takes 1 answer, the line gives 2"),
+                          ("FS2FS 4 9 3", "FS2FS takes 2 answers, the line gives 3"),
+                          ('GVD "Q" 2 1.5 9', "GVD takes 3 answers, the line gives 4"),
+                          ("DELNOTES 1", "DELNOTES takes 0 answers, the line gives 1")):
+        shown = s.line(line)
+        check(refused + ": nothing changed" in shown, "%s not refused: %r" % (line, shown))
+    s.line("expect undo 0")
+    s.send(CTRL_D)
+    s.expect("expects: 1 passed, 0 failed")
+    s.expect("wrote %s (" % out)
+    s.end(0)
+    with open(drawing) as f:
+        read = json.load(f)
+    with open(out) as f:
+        written = json.load(f)
+    for part in ("entities", "layers", "header", "variables", "selection", "nextLayerNr"):
+        check(written.get(part) == read.get(part), "the session changed the drawing's %s" % part)
+    # A run that broke a host rule is reported as such, answers left over or
+    # not: the drawing stays as the module left it.
+    s = Session("--plugin", os.path.join(modules, "two_requests.so"), drawing)
+    s.expect("orvel> ")
+    shown = s.line("BREAK 5 6 7")
+    check("host rule broken in BREAK: OneExitCall" in shown and "nothing changed" not in shown,
+          "the broken rule was not reported: %r" % shown)
+    s.send(CTRL_D)
+    s.expect("expects: 0 passed, 0 failed")
+    s.end(3)
+
+
+def escape_cancels_a_request():
+    """A lone Esc at a request cancels it as Ctrl-C does; an arrow key, which
+    begins with Esc, still moves the cursor there, and recalls history at the
+    command line."""
+    s = Session(drawing)
+    s.expect("orvel> ")
+    s.line("C2LS 7", then="New line style [dialog]: ")
+    s.send(ESC)
+    s.expect("(cancelled)")
+    s.expect("no change")
+    s.expect("orvel> ")
+    s.line("C2LW 7", then="New line width: ")
+    s.send("0.5" + LEFT + LEFT + "7\n")  # 07.5
+    s.expect("entities: 2 changed (lineWidth 2)")
+    s.expect("orvel> ")
+    s.line("expect count 2 color=7,lineWidth=7.5", then="orvel> ")
+    s.line(UP, then="orvel> ")  # the expect again
+    s.send(CTRL_D)
+    s.expect("Ctrl-D again to quit: ")
+    s.send(CTRL_D)
+    s.expect("expects: 2 passed, 0 failed")
+    s.end(0)
+
+
+def typed_letters_as_utf8():
+    """A name typed at the terminal is read as UTF-8, as in a script: the
+    drawing written holds it as the drawing read would."""
+    out = os.path.join(work, "out.json")
+    s = Session("--out", out, drawing)
+    s.expect("orvel> ")
+    s.line('ADDLAYER "G\u00c4RTEN"', then="layer added")
+    s.expect("orvel> ")
+    s.line('expect layer "G\u00c4RTEN" number=301')
+    s.send(CTRL_D)
+    s.expect("expects: 1 passed, 0 failed")
+    s.expect("wrote %s (" % out)
+    s.end(0)
+    with open(out, encoding="utf-8") as f:
+        names = [l["name"] for l in json.load(f)["layers"]]
+    check("G\u00c4RTEN" in names, "the typed name is not in the drawing: %r" % names)
 
 
 def failed_expect_goes_on():
