@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "standin/cli/host_tool.h"
-#include "standin/cli/host_tool.h"
+#include "standin/cli/command_line.h"
 #include "standin/host/host.h"
 #include "standin/host/loader.h"
 
