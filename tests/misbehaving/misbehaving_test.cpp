@@ -236,6 +236,7 @@ struct EdgeCase {
 };
 const EdgeCase kEdgeCases[] = {
     {"entity byte 3, the slot index's last", 3, Rule::HostByteChanged},
+    {"entity byte 5, after type", 5, Rule::HostByteChanged},
     {"entity byte 6, before color", 6, Rule::HostByteChanged},
     {"entity byte 8, after color", 8, Rule::HostByteChanged},
     {"entity byte 11, before layer", 11, Rule::HostByteChanged},
@@ -265,6 +266,38 @@ const EdgeCase kEdgeCases[] = {
     {"a neighbour's byte 63", 0x500 + 63, Rule::HostByteChanged},
     {"byte 30 of a record, after the scan", 0x600 + 30, Rule::HostByteChanged},
 };
+
+// The host's bytes on either side of every entity field have their row
+// above: a new field comes with the edges of its own.
+TEST(HostChecks, TheEdgesOfEveryEntityFieldHaveTheirRows) {
+  struct Span {
+    const char* name;
+    int offset, size;
+  };
+  const Span fields[] = {
+#define FIELD_SPAN(Id, name, member, offset, Storage, kind, initial) \
+  {#name, offset, static_cast<int>(sizeof(Storage))},
+      STANDIN_ENTITY_FIELDS(FIELD_SPAN)
+#undef FIELD_SPAN
+  };
+  auto inField = [&](int byte) {
+    for (const Span& f : fields)
+      if (byte >= f.offset && byte < f.offset + f.size) return true;
+    return false;
+  };
+  auto hasRow = [&](int byte) {
+    for (const EdgeCase& c : kEdgeCases)
+      if (c.code == byte) return true;
+    return false;
+  };
+  for (const Span& f : fields) {
+    for (int byte : {f.offset - 1, f.offset + f.size}) {
+      if (!inField(byte)) {
+        EXPECT_TRUE(hasRow(byte)) << "entity byte " << byte << ", beside " << f.name;
+      }
+    }
+  }
+}
 
 TEST(HostChecks, EachCheckFiresAtTheEdgeOfWhatItGuards) {
   for (const EdgeCase& c : kEdgeCases) {
