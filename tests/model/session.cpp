@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <sstream>
 
@@ -35,6 +35,7 @@ std::string bytesDiff(const uint8_t* want, const uint8_t* got, size_t n) {
 class MarkedEntities {
  public:
   explicit MarkedEntities(standin::Host& host) : host_(host) {
+    atMark_.reserve(host.entityCount());
     host.forEachEntity(
         [this](standin::EntityId id, const standin::EntityFields& f) { atMark_.emplace(id, f); });
     mark_ = host.markEntities();
@@ -70,7 +71,7 @@ class MarkedEntities {
 
  private:
   standin::Host& host_;
-  std::map<standin::EntityId, standin::EntityFields> atMark_;
+  std::unordered_map<standin::EntityId, standin::EntityFields> atMark_;
   uint64_t mark_ = 0;
 };
 
@@ -232,7 +233,7 @@ std::string Session::step(const std::string& command, const std::vector<Answer>&
   }
   size_t undoBefore = host_->undoSteps();
   std::optional<MarkedEntities> marked;
-  if (compare && comparedSteps_++ % kMarkEvery == 0) marked.emplace(*host_);
+  if (compare && checkMarks) marked.emplace(*host_);
   standin::RunReport report = host_->run(command, script);
   std::string markProblems = marked ? marked->disagreement(command) : "";
   Expectation ex = apply(command, script, world_, answers_, model_);
@@ -295,10 +296,11 @@ std::string Session::checkDestinations(const std::string& command,
 
 std::string Session::checkUndo(const ExpectedState& before, const std::string& command,
                                const std::vector<Answer>& script, Rng& rng) {
-  MarkedEntities marked(*host_);
+  std::optional<MarkedEntities> marked;
+  if (checkMarks) marked.emplace(*host_);
   if (!host_->undo()) return "undo: no step to undo\n";
   standin::DrawingState s = host_->snapshot();
-  std::string problems = marked.disagreement("undo");
+  std::string problems = marked ? marked->disagreement("undo") : "";
   if (s.entities != before.entities || s.header != before.header ||
       s.layerBlock != before.layerBlock) {
     ExpectedState afterRun = model_;

@@ -43,6 +43,10 @@ class Session {
   // What differs between the host and the model now; the macro variables
   // by their count alone unless variablesToo.
   std::string compareAll(bool variablesToo = true);
+  // Whether a compared step also holds the host's mark of its entities
+  // against a copy of them (MarkedEntities): a copy of the drawing a run,
+  // which a long run of steps takes on some of them only.
+  bool checkMarks = true;
 
  private:
   // Requests for one answer variable name one address, and two variables
@@ -58,10 +62,6 @@ class Session {
   Answers answers_;
   World world_;
   std::map<std::string, uint32_t> destOf_;  // answer variable -> the address its requests name
-  // The compared steps so far: the host's mark of its entities is held
-  // against a copy on the first and every kMarkEvery-th after it.
-  static constexpr uint64_t kMarkEvery = 8;
-  uint64_t comparedSteps_ = 0;
 };
 
 // Describes a command run for a failure message.
