@@ -215,7 +215,11 @@ void HostCore::beginRun(const std::string& command, const std::vector<Answer>& a
   run.about = about;
   run.answers = &answers;  // not copied: a selection answer may hold every id of the drawing
   scan = ScanState{};
+  // Unchecked, the run's writes would fault for nothing, and the next
+  // checked run's check visits every record.
+  if (!checked()) forgetRecords();
   if (options.recordMoves != RecordMoves::Stay) moveRecords();
+  watchMadeRecords();
   showHeaderInTools();  // as the tools show it between runs
   if (checked() && screenStale) redrawScreen();
   // The host's module as the options say now: a test may play a host

@@ -119,6 +119,76 @@ void retireRecordPages(uint8_t* pages, size_t bytes) {
   retiredBytes += bytes;
 }
 
+namespace {
+
+// The watched chunks, as plain words that the fault handler reads without a
+// lock (the host is single-threaded; a chunk is published by its end,
+// written last, and withdrawn by its end first).
+struct Watched {
+  std::atomic<uintptr_t> begin{0}, end{0};
+  uint8_t* dirty = nullptr;
+};
+Watched watched[kWatchedChunks];
+std::atomic<size_t> writesTaken{0};
+size_t writeBudget = 0;
+std::atomic<bool> overflowed{false};
+constexpr size_t kPage = 4096;
+
+}  // namespace
+
+bool watchRecordPages(uint8_t* pages, size_t bytes, uint8_t* dirty) {
+  for (Watched& w : watched) {
+    if (w.end.load(std::memory_order_acquire) != 0) continue;
+    catchRecordWrites();
+    w.dirty = dirty;
+    w.begin.store(reinterpret_cast<uintptr_t>(pages), std::memory_order_relaxed);
+    w.end.store(reinterpret_cast<uintptr_t>(pages) + bytes, std::memory_order_release);
+    return true;
+  }
+  return false;
+}
+
+void unwatchRecordPages(uint8_t* pages) {
+  for (Watched& w : watched)
+    if (w.end.load(std::memory_order_acquire) != 0 &&
+        w.begin.load(std::memory_order_relaxed) == reinterpret_cast<uintptr_t>(pages)) {
+      w.end.store(0, std::memory_order_release);
+      w.dirty = nullptr;
+    }
+}
+
+bool takeRecordWrite(const void* address) {
+  const auto a = reinterpret_cast<uintptr_t>(address);
+  for (Watched& w : watched) {
+    uintptr_t end = w.end.load(std::memory_order_acquire);
+    uintptr_t begin = w.begin.load(std::memory_order_relaxed);
+    if (end == 0 || a < begin || a >= end) continue;
+    if (writesTaken.fetch_add(1, std::memory_order_relaxed) >= writeBudget) {
+      // From here on every record is checked: none is watched any longer.
+      overflowed.store(true, std::memory_order_relaxed);
+      for (Watched& all : watched) {
+        uintptr_t e = all.end.load(std::memory_order_acquire);
+        uintptr_t b = all.begin.load(std::memory_order_relaxed);
+        if (e != 0) writablePages(reinterpret_cast<uint8_t*>(b), e - b);
+      }
+      return true;
+    }
+    const size_t page = (a - begin) / kPage;
+    w.dirty[page] = 1;
+    writablePages(reinterpret_cast<uint8_t*>(begin + page * kPage), kPage);
+    return true;
+  }
+  return false;
+}
+
+void resetRecordWrites(size_t budget) {
+  writeBudget = budget;
+  writesTaken.store(0, std::memory_order_relaxed);
+  overflowed.store(false, std::memory_order_relaxed);
+}
+
+bool recordWritesOverflowed() { return overflowed.load(std::memory_order_relaxed); }
+
 bool inRetiredRecordPages(const void* address) {
   const auto a = reinterpret_cast<uintptr_t>(address);
   for (const Retired& r : retired) {

@@ -325,6 +325,64 @@ TEST(HostChecks, EachCheckFiresAtTheEdgeOfWhatItGuards) {
   }
 }
 
+// The same edges on a drawing large enough that the check after a run
+// visits only the records on pages written since the last check and the
+// slots the run's host calls changed: after a run that changed nothing,
+// each fault must be found, and found again by a run after it that writes
+// nothing (a check that found a fault visits every record the next time).
+TEST(HostChecks, EachCheckFiresOnALargeDrawingWhoseRecordsAreWatched) {
+  auto rulesOf = [](const standin::RunReport& r) {
+    std::set<Rule> rules;
+    for (const standin::Violation& v : r.violations) rules.insert(v.rule);
+    return rules;
+  };
+  const Answer nothing = Answer::integerValue(0x7ff);  // write_chosen_byte writes nothing
+  for (const EdgeCase& c : kEdgeCases) {
+    Host host;
+    fillDrawing(host);
+    standin::EntityFields f;
+    for (int i = 0; i < 6000; ++i) host.addEntity(f);
+    std::string error;
+    standin::LoadedPlugin plugin = standin::loadPlugin(modulePath("write_chosen_byte"), &error);
+    ASSERT_TRUE(plugin.ok()) << error;
+    std::set<Rule> before = rulesOf(host.run("BREAK", {nothing}));
+    std::set<Rule> during = rulesOf(host.run("BREAK", {Answer::integerValue(c.code)}));
+    std::set<Rule> after = rulesOf(host.run("BREAK", {nothing}));
+    standin::unloadPlugin(plugin);
+    EXPECT_EQ(before, std::set<Rule>{}) << c.what;
+    EXPECT_EQ(during, std::set<Rule>{c.rule}) << c.what;
+    EXPECT_EQ(after, std::set<Rule>{c.rule}) << c.what << ", the run after";
+  }
+}
+
+// A host byte written between runs through the address the host hands out,
+// before the plug-in is loaded or after a run has begun the watch: the next
+// run's check finds it.
+TEST(HostChecks, AHostByteWrittenBetweenRunsIsFoundOnAWatchedDrawing) {
+  for (bool afterARun : {false, true}) {
+    Host host;
+    fillDrawing(host);
+    standin::EntityFields f;
+    for (int i = 0; i < 6000; ++i) host.addEntity(f);
+    const standin::EntityId last = host.liveEntities().back();
+    auto write = [&] { static_cast<uint8_t*>(host.recordAddress(last))[6] ^= 0x5a; };
+    if (!afterARun) write();
+    std::string error;
+    standin::LoadedPlugin plugin = standin::loadPlugin(modulePath("write_chosen_byte"), &error);
+    ASSERT_TRUE(plugin.ok()) << error;
+    const Answer nothing = Answer::integerValue(0x7ff);
+    if (afterARun) {
+      EXPECT_TRUE(host.run("BREAK", {nothing}).ok());
+      write();
+    }
+    standin::RunReport r = host.run("BREAK", {nothing});
+    standin::unloadPlugin(plugin);
+    ASSERT_EQ(r.violations.size(), 1u) << (afterARun ? "after a run" : "before the load");
+    EXPECT_EQ(r.violations[0].rule, Rule::HostByteChanged);
+    EXPECT_EQ(r.violations[0].detail, "entity " + std::to_string(last) + ", offset 6");
+  }
+}
+
 // A zero written over any host byte of any record shows, and at that
 // byte's own offset: the check must not rest on the pattern it filled the
 // byte with. The bytes a change (xor) shows are the host's; a zero over each

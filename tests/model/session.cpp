@@ -42,21 +42,29 @@ class MarkedEntities {
   }
   std::string disagreement(const std::string& what) {
     std::string problems;
-    size_t wasLive = 0;
+    std::map<standin::EntityId, standin::EntityFields> told;  // the mark's, of those it tells
     host_.forEachEntitySince(mark_, [&](standin::EntityId id, const standin::EntityFields* then,
                                         const standin::EntityFields* now) {
       auto it = atMark_.find(id);
-      wasLive += then != nullptr;
       if ((then != nullptr) != (it != atMark_.end()) || (then != nullptr && !(*then == it->second)))
         problems += what + ": the mark tells entity " + std::to_string(id) +
                     " other than it stood at the mark\n";
       if ((now != nullptr) != host_.isLive(id) || (now != nullptr && !(*now == host_.fields(id))))
         problems += what + ": the mark tells entity " + std::to_string(id) +
                     " other than it stands\n";
+      told[id] = standin::EntityFields{};
     });
-    if (wasLive != atMark_.size())
-      problems += what + ": the mark tells " + std::to_string(wasLive) + " entities live at it, not " +
-                  std::to_string(atMark_.size()) + "\n";
+    // Every entity that changed is told, and only those.
+    std::map<standin::EntityId, bool> changed;
+    for (const auto& [id, f] : atMark_)
+      changed[id] = !host_.isLive(id) || !(host_.fields(id) == f);
+    for (standin::EntityId id : host_.liveEntities())
+      if (!atMark_.count(id)) changed[id] = true;
+    for (const auto& [id, differs] : changed)
+      if (differs != (told.count(id) != 0))
+        problems += what + ": entity " + std::to_string(id) +
+                    (differs ? " changed, and the mark does not tell it\n"
+                             : " is as it was, and the mark tells it\n");
     host_.dropEntityMark();
     return problems;
   }
