@@ -1,6 +1,6 @@
 // orvel-host check [--plugin PATH] [--seed N] [--runs N] [DRAWING]: the
 // validator (check_tool.cpp), the subcommand check of the tool's one
-// command line (host_tool.cpp).
+// command line (command_line.h).
 #pragma once
 
 #include <CLI/CLI.hpp>

@@ -1,6 +1,6 @@
 // orvel-host diff OLD NEW [--seed N] [--runs N] [DRAWING]: the validator's
 // seeded runs on two modules, each run's effects compared (diff_tool.cpp),
-// the subcommand diff of the tool's one command line (host_tool.cpp).
+// the subcommand diff of the tool's one command line (command_line.h).
 #pragma once
 
 #include <CLI/CLI.hpp>

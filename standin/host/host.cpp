@@ -25,6 +25,16 @@ Host::~Host() {
 
 Host* Host::current() { return currentHost; }
 
+void Host::setAside() {
+  impl_->setAside();
+  if (currentHost == this) currentHost = nullptr;
+}
+
+void Host::makeCurrent() {
+  impl_->makeCurrent();
+  currentHost = this;
+}
+
 
 void Host::reserveEntities(size_t entities, EntityId highestId) {
   impl_->drawing.reserve(entities, highestId);
@@ -38,6 +48,8 @@ EntityId Host::addEntity(const EntityFields& f) {
 }
 
 void Host::addEntity(EntityId id, const EntityFields& f) {
+  // Made by the host; a watch would not know the slot.
+  if (impl_->recordsKnown == HostCore::RecordsKnown::Watched) impl_->forgetRecords();
   uint32_t slot = impl_->drawing.add(id, f);
   impl_->screen.draw(slot, impl_->drawing.slots[slot].record);  // loading draws every entity once
 }
@@ -98,6 +110,8 @@ EntityBytes Host::recordBytes(EntityId id) const {
   return b;
 }
 void* Host::recordAddress(EntityId id) {
+  // Whoever holds it may write the record: the host no longer knows it as made.
+  if (impl_->recordsKnown == HostCore::RecordsKnown::Made) impl_->forgetRecords();
   std::optional<uint32_t> slot = impl_->drawing.slotOf(id);
   return slot && impl_->drawing.slots[*slot].live ? impl_->drawing.slots[*slot].record : nullptr;
 }
@@ -139,6 +153,7 @@ DrawingState Host::snapshot() const { return impl_->drawing.snapshot(); }
 void Host::snapshot(DrawingState* into) const { impl_->drawing.snapshot(into); }
 
 bool Host::formerRecordPlace(const void* address) { return inRetiredRecordPages(address); }
+bool Host::tookRecordWrite(const void* address) { return takeRecordWrite(address); }
 
 uint64_t Host::markEntities() { return impl_->entityMark.take(impl_->drawing, impl_->screen); }
 void Host::dropEntityMark() { impl_->entityMark.drop(impl_->screen); }
@@ -151,6 +166,7 @@ void Host::forEachEntitySince(uint64_t mark, const EntitySinceMark& visit) {
 size_t Host::undoSteps() const { return impl_->undo.steps(); }
 bool Host::undo() {
   if (!impl_->undo.undoNewest(impl_->drawing)) return false;
+  impl_->forgetRecords();
   if (impl_->checked())
     impl_->redrawScreen();
   else
@@ -167,6 +183,7 @@ void Host::restore() {
 void Host::dropRestorePoint() { impl_->dropRestorePoint(); }
 
 bool Host::registered() const { return impl_->block != nullptr; }
+void Host::moduleCodeMayRun() { impl_->watchMadeRecords(); }
 void Host::attachRefused() { impl_->attachRefused(); }
 void Host::moduleUnloaded() { impl_->moduleUnloaded(); }
 const xp::RegBlock* Host::block() const { return impl_->block; }

@@ -53,11 +53,23 @@ class Host {
   Host& operator=(const Host&) = delete;
 
   static Host* current();
+  // One host at a time is the one the operations talk to (a new one
+  // becomes it, and throws std::logic_error while another is): a host set
+  // aside no longer is, so that another may be made, and is again when
+  // made current (throwing while another is). A host made ready, then set
+  // aside until a module is loaded into it.
+  void setAside();
+  void makeCurrent();
   HostOptions options;
 
   // Whether an address lies where entity records lay before they last moved
   // (RecordMoves), unreadable now. Safe in a fault handler.
   static bool formerRecordPlace(const void* address);
+  // Takes a write fault at a record page the host watches (for the check
+  // after a run): the page noted and made writable, so that the write goes
+  // on; false for any other address. For a fault handler installed over the
+  // host's own, which must hand every write fault here first.
+  static bool tookRecordWrite(const void* address);
 
   // ---- the drawing -------------------------------------------------------
   // Room for `entities` more entities, with ids up to `highestId`, taken at
@@ -119,9 +131,10 @@ class Host {
   // replaces the last; the number tells them apart.
   uint64_t markEntities();
   void dropEntityMark();
-  // Every entity live now or at the mark, in drawing order: its fields at
-  // the mark (null when it was not live then) and now (null when it is not
-  // live now). std::logic_error when `mark` is not the mark that stands.
+  // Every entity that differs now from the mark (its fields, or whether it
+  // is live), in drawing order: its fields at the mark (null when it was not
+  // live then) and now (null when it is not live now). std::logic_error
+  // when `mark` is not the mark that stands.
   using EntitySinceMark =
       std::function<void(EntityId, const EntityFields* then, const EntityFields* now)>;
   void forEachEntitySince(uint64_t mark, const EntitySinceMark& visit);
@@ -156,6 +169,11 @@ class Host {
   // withdrawn its block; the host forgets it).
   void attachRefused();
   void moduleUnloaded();
+  // What the loader tells the host before it runs the module's code outside
+  // a run (its initialisers, its entry point): records as the host made
+  // them are watched from here on, so that the check after the next run
+  // visits only those written meanwhile.
+  void moduleCodeMayRun();
   // Host rules broken outside any run: by the entry point at load or unload,
   // or by host calls made when no command was running.
   const std::vector<Violation>& violationsOutsideRuns() const;

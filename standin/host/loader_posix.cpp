@@ -30,6 +30,7 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
   // A name without a slash is a file of the current folder, as on a command
   // line; dlopen would search the library path for it instead.
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  if (Host* host = Host::current()) host->moduleCodeMayRun();  // its initialisers, its entry
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     if (error) *error = dlerror();
@@ -58,6 +59,7 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
 
 void unloadPlugin(LoadedPlugin& plugin) {
   if (plugin.handle == nullptr) return;
+  if (Host* host = Host::current()) host->moduleCodeMayRun();
   if (xp::EntryProc entry = entryOf(plugin.handle))
     entry(plugin.handle, xp::kProcessDetach, nullptr);
   dlclose(plugin.handle);
@@ -68,6 +70,7 @@ void unloadPlugin(LoadedPlugin& plugin) {
 int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reason,
                        void* reserved) {
   xp::EntryProc entry = plugin.ok() ? entryOf(plugin.handle) : nullptr;
+  if (Host* host = Host::current()) host->moduleCodeMayRun();
   return entry != nullptr ? entry(instance, reason, reserved) : 0;
 }
 

@@ -82,6 +82,7 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
   // module of that name already loaded.
   std::string file = hostPath(path);
   if (file.find_first_of("\\:") == std::string::npos) file = ".\\" + file;
+  if (Host* host = Host::current()) host->moduleCodeMayRun();  // its entry point
   HMODULE module = LoadLibraryA(file.c_str());
   if (module == nullptr) {
     // The entry point refused process attach: the system has detached and
@@ -107,6 +108,7 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
 
 void unloadPlugin(LoadedPlugin& plugin) {
   if (plugin.handle == nullptr) return;
+  if (Host* host = Host::current()) host->moduleCodeMayRun();
   FreeLibrary(static_cast<HMODULE>(plugin.handle));
   plugin.handle = nullptr;
   if (Host* host = Host::current()) host->moduleUnloaded();
@@ -125,6 +127,7 @@ int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reas
   auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
   DWORD entryRva = nt->OptionalHeader.AddressOfEntryPoint;
   if (entryRva == 0) return 0;
+  if (Host* host = Host::current()) host->moduleCodeMayRun();
   auto entry = reinterpret_cast<xp::EntryProc>(base + entryRva);
   return entry(instance, reason, reserved);
 }

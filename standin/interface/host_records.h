@@ -156,11 +156,10 @@ constexpr size_t kOtherText = 127;
 // its type says) or Float (a 32-bit float, held as its bits); initial is
 // what a new entity, or a file that leaves the key out, holds.
 //
-// Adding a field: a line here, in record order (Storage must be an integer
-// type of at most 32 bits: the reader takes the range from it); the key in
-// docs/drawing-format.md; the field in the independent model (tests/model)
-// and, when the plug-in touches it, in the plug-in's own hostapi/records.h.
-// Bytes 0..3 hold the host's slot index and never take a field.
+// A new field goes in record order (Storage must be an integer type of at
+// most 32 bits: the reader takes the range from it); the places that name
+// the fields by hand are "Adding an entity field" in README.md. Bytes 0..3
+// hold the host's slot index and never take a field.
 #define STANDIN_ENTITY_FIELDS(X)                                 \
   X(Type, type, type, 4, uint8_t, Integer, 1)                    \
   X(Color, color, color, 7, uint8_t, Integer, 0)                 \

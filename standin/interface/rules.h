@@ -5,13 +5,8 @@
 // break is exit 3, a script's is a bad line, exit 2). Callers test the rule,
 // never the text of its message.
 //
-// Adding a rule: 1. add its line here, in the group where it is checked;
-// 2. report it with HostCore::violate(Rule::Name, detail); 3. for a
-// plug-in's rule, add a module that breaks it and only it under
-// tests/misbehaving/, its name to ORVEL_MISBEHAVING_MODULES in
-// tests/misbehaving/CMakeLists.txt and its row to the table in
-// misbehaving_test.cpp; 4. its row in docs/modules.md ("Adding a rule of the
-// host" in README.md).
+// A new rule goes in the group where it is checked; what else it needs is
+// "Adding a rule of the host" in README.md.
 #pragma once
 
 #include <cstddef>

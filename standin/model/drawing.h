@@ -77,6 +77,7 @@ class RecordStore {
     size_t bytes() const { return records * kEntitySize; }
   };
   std::vector<Chunk> giveUpChunks();
+  const std::vector<Chunk>& chunks() const { return chunks_; }
 
  private:
   uint8_t* allocateInNewChunk();

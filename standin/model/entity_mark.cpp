@@ -37,18 +37,27 @@ void EntityMark::forEach(const Drawing& d, Screen& screen, const Visit& visit) c
     const Slot& s = d.slots[i];
     const bool was = i < slots_ && live_[i];
     if (!was && !s.live) continue;
+    while (wholeAt != whole_.end() && wholeAt->first < i) ++wholeAt;
+    while (keptAt != kept.end() && keptAt->first < i) ++keptAt;
+    const bool whole = wholeAt != whole_.end() && wholeAt->first == i;
+    const bool keptImage = keptAt != kept.end() && keptAt->first == i;
+    // The common case, told without the fields: as the screen still shows
+    // it from the mark, on the same layer.
+    if (was && s.live && !whole && !keptImage &&
+        loadAt<int16_t>(s.record, xp::entity::kLayer) == layer_[i] &&
+        Screen::imageOf(s.record) == screen.firstImage(i))
+      continue;
     EntityFields then, now;
     if (was) {
-      while (wholeAt != whole_.end() && wholeAt->first < i) ++wholeAt;
-      while (keptAt != kept.end() && keptAt->first < i) ++keptAt;
-      if (wholeAt != whole_.end() && wholeAt->first == i)
+      if (whole)
         then = wholeAt->second;
-      else if (keptAt != kept.end() && keptAt->first == i)
+      else if (keptImage)
         then = Screen::fieldsOf(keptAt->second, layer_[i]);
       else
         then = Screen::fieldsOf(screen.firstImage(i), layer_[i]);
     }
     if (s.live) now = readFields(s.record);
+    if (was && s.live && then == now) continue;
     visit(s.id, was ? &then : nullptr, s.live ? &now : nullptr);
   }
 }

@@ -29,9 +29,9 @@ class EntityMark {
   void drop(Screen& screen);
   uint64_t number() const { return number_; }  // 0: none taken, or dropped
 
-  // Every slot live now or at the mark, in slot order: its entity, its
-  // fields at the mark (null when it was not live then) and now (null when
-  // it is not live now).
+  // Every slot whose entity differs now from the mark (its fields, or
+  // whether it is live), in slot order: its entity, its fields at the mark
+  // (null when it was not live then) and now (null when it is not live now).
   using Visit = std::function<void(EntityId, const EntityFields* then, const EntityFields* now)>;
   void forEach(const Drawing& d, Screen& screen, const Visit& visit) const;
 

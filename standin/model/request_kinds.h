@@ -5,10 +5,7 @@
 // it with the words, and the validator makes a random answer by what it
 // takes (check_answers.cpp).
 //
-// Adding a kind: its code in RequestKind (standin/interface/host_records.h), its
-// line here; a new Takes also needs its store in HostCore::storeAnswer,
-// its case in Answer::suits and a random answer in check_answers.cpp, and
-// a new form of answer its row in standin/script/answer_words.cpp.
+// A new kind's other places are "Adding a request kind" in README.md.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include "standin/model/record_layout.h"
 #include "standin/operations/host_core.h"
+#include "standin/operations/platform_port.h"
 
 namespace standin {
 
@@ -36,16 +37,28 @@ void HostCore::checkInvariants() {
   const Rule screenRule = Rule::ScreenStale;
   Limited report(*this);
   const auto& slots = drawing.slots;
+  // A slot the run's host calls left alone, whose record lies on a page
+  // not written since the last check, which found it as it must be, is
+  // still so: its record's bytes, its liveness and its images are the same.
+  recordWatch.settle();
+  const bool everyRecord = recordsKnown != RecordsKnown::Watched || !recordWatch.armed();
+  bool recordsHold = true;
   for (uint32_t i = 0; i < slots.size(); ++i) {
     const Slot& s = slots[i];
+    if (!everyRecord && touched[i] == 0 && recordWatch.unwritten(s.record)) continue;
     if (s.live) {
-      if (auto off = drawing.changedRecordByte(i))
+      if (auto off = drawing.changedRecordByte(i)) {
         report(hostByte, "entity " + std::to_string(s.id) + ", offset " + std::to_string(*off));
+        recordsHold = false;
+      }
     }
-    if (!screen.showsExactly(i, s.record, s.live))
+    if (!screen.showsExactly(i, s.record, s.live)) {
       report(screenRule,
              "entity " + std::to_string(s.id) + (s.live ? "" : " (erased, still shown)"));
+      recordsHold = false;
+    }
   }
+  watchRecords(recordsHold);
   // Every header field the tools show, written with or without
   // UpdScreenTools, or after it.
   const struct {
@@ -72,7 +85,21 @@ void HostCore::checkInvariants() {
   }
 }
 
+void HostCore::watchRecords(bool recordsHold) {
+  for (uint32_t slot : touchedSlots) touched[slot] = 0;
+  touchedSlots.clear();
+  if (recordsHold && canWatchRecordWrites() && drawing.slots.size() >= RecordWatch::kFromSlots) {
+    recordWatch.arm(drawing.store);
+    touched.resize(drawing.slots.size(), 0);
+    recordsKnown = RecordsKnown::Watched;
+  } else {
+    forgetRecords();
+    std::vector<uint8_t>().swap(touched);
+  }
+}
+
 void HostCore::redrawScreen() {
+  forgetRecords();
   screen.clear();
   for (uint32_t i = 0; i < drawing.slots.size(); ++i)
     if (drawing.slots[i].live) screen.draw(i, drawing.slots[i].record);

@@ -21,6 +21,9 @@ const ChunkSource kRecordPages = {takeRecordPages, giveRecordPages};
 const ChunkSource* recordPages() { return &kRecordPages; }
 
 void HostCore::moveRecords() {
+  // The chunks are given up, and what the watch knew with them; records as
+  // the host made them are copied as they are.
+  if (recordsKnown != RecordsKnown::Made) forgetRecords();
   // One chunk for every record there is, in whole pages (64 records to a
   // 4 KiB page), with room for a few clones.
   const size_t count = drawing.slots.size();
@@ -151,6 +154,7 @@ int32_t HostCore::eUndrawOnScreen(void* e) {
   requireScanRecord(e, "EUndraw", true);
   std::optional<uint32_t> slot = resolve(e, "EUndraw");
   if (!slot) return call.ret(1);
+  touch(*slot);
   keepRecord(*slot);
   screen.undraw(*slot, drawing.slots[*slot].record);
   return call.ret(1);
@@ -161,6 +165,7 @@ int32_t HostCore::eDrawOnScreen(void* e) {
   requireScanRecord(e, "EDraw", true);
   std::optional<uint32_t> slot = resolve(e, "EDraw");
   if (!slot) return call.ret(1);
+  touch(*slot);
   keepRecord(*slot);
   screen.draw(*slot, drawing.slots[*slot].record);
   return call.ret(1);
@@ -181,6 +186,7 @@ void* HostCore::dlClone(void* e) {
   requireScanRecord(e, "DLClone", false);
   std::optional<uint32_t> slot = resolve(e, "DLClone");
   if (!slot) return call.ret<void*>(nullptr);
+  touch(*slot);
   keepRecord(*slot);
   Slot& s = drawing.slots[*slot];
   if (!options.cloneFails.empty() && options.cloneFails.count(s.id) != 0)
@@ -204,6 +210,7 @@ int32_t HostCore::dlErase(void* e) {
   requireScanRecord(e, "DLErase", true);
   std::optional<uint32_t> slot = resolve(e, "DLErase");
   if (!slot) return call.ret(0);
+  touch(*slot);
   keepRecord(*slot);
   Slot& s = drawing.slots[*slot];
   s.live = false;

@@ -22,6 +22,7 @@
 #include "standin/model/run.h"
 #include "standin/model/screen.h"
 #include "standin/model/undo.h"
+#include "standin/operations/record_watch.h"
 #include "standin/operations/trace.h"
 
 namespace standin {
@@ -93,6 +94,11 @@ struct HostCore {
   // The current host's inside, which the host operations and the system
   // calls talk to; none outside any host.
   static HostCore* current();
+  // A host set aside is no longer the one the operations talk to, and
+  // another may be made meanwhile; made current again, it is that one (when
+  // no other is).
+  void setAside();
+  void makeCurrent();
 
   HostOptions& options;
 
@@ -100,6 +106,40 @@ struct HostCore {
   Drawing drawing;
   Screen screen;
   EntityMark entityMark;  // the entities as they stood before a run, for its report
+  // The records written since the last check, and the slots whose records,
+  // liveness or images the run's host calls changed: what the next check
+  // visits (checks.cpp), while the records are Watched. Made: every record
+  // and image is as the host made it, and no module code has run since;
+  // Unknown: the next check visits every record.
+  enum class RecordsKnown { Made, Watched, Unknown };
+  RecordsKnown recordsKnown = RecordsKnown::Made;
+  RecordWatch recordWatch;
+  std::vector<uint8_t> touched;  // by slot, while Watched
+  std::vector<uint32_t> touchedSlots;
+  // Nothing known of the records any longer: the watch stopped.
+  void forgetRecords() {
+    recordWatch.stop();
+    recordsKnown = RecordsKnown::Unknown;
+  }
+  // Before module code runs: records as the host made them are watched
+  // from here on, on a drawing large enough and a checked host (an
+  // unchecked one forgets them).
+  void watchMadeRecords() {
+    if (recordsKnown != RecordsKnown::Made) return;
+    if (checked())
+      watchRecords(true);
+    else
+      forgetRecords();
+  }
+  void touch(uint32_t slot) {
+    if (slot < touched.size() && touched[slot] == 0) {
+      touched[slot] = 1;
+      touchedSlots.push_back(slot);
+    }
+  }
+  // After a check: the watch armed for the next when this one found every
+  // record as it must be, on a drawing large enough; else stopped.
+  void watchRecords(bool recordsHold);
   bool screenStale = false;  // a lean run left it behind the records
   UndoLog undo;
   std::vector<std::string> messages;

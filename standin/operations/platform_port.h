@@ -35,15 +35,24 @@ struct WritableRange {
 std::vector<WritableRange> writableRanges(const void* image);
 
 // Pages of memory of their own, readable and writable, page-aligned
-// (std::bad_alloc when there are none); given back whole; made unreadable.
+// (std::bad_alloc when there are none); given back whole; made unreadable;
+// made readable and writable again (their bytes left undefined). Whether
+// the last three take any range of whole pages: a part of one mapPages
+// call's, or the pages of several that lie side by side.
 uint8_t* mapPages(size_t bytes);
 void unmapPages(uint8_t* pages, size_t bytes);
 void lockPages(uint8_t* pages, size_t bytes);
+void unlockPages(uint8_t* pages, size_t bytes);
+extern const bool kPagesPiecewise;
 
 // Pages for entity records (RecordStore's ChunkSource, record_pages.cpp):
 // a chunk retired is made unreadable and kept so (the last kRetiredChunks
 // of them, kRetiredBytes in all; an older one is given back), so that a
-// record address kept past a move faults where it is used.
+// record address kept past a move faults where it is used. The chunk that
+// would be given back is taken again instead when it has the size asked
+// for (with the next oldest ones beside it, made readable in one call, for
+// the moves that follow): the same chunks stay unreadable, without a
+// mapping made and undone at every move.
 uint8_t* takeRecordPages(size_t bytes);
 void giveRecordPages(uint8_t* pages, size_t bytes);
 void retireRecordPages(uint8_t* pages, size_t bytes);
@@ -51,6 +60,32 @@ void retireRecordPages(uint8_t* pages, size_t bytes);
 bool inRetiredRecordPages(const void* address);
 constexpr size_t kRetiredChunks = 512;
 constexpr size_t kRetiredBytes = size_t{64} << 20;
+
+// Record pages watched for writes: made read-only, a write to one faults,
+// and the fault handler hands the address to takeRecordWrite, which notes
+// the page written and makes it writable again, so that the write goes
+// through. Where the platform cannot (canWatchRecordWrites() false), no
+// page is watched and the host checks every record after every run.
+bool canWatchRecordWrites();
+void readOnlyPages(uint8_t* pages, size_t bytes);
+void writablePages(uint8_t* pages, size_t bytes);
+// The platform's handler of write faults, installed once; a fault it does
+// not take goes on to the handler there was before it.
+void catchRecordWrites();
+
+// The watched chunks (record_pages.cpp): each with a byte per page that the
+// handler sets when the page is written. A chunk is watched until
+// unwatched; false when no more can be (the chunk is then not watched).
+bool watchRecordPages(uint8_t* pages, size_t bytes, uint8_t* dirty);
+void unwatchRecordPages(uint8_t* pages);
+// Taken by the fault handler: true for a write to a watched page, now
+// noted and writable. Past `budget` writes since the last reset, every
+// watched page is made writable at once (faults cost more than checking
+// every record then) and recordWritesOverflowed() turns true.
+bool takeRecordWrite(const void* address);
+void resetRecordWrites(size_t budget);
+bool recordWritesOverflowed();
+constexpr size_t kWatchedChunks = 4096;
 
 // Whether an address lies on the calling thread's stack (a module's local
 // data, gone once its procedure returns).

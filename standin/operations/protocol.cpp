@@ -61,6 +61,16 @@ HostCore::~HostCore() {
 
 HostCore* HostCore::current() { return currentCore; }
 
+void HostCore::setAside() {
+  if (currentCore == this) currentCore = nullptr;
+}
+
+void HostCore::makeCurrent() {
+  if (currentCore != nullptr && currentCore != this)
+    throw std::logic_error("only one stand-in host at a time");
+  currentCore = this;
+}
+
 void HostCore::violate(Rule rule, std::string detail) {
   Violation v{rule, std::move(detail), std::nullopt, std::nullopt, {}};
   if (ruleSeverity(rule) == Severity::Note) {
@@ -205,7 +215,11 @@ void HostCore::beginRun(const std::string& command, const std::vector<Answer>& a
   run.about = about;
   run.answers = &answers;  // not copied: a selection answer may hold every id of the drawing
   scan = ScanState{};
+  // Unchecked, the run's writes would fault for nothing, and the next
+  // checked run's check visits every record.
+  if (!checked()) forgetRecords();
   if (options.recordMoves != RecordMoves::Stay) moveRecords();
+  watchMadeRecords();
   showHeaderInTools();  // as the tools show it between runs
   if (checked() && screenStale) redrawScreen();
   // The host's module as the options say now: a test may play a host

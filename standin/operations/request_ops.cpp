@@ -276,7 +276,10 @@ void HostCore::writeAnswer(uint8_t* dest, const Answer& a, uint32_t flags) {
       std::memcpy(dest, &rec, sizeof rec);
       break;
     }
-    default:
+    case Answer::Kind::Cancel:  // storeAnswer has answered these itself
+    case Answer::Kind::Selection:
+    case Answer::Kind::Typed:
+    case Answer::Kind::Color:  // the colour dialog's, never a request's
       break;
   }
 }

@@ -93,6 +93,7 @@ void HostCore::keepVariable(const std::string& name) {
 void HostCore::restoreToPoint() {
   if (!restore.active) throw std::logic_error("no restore point is set");
   RestorePoint& r = restore;
+  forgetRecords();  // records, liveness and images put back: the next check visits them all
   // The steps the runs opened since, undone: each slot has its record of
   // then again (a clone's original), an erased entity is live again.
   while (undo.steps() > r.undoSteps) undo.undoNewest(drawing);

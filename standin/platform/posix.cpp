@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -49,6 +50,53 @@ void lockPages(uint8_t* pages, size_t bytes) {
   // there meanwhile (a worker's life holds a few megabytes of them).
   mprotect(pages, bytes, PROT_NONE);
 }
+
+bool canWatchRecordWrites() { return true; }
+
+void readOnlyPages(uint8_t* pages, size_t bytes) { mprotect(pages, bytes, PROT_READ); }
+
+void writablePages(uint8_t* pages, size_t bytes) {
+  mprotect(pages, bytes, PROT_READ | PROT_WRITE);
+}
+
+namespace {
+
+struct sigaction beforeRecordWrites {};
+
+// A write to a watched record page goes on once noted; any other fault to
+// the handler there was before, or to the system's action for it.
+void onRecordWrite(int sig, siginfo_t* info, void* context) {
+  if (takeRecordWrite(info->si_addr)) return;
+  const struct sigaction& before = beforeRecordWrites;
+  if ((before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction != nullptr) {
+    before.sa_sigaction(sig, info, context);
+  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+    before.sa_handler(sig);
+  } else {
+    // The faulting instruction runs again and meets the system's action.
+    sigaction(SIGSEGV, &before, nullptr);
+  }
+}
+
+}  // namespace
+
+void catchRecordWrites() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  struct sigaction sa {};
+  sa.sa_sigaction = onRecordWrite;
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGSEGV, &sa, &beforeRecordWrites);
+}
+
+void unlockPages(uint8_t* pages, size_t bytes) {
+  // The pages were never given back: they hold what they last held.
+  if (mprotect(pages, bytes, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
+}
+
+const bool kPagesPiecewise = true;
 
 bool onThreadStack(const void* address) {
   // The thread's stack as the system set it up, found once per thread.

@@ -33,6 +33,20 @@ void lockPages(uint8_t* pages, size_t bytes) {
   VirtualFree(pages, bytes, MEM_DECOMMIT);
 }
 
+// No record page is watched under Windows: the host checks every record.
+bool canWatchRecordWrites() { return false; }
+void readOnlyPages(uint8_t*, size_t) {}
+void writablePages(uint8_t*, size_t) {}
+void catchRecordWrites() {}
+
+void unlockPages(uint8_t* pages, size_t bytes) {
+  if (VirtualAlloc(pages, bytes, MEM_COMMIT, PAGE_READWRITE) == nullptr) throw std::bad_alloc();
+}
+
+// A commit may not span two reservations, even side by side, and a
+// reservation is given back whole.
+const bool kPagesPiecewise = false;
+
 namespace {
 
 FARPROC WINAPI tracedGetProcAddress(HMODULE module, LPCSTR name) {

@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "standin/drawing/shown_text.h"
-#include "standin/validator/module_block.h"
-#include "standin/validator/module_fault.h"
 #include "standin/host/host.h"
 #include "standin/host/loader.h"
+#include "standin/validator/module_block.h"
+#include "standin/validator/module_fault.h"
 
 namespace standin::cli {
 
@@ -101,7 +101,7 @@ void runOnRunStack(int maxCalls, EventSink& sink, const std::function<void()>& w
   sink.flush();
 }
 
-void runPart(const CheckSetup& setup, PartChoice part, EventSink& sink) {
+void runPart(const CheckSetup& setup, PartChoice part, EventSink& sink, WorldHosts* prepared) {
   if (part.load) {
     runLoadPart(setup, sink);
     return;
@@ -115,14 +115,17 @@ void runPart(const CheckSetup& setup, PartChoice part, EventSink& sink) {
     standin::unloadPlugin(plugin);
     if (part.index < block.commands.size()) part.name = block.commands[part.index];
   }
-  runOnRunStack(setup.maxCalls, sink, [&] { runCommandPart(setup, part.name, part.index, sink); });
+  runOnRunStack(setup.maxCalls, sink,
+                [&] { runCommandPart(setup, part.name, part.index, sink, prepared); });
 }
 
-void runPartIsolated(const CheckSetup& setup, const WorkerStart& start, PartChoice part,
+void runPartIsolated(CheckSetup& setup, const WorkerStart& start, PartChoice part,
                      double timeoutSeconds, ResultCollector& results) {
   results.beginPart(part.load ? kLoadUnit : commandUnit(part.name));
+  if (kChildIsACopy && !part.load && !setup.prepared)
+    setup.prepared = prepareWorldHosts(setup.worlds);
   ChildJob job;
-  job.body = [&](EventSink& sink) { runPart(setup, part, sink); };
+  job.body = [&](EventSink& sink) { runPart(setup, part, sink, setup.prepared.get()); };
   job.workerArgs = {"--worker-part", part.load ? std::string("load") : std::to_string(part.index)};
   ChildEnd end = runChild(start, job, timeoutSeconds, results);
   if (!results.ownFailure().empty()) throw WorkerNotStarted{results.ownFailure()};

@@ -91,11 +91,17 @@ ChildEnd runChild(const WorkerStart& start, const ChildJob& job, double timeoutS
 // and what it wrote, when it ended before it sent Began.
 void refuseUnbegun(const ResultCollector& results, const ChildEnd& end);
 
+// Whether a child's body runs in a copy of this process (natively a fork),
+// holding what this process held when it started.
+extern const bool kChildIsACopy;
+
 // Runs the part in a worker; its events go to `results`, and so does the
 // break of a worker that ends before its part is done, and the module's
 // output (ResultCollector::noteOutput). timeoutSeconds: the
-// longest a run may take. Throws WorkerNotStarted.
-void runPartIsolated(const CheckSetup& setup, const WorkerStart& start, PartChoice part,
+// longest a run may take. Where the worker is a copy of this process, the
+// first command's part makes setup.prepared for every command's worker to
+// inherit. Throws WorkerNotStarted.
+void runPartIsolated(CheckSetup& setup, const WorkerStart& start, PartChoice part,
                      double timeoutSeconds, ResultCollector& results);
 
 // The stack a worker's runs get: the host calls a step from inside ReqData,
@@ -109,8 +115,10 @@ size_t stackForCalls(int maxCalls);
 void runOnRunStack(int maxCalls, EventSink& sink, const std::function<void()>& work);
 
 // What a worker does for its part: loading, or the command's runs (a
-// command named by its index alone is looked up in the module's list).
-void runPart(const CheckSetup& setup, PartChoice part, EventSink& sink);
+// command named by its index alone is looked up in the module's list), on
+// this process's copy of the prepared world hosts when there are any.
+void runPart(const CheckSetup& setup, PartChoice part, EventSink& sink,
+             WorldHosts* prepared = nullptr);
 
 // The worker's side under Windows: runs `body`, its events written to the
 // pipe handle given, a crash reported there before the process ends.

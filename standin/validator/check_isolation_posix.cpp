@@ -1,20 +1,27 @@
 // The validator's children natively: a fork per worker or trial. The child
-// runs its job and writes its events to a pipe; the fault catcher
+// runs its job and writes its events into memory it shares with the
+// validator (a ring the validator empties; no system call per event, and
+// what is written there outlives the child); the fault catcher
 // (module_fault.h) writes a fault as the last event before the signal
-// takes the process down.
+// takes the process down. A pipe, never written, tells the validator that
+// the child has ended, however it ended.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <new>
 
 #include "standin/validator/check_isolation.h"
 #include "standin/validator/module_fault.h"
@@ -23,17 +30,58 @@ namespace standin::cli {
 
 namespace {
 
-int workerChannel = -1;  // the child's write end: the fault handler's only way out
+// The events' way from a child to the validator: bytes written at `written`
+// (counted from the start, modulo the size) and taken at `taken`, each count
+// published by the side that moves it. The module runs in the child and
+// may overwrite the child's view: the validator trusts no count that does
+// not fit.
+struct EventRing {
+  static constexpr size_t kBytes = size_t{1} << 20;
+  std::atomic<uint32_t> written{0}, taken{0};
+  char data[kBytes];
+};
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "a fault handler writes the ring");
 
+EventRing* workerRing = nullptr;  // the child's: the fault handler's only way out
+
+// Writes into the ring, waiting while the validator has not taken enough
+// (safe in a signal handler: no lock, no allocation).
 bool writeAll(intptr_t channel, const char* data, size_t n) {
-  int fd = static_cast<int>(channel);
+  auto* ring = reinterpret_cast<EventRing*>(channel);
+  uint32_t at = ring->written.load(std::memory_order_relaxed);
   while (n > 0) {
-    ssize_t w = write(fd, data, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    data += w;
-    n -= static_cast<size_t>(w);
+    const uint32_t room = static_cast<uint32_t>(EventRing::kBytes) -
+                          (at - ring->taken.load(std::memory_order_acquire));
+    if (room == 0 || room > EventRing::kBytes) {
+      timespec pause{0, 200 * 1000};
+      nanosleep(&pause, nullptr);
+      continue;
+    }
+    const size_t offset = at % EventRing::kBytes;
+    const size_t part = std::min({n, static_cast<size_t>(room), EventRing::kBytes - offset});
+    std::memcpy(ring->data + offset, data, part);
+    at += static_cast<uint32_t>(part);
+    ring->written.store(at, std::memory_order_release);
+    data += part;
+    n -= part;
   }
+  return true;
+}
+
+// Takes what the child has written since the last look into `decoder`;
+// false when the counts do not fit (the module overwrote them), after
+// which nothing more is taken.
+bool takeFromRing(EventRing& ring, EventDecoder& decoder) {
+  const uint32_t from = ring.taken.load(std::memory_order_relaxed);
+  const uint32_t to = ring.written.load(std::memory_order_acquire);
+  if (to - from > EventRing::kBytes) return false;
+  for (uint32_t at = from; at != to;) {
+    const size_t offset = at % EventRing::kBytes;
+    const size_t part = std::min<size_t>(to - at, EventRing::kBytes - offset);
+    decoder.take(ring.data + offset, part);
+    at += static_cast<uint32_t>(part);
+  }
+  ring.taken.store(to, std::memory_order_release);
   return true;
 }
 
@@ -43,8 +91,8 @@ void sendCrash(const FaultText& t) {
   head[0] = static_cast<char>(EventKind::Crash);
   for (int i = 0; i < 4; ++i) head[1 + i] = 0;
   for (int i = 0; i < 4; ++i) head[5 + i] = static_cast<char>((t.n >> (8 * i)) & 0xff);
-  writeAll(workerChannel, head, sizeof head);
-  writeAll(workerChannel, t.text, t.n);
+  writeAll(reinterpret_cast<intptr_t>(workerRing), head, sizeof head);
+  writeAll(reinterpret_cast<intptr_t>(workerRing), t.text, t.n);
 }
 
 std::string endText(int status, const std::string& crash) {
@@ -57,45 +105,49 @@ std::string endText(int status, const std::string& crash) {
   return "exit code " + std::to_string(WEXITSTATUS(status));
 }
 
-// Reads the worker's events into `results` until it ends; true when a run
-// went past the time-out first.
-bool readWorker(int fd, double timeoutSeconds, ResultCollector& results) {
+// Reads the worker's events into `results` until it ends (its end of the
+// pipe closed); true when a run went past the time-out first.
+bool readWorker(int fd, EventRing& ring, double timeoutSeconds, ResultCollector& results) {
   RunDeadline deadline(timeoutSeconds, results);
   EventDecoder decoder;
-  char buffer[64 * 1024];
-  for (;;) {
-    auto left = deadline.left();
-    if (left.count() <= 0) return true;
-    pollfd p{fd, POLLIN, 0};
-    int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count() + 1, 1 << 30)));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) continue;  // the deadline is looked at again
-    bool ended = false;
-    for (;;) {  // all there is now
-      ssize_t n = read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-      if (n <= 0) {  // the worker's end is closed: it has ended
-        ended = true;
-        break;
-      }
-      decoder.take(buffer, static_cast<size_t>(n));
-    }
+  bool trusted = true;
+  for (bool ended = false;;) {
+    // After the end, one more look takes what the child wrote last.
+    if (trusted) trusted = takeFromRing(ring, decoder);
     Event e;
     while (decoder.next(&e)) results.take(e);
     deadline.noteRuns();
     if (ended) return false;
+    auto left = deadline.left();
+    if (left.count() <= 0) return true;
     // The worker writes an event or two per answer: let them gather rather
-    // than wake for each (the pipe holds far more than this pause makes).
-    timespec pause{0, 2 * 1000 * 1000};
-    nanosleep(&pause, nullptr);
+    // than look for each (the ring holds far more than this pause makes).
+    pollfd p{fd, POLLIN, 0};
+    int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count() + 1, 2)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0) {
+      char byte;
+      ssize_t n = read(fd, &byte, 1);
+      ended = n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
   }
 }
 
 }  // namespace
 
+const bool kChildIsACopy = true;
+
 ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds,
                   ResultCollector& results) {
+  void* shared =
+      mmap(nullptr, sizeof(EventRing), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED)
+    throw WorkerNotStarted{std::string("no memory for the events: ") + std::strerror(errno)};
+  struct Unmap {
+    void* at;
+    ~Unmap() { munmap(at, sizeof(EventRing)); }
+  } unmap{shared};
+  EventRing* ring = new (shared) EventRing;
   int fds[2];
   if (pipe(fds) != 0) throw WorkerNotStarted{std::string("no pipe: ") + std::strerror(errno)};
   // The child's standard output and error: a file of its own, read once it
@@ -107,7 +159,6 @@ ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds
     close(fds[1]);
     throw WorkerNotStarted{std::string("no file for the module's output: ") + std::strerror(why)};
   }
-  fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // room for what the pauses below gather
   // What this process has buffered must not be written again by a child
   // that the module ends with exit().
   std::cout.flush();
@@ -118,9 +169,9 @@ ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds
     close(fds[0]);
     dup2(fileno(output), 1);
     dup2(fileno(output), 2);
-    workerChannel = fds[1];
+    workerRing = ring;
     catchModuleFaults(sendCrash);
-    StreamSink sink(writeAll, fds[1]);
+    StreamSink sink(writeAll, reinterpret_cast<intptr_t>(ring));
     sink.send({EventKind::Began, 0, {}});
     sink.flush();
     job.body(sink);
@@ -139,7 +190,7 @@ ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds
   }
   fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
   ChildEnd end;
-  end.timedOut = readWorker(fds[0], timeoutSeconds, results);
+  end.timedOut = readWorker(fds[0], *ring, timeoutSeconds, results);
   close(fds[0]);
   if (end.timedOut) kill(child, SIGKILL);
   int status = 0;
@@ -151,7 +202,8 @@ ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds
   end.how = endText(status, results.crash());
   std::rewind(output);
   char buffer[64 * 1024];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, output)) > 0;) end.output.append(buffer, n);
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, output)) > 0;)
+    end.output.append(buffer, n);
   std::fclose(output);
   refuseUnbegun(results, end);
   return end;

@@ -124,6 +124,8 @@ bool readWorker(HANDLE readEnd, HANDLE worker, double timeoutSeconds, ResultColl
 
 }  // namespace
 
+const bool kChildIsACopy = false;  // a worker is this program started afresh
+
 ChildEnd runChild(const WorkerStart& start, const ChildJob& job, double timeoutSeconds,
                   ResultCollector& results) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};

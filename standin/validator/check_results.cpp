@@ -4,13 +4,14 @@
 
 namespace standin::cli {
 
-ResultCollector::Unit& ResultCollector::current() {
+void ResultCollector::select(const std::string& name) {
+  currentName_ = name;
   auto [it, fresh] = units_.try_emplace(currentName_);
   if (fresh) {
     it->second.result.name = currentName_;
     order_.push_back(currentName_);
   }
-  return it->second;
+  current_ = &it->second;
 }
 
 void ResultCollector::settle(Unit& u) {
@@ -56,8 +57,7 @@ void ResultCollector::noteTried(TriedInRuns& t, uint32_t number) {
 }
 
 void ResultCollector::beginPart(const std::string& unit) {
-  currentName_ = unit;
-  current();
+  select(unit);
   done_ = false;
   began_ = false;
   crash_.clear();
@@ -67,8 +67,7 @@ void ResultCollector::take(const Event& e) {
   switch (e.kind) {
     case EventKind::Unit:
       settle(current());
-      currentName_ = e.text;
-      current();
+      select(e.text);
       break;
     case EventKind::Name:
       names_.push_back(e.text);
@@ -157,9 +156,9 @@ void ResultCollector::endedEarly(standin::Rule rule, const std::string& why) {
 void ResultCollector::noteOutput(const std::string& unit, const std::string& text) {
   if (text.empty()) return;
   const std::string before = currentName_;
-  currentName_ = unit;
+  select(unit);
   current().result.output += text;
-  currentName_ = before;
+  select(before);
 }
 
 std::vector<UnitResult> ResultCollector::results() const {

@@ -50,6 +50,9 @@ struct UnitResult {
 
 class ResultCollector {
  public:
+  ResultCollector() = default;
+  ResultCollector(const ResultCollector&) = delete;  // it points into its own units
+  ResultCollector& operator=(const ResultCollector&) = delete;
   // A part begins in a worker: its events, until it names another unit,
   // belong to `unit`.
   void beginPart(const std::string& unit);
@@ -92,13 +95,18 @@ class ResultCollector {
     bool running = false;
     std::vector<std::pair<standin::Rule, std::string>> pending;  // the last run's breaks
   };
-  Unit& current();
+  Unit& current() {
+    if (current_ == nullptr) select(currentName_);
+    return *current_;
+  }
+  void select(const std::string& name);  // the unit current() gives, made when new
   void settle(Unit& u);  // notes the pending breaks of its last run
   static void noteTried(TriedInRuns& t, uint32_t number);
 
   std::map<std::string, Unit> units_;
   std::vector<std::string> order_;
   std::string currentName_;
+  Unit* current_ = nullptr;  // currentName_'s (a map's elements stay where they are)
   uint64_t runsBegun_ = 0;
   bool done_ = false;
   bool began_ = false;

@@ -1,13 +1,14 @@
 #include "standin/validator/check_worker.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "standin/host/host.h"
+#include "standin/host/loader.h"
+#include "standin/script/command_word.h"
 #include "standin/validator/module_block.h"
 #include "standin/validator/module_fault.h"
 #include "standin/validator/seeded_runs.h"
-#include "standin/script/command_word.h"
-#include "standin/host/host.h"
-#include "standin/host/loader.h"
 
 namespace standin::cli {
 
@@ -32,6 +33,13 @@ void sendViolations(EventSink& sink, const std::vector<standin::Violation>& viol
 struct CheckSession : Session {
   CheckSession(const CheckSetup& setup, const DrawingFile& drawing, std::string* error)
       : Session(drawing, setup.path, error) {
+    started(setup);
+  }
+  CheckSession(const CheckSetup& setup, standin::Host& prepared, std::string* error)
+      : Session(prepared, setup.path, error) {
+    started(setup);
+  }
+  void started(const CheckSetup& setup) {
     host.options.maxCalls = setup.maxCalls;
     noteModuleImage(standin::imageRanges(plugin));  // a fault's place
   }
@@ -130,22 +138,36 @@ void sendTried(EventSink& sink, const SeededRun& run) {
   };
   tried(TriedWhat::Timing, run.timing == standin::NextTiming::AfterReturn ? 0 : 1);
   for (int32_t kind : run.kindsAsked)
-    tried(TriedWhat::Asked, kind == standin::Host::kColorDialog ? 0xffffffu
-                                                                : static_cast<uint32_t>(kind));
+    tried(TriedWhat::Asked,
+          kind == standin::Host::kColorDialog ? 0xffffffu : static_cast<uint32_t>(kind));
   if (run.cancelledAt != 0) tried(TriedWhat::CancelAt, static_cast<uint32_t>(run.cancelledAt));
   if (run.cancelledAgain) tried(TriedWhat::CancelAgain, 1);
   tried(TriedWhat::RecordsMoved, run.moves == standin::RecordMoves::AlsoAtRequests ? 2 : 1);
 }
 
-void runCommandPart(const CheckSetup& setup, const std::string& name, size_t index,
-                    EventSink& sink) {
+std::shared_ptr<WorldHosts> prepareWorldHosts(const std::vector<World>& worlds) {
+  auto prepared = std::make_shared<WorldHosts>();
+  for (const World& w : worlds) {
+    prepared->hosts.push_back(std::make_unique<standin::Host>());
+    prepareHost(w.drawing, *prepared->hosts.back());
+    prepared->hosts.back()->setAside();
+  }
+  return prepared;
+}
+
+void runCommandPart(const CheckSetup& setup, const std::string& name, size_t index, EventSink& sink,
+                    WorldHosts* prepared) {
   send(sink, EventKind::Unit, commandUnit(name));
   int deepest = 1;
   for (const WorldRuns& span : shareRuns(setup.worlds, setup.runs)) {
-    send(sink, EventKind::World, setup.worlds[span.world].name,
-         static_cast<uint32_t>(span.world));
+    send(sink, EventKind::World, setup.worlds[span.world].name, static_cast<uint32_t>(span.world));
     std::string error;
-    CheckSession s(setup, setup.worlds[span.world].drawing, &error);
+    std::optional<CheckSession> session;
+    if (prepared != nullptr)
+      session.emplace(setup, *prepared->hosts.at(span.world), &error);
+    else
+      session.emplace(setup, setup.worlds[span.world].drawing, &error);
+    CheckSession& s = *session;
     send(sink, EventKind::Line, kCheckClockLine);
     EventWatcher watcher(sink);
     // Each world's answers from a seed of its own: its runs replay alone.

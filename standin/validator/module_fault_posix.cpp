@@ -75,7 +75,13 @@ const char* faultName(int sig, const siginfo_t* info, bool nearStack) {
   }
 }
 
+struct sigaction onFaults {};
+
 void onFault(int sig, siginfo_t* info, void* context) {
+  if (sig == SIGSEGV && standin::Host::tookRecordWrite(info->si_addr)) {
+    sigaction(sig, &onFaults, nullptr);  // taken once, reset on the way in
+    return;  // the host's write watch: the write goes on
+  }
   uintptr_t code = 0, stack = 0;
   bool pageFault = false, writing = false;
 #if defined(__i386__)
@@ -176,7 +182,7 @@ bool runOnStack(size_t bytes, const std::function<void()>& work) {
 void catchModuleFaults(FaultWriter writer) {
   faultWriter = writer;
   prepareFaultStack();
-  struct sigaction sa {};
+  struct sigaction& sa = onFaults;
   sa.sa_sigaction = onFault;
   sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&sa.sa_mask);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "standin/script/command_word.h"
 #include "standin/validator/check_answers.h"
 #include "standin/validator/check_drawing.h"
-#include "standin/script/command_word.h"
 
 namespace standin::cli {
 
@@ -14,13 +14,27 @@ const char* const kCheckClockLine = "clock 2005-03-06 22:30";
 
 uint64_t commandSeed(uint64_t seed, size_t index) { return seed * 1000003u + index; }
 
-Session::Session(const DrawingFile& drawing, const std::string& path, std::string* error) {
+void prepareHost(const DrawingFile& drawing, standin::Host& host) {
   applyDrawing(drawing, host);
   host.setClockUtc(kCheckClock);
+}
+
+Session::Session(const DrawingFile& drawing, const std::string& path, std::string* error)
+    : owned(std::make_unique<standin::Host>()), host(*owned) {
+  prepareHost(drawing, host);
   plugin = standin::loadPlugin(path, error);
 }
 
-Session::~Session() { standin::unloadPlugin(plugin); }
+Session::Session(standin::Host& prepared, const std::string& path, std::string* error)
+    : host(prepared) {
+  host.makeCurrent();
+  plugin = standin::loadPlugin(path, error);
+}
+
+Session::~Session() {
+  standin::unloadPlugin(plugin);
+  if (!owned) host.setAside();
+}
 
 SeededRuns::SeededRuns(std::string command, uint64_t seed, RunWatcher* watcher, int firstRun,
                        int deepest)
@@ -48,8 +62,8 @@ SeededRun SeededRuns::run(standin::Host& host) {
   host.options.timing = timing_;
   // Every run finds the records moved; every third one also as each request
   // is answered.
-  standin::RecordMoves moves = k % 3 == 2 ? standin::RecordMoves::AlsoAtRequests
-                                          : standin::RecordMoves::BetweenRuns;
+  standin::RecordMoves moves =
+      k % 3 == 2 ? standin::RecordMoves::AlsoAtRequests : standin::RecordMoves::BetweenRuns;
   if (moves != moves_) {
     moves_ = moves;
     addLine(moves_ == standin::RecordMoves::BetweenRuns ? "host records move"

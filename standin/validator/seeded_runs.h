@@ -9,13 +9,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "standin/validator/check_random.h"
 #include "standin/drawing/drawing_file.h"
 #include "standin/host/host.h"
 #include "standin/host/loader.h"
+#include "standin/validator/check_random.h"
 
 namespace standin::cli {
 
@@ -26,12 +27,23 @@ extern const char* const kCheckClockLine;
 // The seed of the runs of the module's command at `index`.
 uint64_t commandSeed(uint64_t seed, size_t index);
 
-// A fresh host on the drawing, the module loaded into it.
+// Makes a fresh host the drawing's, as every run of the validator finds it
+// (the clock set to kCheckClock), before a module is loaded into it.
+void prepareHost(const DrawingFile& drawing, standin::Host& host);
+
+// A host on the drawing, the module loaded into it: a fresh one, or one
+// made ready before with prepareHost (never run) and set aside, which is
+// the current host until the session ends.
 struct Session {
-  standin::Host host;
-  standin::LoadedPlugin plugin;
   Session(const DrawingFile& drawing, const std::string& path, std::string* error);
+  Session(standin::Host& prepared, const std::string& path, std::string* error);
   ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  std::unique_ptr<standin::Host> owned;  // a fresh host's
+  standin::Host& host;
+  standin::LoadedPlugin plugin;
 };
 
 struct SeededRun {
@@ -42,9 +54,9 @@ struct SeededRun {
   int cancelledAt = 0;              // the request cancelled, from 1 (0: none)
   bool cancelledAgain = false;      // a request after the cancel was cancelled too
   standin::RunReport report;
-  bool undoable = false;         // the run made an undo step
-  bool undone = false;           // which undo() has undone
-  bool restored = true;          // and the drawing was again as the run found it
+  bool undoable = false;  // the run made an undo step
+  bool undone = false;    // which undo() has undone
+  bool restored = true;   // and the drawing was again as the run found it
 };
 
 // Told of a run as it goes: the validator's worker passes each on before

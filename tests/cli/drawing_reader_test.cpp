@@ -19,6 +19,7 @@
 #endif
 
 #include "standin/drawing/drawing_file.h"
+#include "standin/drawing/entity_fields.h"
 #include "standin/drawing/json_piece.h"
 
 namespace {
@@ -82,6 +83,17 @@ const IntField kIntFields[] = {
 // ones: 2^32 + 1 and 2^32 + 5 (10 digits), and of 11 digits.
 const char* const kWrapping[] = {"4294967297",  "4294967301",  "-4294967295", "-4294967301",
                                  "10000000001", "42949672961", "-10000000001"};
+
+// Every integer field of an entity has its row in the table above.
+TEST(DrawingReader, TheTableOfEdgesHasEveryIntegerField) {
+  for (standin::cli::Field field : standin::cli::kAllFields) {
+    if (standin::cli::isFloatField(field)) continue;
+    const std::string name = standin::cli::fieldName(field);
+    bool found = false;
+    for (const IntField& f : kIntFields) found = found || name == f.name;
+    EXPECT_TRUE(found) << name << " has no row of edges";
+  }
+}
 
 TEST(DrawingReader, TakesEachIntegerFieldToTheEndsOfItsRangeAndNoFurther) {
   for (const IntField& f : kIntFields) {

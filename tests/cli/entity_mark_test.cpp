@@ -1,5 +1,5 @@
-// The entities as a mark tells them afterwards, against a copy taken at the
-// mark: whatever is written into the records (in place, without a redraw,
+// The entities a mark tells as changed afterwards, with their fields then
+// and now, against a copy taken at the mark: whatever is written into the records (in place, without a redraw,
 // a layer alone, a neighbour's bytes), however the screen is drawn, undrawn,
 // erased or redrawn whole, whatever entities are cloned, erased, brought
 // back or added, and with a screen that already lagged behind some records
@@ -138,10 +138,14 @@ TEST(EntityMark, TellsTheFieldsAtTheMarkAsACopyWould) {
                      EXPECT_EQ(*now, standin::readFields(w.d.slots[slot].record));
                    }
                  });
-    std::vector<uint32_t> want;
-    for (uint32_t i = 0; i < w.d.slots.size(); ++i)
-      if (w.d.slots[i].live || (i < atMark.size() && atMark[i])) want.push_back(i);
-    ASSERT_EQ(visited, want) << "seed " << seed << ": each slot once, in slot order";
+    std::vector<uint32_t> want;  // the slots whose entity differs from the mark
+    for (uint32_t i = 0; i < w.d.slots.size(); ++i) {
+      const standin::Slot& s = w.d.slots[i];
+      const bool was = i < atMark.size() && atMark[i].has_value();
+      if (was != s.live || (was && !(*atMark[i] == standin::readFields(s.record))))
+        want.push_back(i);
+    }
+    ASSERT_EQ(visited, want) << "seed " << seed << ": each slot that differs once, in slot order";
     if (::testing::Test::HasFailure()) return;
   }
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "standin/cli/host_tool.h"
-#include "standin/cli/host_tool.h"
+#include "standin/cli/command_line.h"
 #include "standin/host/host.h"
 #include "standin/host/loader.h"
 
@@ -236,6 +236,7 @@ struct EdgeCase {
 };
 const EdgeCase kEdgeCases[] = {
     {"entity byte 3, the slot index's last", 3, Rule::HostByteChanged},
+    {"entity byte 5, after type", 5, Rule::HostByteChanged},
     {"entity byte 6, before color", 6, Rule::HostByteChanged},
     {"entity byte 8, after color", 8, Rule::HostByteChanged},
     {"entity byte 11, before layer", 11, Rule::HostByteChanged},
@@ -266,6 +267,38 @@ const EdgeCase kEdgeCases[] = {
     {"byte 30 of a record, after the scan", 0x600 + 30, Rule::HostByteChanged},
 };
 
+// The host's bytes on either side of every entity field have their row
+// above: a new field comes with the edges of its own.
+TEST(HostChecks, TheEdgesOfEveryEntityFieldHaveTheirRows) {
+  struct Span {
+    const char* name;
+    int offset, size;
+  };
+  const Span fields[] = {
+#define FIELD_SPAN(Id, name, member, offset, Storage, kind, initial) \
+  {#name, offset, static_cast<int>(sizeof(Storage))},
+      STANDIN_ENTITY_FIELDS(FIELD_SPAN)
+#undef FIELD_SPAN
+  };
+  auto inField = [&](int byte) {
+    for (const Span& f : fields)
+      if (byte >= f.offset && byte < f.offset + f.size) return true;
+    return false;
+  };
+  auto hasRow = [&](int byte) {
+    for (const EdgeCase& c : kEdgeCases)
+      if (c.code == byte) return true;
+    return false;
+  };
+  for (const Span& f : fields) {
+    for (int byte : {f.offset - 1, f.offset + f.size}) {
+      if (!inField(byte)) {
+        EXPECT_TRUE(hasRow(byte)) << "entity byte " << byte << ", beside " << f.name;
+      }
+    }
+  }
+}
+
 TEST(HostChecks, EachCheckFiresAtTheEdgeOfWhatItGuards) {
   for (const EdgeCase& c : kEdgeCases) {
     std::set<Rule> rules;
@@ -289,6 +322,64 @@ TEST(HostChecks, EachCheckFiresAtTheEdgeOfWhatItGuards) {
     EXPECT_EQ(rules, std::set<Rule>{c.rule})
         << c.what << ": expected " << standin::ruleName(c.rule) << ", saw:\n"
         << report;
+  }
+}
+
+// The same edges on a drawing large enough that the check after a run
+// visits only the records on pages written since the last check and the
+// slots the run's host calls changed: after a run that changed nothing,
+// each fault must be found, and found again by a run after it that writes
+// nothing (a check that found a fault visits every record the next time).
+TEST(HostChecks, EachCheckFiresOnALargeDrawingWhoseRecordsAreWatched) {
+  auto rulesOf = [](const standin::RunReport& r) {
+    std::set<Rule> rules;
+    for (const standin::Violation& v : r.violations) rules.insert(v.rule);
+    return rules;
+  };
+  const Answer nothing = Answer::integerValue(0x7ff);  // write_chosen_byte writes nothing
+  for (const EdgeCase& c : kEdgeCases) {
+    Host host;
+    fillDrawing(host);
+    standin::EntityFields f;
+    for (int i = 0; i < 6000; ++i) host.addEntity(f);
+    std::string error;
+    standin::LoadedPlugin plugin = standin::loadPlugin(modulePath("write_chosen_byte"), &error);
+    ASSERT_TRUE(plugin.ok()) << error;
+    std::set<Rule> before = rulesOf(host.run("BREAK", {nothing}));
+    std::set<Rule> during = rulesOf(host.run("BREAK", {Answer::integerValue(c.code)}));
+    std::set<Rule> after = rulesOf(host.run("BREAK", {nothing}));
+    standin::unloadPlugin(plugin);
+    EXPECT_EQ(before, std::set<Rule>{}) << c.what;
+    EXPECT_EQ(during, std::set<Rule>{c.rule}) << c.what;
+    EXPECT_EQ(after, std::set<Rule>{c.rule}) << c.what << ", the run after";
+  }
+}
+
+// A host byte written between runs through the address the host hands out,
+// before the plug-in is loaded or after a run has begun the watch: the next
+// run's check finds it.
+TEST(HostChecks, AHostByteWrittenBetweenRunsIsFoundOnAWatchedDrawing) {
+  for (bool afterARun : {false, true}) {
+    Host host;
+    fillDrawing(host);
+    standin::EntityFields f;
+    for (int i = 0; i < 6000; ++i) host.addEntity(f);
+    const standin::EntityId last = host.liveEntities().back();
+    auto write = [&] { static_cast<uint8_t*>(host.recordAddress(last))[6] ^= 0x5a; };
+    if (!afterARun) write();
+    std::string error;
+    standin::LoadedPlugin plugin = standin::loadPlugin(modulePath("write_chosen_byte"), &error);
+    ASSERT_TRUE(plugin.ok()) << error;
+    const Answer nothing = Answer::integerValue(0x7ff);
+    if (afterARun) {
+      EXPECT_TRUE(host.run("BREAK", {nothing}).ok());
+      write();
+    }
+    standin::RunReport r = host.run("BREAK", {nothing});
+    standin::unloadPlugin(plugin);
+    ASSERT_EQ(r.violations.size(), 1u) << (afterARun ? "after a run" : "before the load");
+    EXPECT_EQ(r.violations[0].rule, Rule::HostByteChanged);
+    EXPECT_EQ(r.violations[0].detail, "entity " + std::to_string(last) + ", offset 6");
   }
 }
 

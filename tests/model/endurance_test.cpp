@@ -5,8 +5,8 @@
 // another command's variable; state carried over from one run to the next) shows as a difference
 // from the model, which keeps the answers exactly as the sharing rules say. The stand-in runs lean
 // (no trace, no screen checks) except on every kFullCheckEvery-th run, which has all the host's
-// checks on; host and model are compared after every kCompareEvery runs (every run, as it stands)
-// and at the end.
+// checks on, and the host's mark of its entities held against a copy; host and model are
+// compared after every kCompareEvery runs (every run, as it stands) and at the end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +63,7 @@ TEST(Endurance, ManyRunsOnOneLoadedPluginKeepExactlyTheSharedAnswers) {
     bool compare = i % kCompareEvery == kCompareEvery - 1 || i + 1 == runs;
     bool full = compare && (i / kCompareEvery) % kFullCheckEvery == 0;
     session.host().options.lean = !full;
+    session.checkMarks = full;
     session.host().options.timing =
         (i / 1000) % 2 ? standin::NextTiming::FromInsideReqData : standin::NextTiming::AfterReturn;
     if (i % 1000 == 0) topUp(session, rng);

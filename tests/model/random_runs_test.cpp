@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "model/generate.h"
 #include "model/session.h"
@@ -45,6 +46,16 @@ bool runCase(uint64_t seed) {
     }
   }
   return true;
+}
+
+// The runs draw every command the plug-in registers: one the model lacks
+// would never be run against it.
+TEST(RandomRuns, TheModelKnowsEveryCommandThePluginRegisters) {
+  Session session(standin::NextTiming::AfterReturn);
+  ASSERT_TRUE(session.loaded()) << session.loadError();
+  std::vector<std::string> modelled;
+  for (const CommandShape& shape : commandShapes()) modelled.push_back(shape.name);
+  EXPECT_EQ(modelled, session.host().commandNames());
 }
 
 TEST(RandomRuns, EveryRunAgreesWithTheModel) {

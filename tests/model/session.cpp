@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <sstream>
 
@@ -35,34 +35,43 @@ std::string bytesDiff(const uint8_t* want, const uint8_t* got, size_t n) {
 class MarkedEntities {
  public:
   explicit MarkedEntities(standin::Host& host) : host_(host) {
+    atMark_.reserve(host.entityCount());
     host.forEachEntity(
         [this](standin::EntityId id, const standin::EntityFields& f) { atMark_.emplace(id, f); });
     mark_ = host.markEntities();
   }
   std::string disagreement(const std::string& what) {
     std::string problems;
-    size_t wasLive = 0;
+    std::map<standin::EntityId, standin::EntityFields> told;  // the mark's, of those it tells
     host_.forEachEntitySince(mark_, [&](standin::EntityId id, const standin::EntityFields* then,
                                         const standin::EntityFields* now) {
       auto it = atMark_.find(id);
-      wasLive += then != nullptr;
       if ((then != nullptr) != (it != atMark_.end()) || (then != nullptr && !(*then == it->second)))
         problems += what + ": the mark tells entity " + std::to_string(id) +
                     " other than it stood at the mark\n";
       if ((now != nullptr) != host_.isLive(id) || (now != nullptr && !(*now == host_.fields(id))))
         problems += what + ": the mark tells entity " + std::to_string(id) +
                     " other than it stands\n";
+      told[id] = standin::EntityFields{};
     });
-    if (wasLive != atMark_.size())
-      problems += what + ": the mark tells " + std::to_string(wasLive) + " entities live at it, not " +
-                  std::to_string(atMark_.size()) + "\n";
+    // Every entity that changed is told, and only those.
+    std::map<standin::EntityId, bool> changed;
+    for (const auto& [id, f] : atMark_)
+      changed[id] = !host_.isLive(id) || !(host_.fields(id) == f);
+    for (standin::EntityId id : host_.liveEntities())
+      if (!atMark_.count(id)) changed[id] = true;
+    for (const auto& [id, differs] : changed)
+      if (differs != (told.count(id) != 0))
+        problems += what + ": entity " + std::to_string(id) +
+                    (differs ? " changed, and the mark does not tell it\n"
+                             : " is as it was, and the mark tells it\n");
     host_.dropEntityMark();
     return problems;
   }
 
  private:
   standin::Host& host_;
-  std::map<standin::EntityId, standin::EntityFields> atMark_;
+  std::unordered_map<standin::EntityId, standin::EntityFields> atMark_;
   uint64_t mark_ = 0;
 };
 
@@ -224,7 +233,7 @@ std::string Session::step(const std::string& command, const std::vector<Answer>&
   }
   size_t undoBefore = host_->undoSteps();
   std::optional<MarkedEntities> marked;
-  if (compare) marked.emplace(*host_);
+  if (compare && checkMarks) marked.emplace(*host_);
   standin::RunReport report = host_->run(command, script);
   std::string markProblems = marked ? marked->disagreement(command) : "";
   Expectation ex = apply(command, script, world_, answers_, model_);
@@ -287,10 +296,11 @@ std::string Session::checkDestinations(const std::string& command,
 
 std::string Session::checkUndo(const ExpectedState& before, const std::string& command,
                                const std::vector<Answer>& script, Rng& rng) {
-  MarkedEntities marked(*host_);
+  std::optional<MarkedEntities> marked;
+  if (checkMarks) marked.emplace(*host_);
   if (!host_->undo()) return "undo: no step to undo\n";
   standin::DrawingState s = host_->snapshot();
-  std::string problems = marked.disagreement("undo");
+  std::string problems = marked ? marked->disagreement("undo") : "";
   if (s.entities != before.entities || s.header != before.header ||
       s.layerBlock != before.layerBlock) {
     ExpectedState afterRun = model_;

@@ -43,6 +43,10 @@ class Session {
   // What differs between the host and the model now; the macro variables
   // by their count alone unless variablesToo.
   std::string compareAll(bool variablesToo = true);
+  // Whether a compared step also holds the host's mark of its entities
+  // against a copy of them (MarkedEntities): a copy of the drawing a run,
+  // which a long run of steps takes on some of them only.
+  bool checkMarks = true;
 
  private:
   // Requests for one answer variable name one address, and two variables

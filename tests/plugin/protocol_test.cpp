@@ -107,6 +107,18 @@ const std::vector<RequestRow> kRequests = {
     {"GCOLE", 2, "Entity:", 4, 0, 6, "gcoleEntity"},
 };
 
+// A command without a chain asks nothing: a new command that asks is given
+// its chain here, and its rows in kRequests.
+TEST_P(ProtocolTest, EveryCommandThatAsksHasItsChain) {
+  std::set<std::string> chained;
+  for (const Chain& chain : chains(ids)) chained.insert(chain.command);
+  for (const std::string& command : host().commandNames()) {
+    if (chained.count(command) != 0) continue;
+    standin::RunReport report = host().run(command, std::vector<Answer>{});
+    EXPECT_TRUE(report.requests.empty()) << command << " asks, but has no chain";
+  }
+}
+
 std::string key(const std::string& command, int step) {
   return command + "/" + std::to_string(step);
 }

@@ -23,7 +23,7 @@ const std::vector<std::string> kNames = {"FS2FS",     "FSN2FSN",  "C2LW",    "C2
                                          "FONTARIAL", "SETUNITS", "STRFACT", "GVD",   "GDATE",
                                          "DELNOTES",  "SETPICKA", "GCOL",    "GCOLE"};
 
-TEST_P(RegistrationTest, NameListIs19NamesIn133BytesEndedByTwoNuls) {
+TEST_P(RegistrationTest, NameListIsEveryNameInOrderEndedByTwoNuls) {
   const standin::xp::RegBlock* block = host().block();
   ASSERT_NE(block, nullptr);
   std::string expected;
@@ -34,7 +34,7 @@ TEST_P(RegistrationTest, NameListIs19NamesIn133BytesEndedByTwoNuls) {
   EXPECT_EQ(host().commandNames(), kNames);
 }
 
-TEST_P(RegistrationTest, HandlerTableHas20EntriesAndANullWord) {
+TEST_P(RegistrationTest, HandlerTableHasTheAboutEntryAHandlerPerNameAndANullWord) {
   const standin::xp::RegBlock* block = host().block();
   ASSERT_NE(block, nullptr);
   // The about entry, a handler per name, the null word.
@@ -283,6 +283,9 @@ TEST_P(RegistrationTest, EveryNameRunsItsOwnHandler) {
       {"GCOL", "ReqData", "Variable:"},
       {"GCOLE", "ReqData", "Variable:"},
   };
+  std::vector<std::string> named;
+  for (const Row& row : rows) named.push_back(row.name);
+  EXPECT_EQ(named, kNames) << "a row for every command, in registration order";
   host().setLayers({{"STANDARD", 1}});
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
