@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -24,66 +23,14 @@
 #include <new>
 
 #include "standin/validator/check_isolation.h"
+#include "standin/validator/event_ring.h"
 #include "standin/validator/module_fault.h"
 
 namespace standin::cli {
 
 namespace {
 
-// The events' way from a child to the validator: bytes written at `written`
-// (counted from the start, modulo the size) and taken at `taken`, each count
-// published by the side that moves it. The module runs in the child and
-// may overwrite the child's view: the validator trusts no count that does
-// not fit.
-struct EventRing {
-  static constexpr size_t kBytes = size_t{1} << 20;
-  std::atomic<uint32_t> written{0}, taken{0};
-  char data[kBytes];
-};
-static_assert(std::atomic<uint32_t>::is_always_lock_free, "a fault handler writes the ring");
-
 EventRing* workerRing = nullptr;  // the child's: the fault handler's only way out
-
-// Writes into the ring, waiting while the validator has not taken enough
-// (safe in a signal handler: no lock, no allocation).
-bool writeAll(intptr_t channel, const char* data, size_t n) {
-  auto* ring = reinterpret_cast<EventRing*>(channel);
-  uint32_t at = ring->written.load(std::memory_order_relaxed);
-  while (n > 0) {
-    const uint32_t room = static_cast<uint32_t>(EventRing::kBytes) -
-                          (at - ring->taken.load(std::memory_order_acquire));
-    if (room == 0 || room > EventRing::kBytes) {
-      timespec pause{0, 200 * 1000};
-      nanosleep(&pause, nullptr);
-      continue;
-    }
-    const size_t offset = at % EventRing::kBytes;
-    const size_t part = std::min({n, static_cast<size_t>(room), EventRing::kBytes - offset});
-    std::memcpy(ring->data + offset, data, part);
-    at += static_cast<uint32_t>(part);
-    ring->written.store(at, std::memory_order_release);
-    data += part;
-    n -= part;
-  }
-  return true;
-}
-
-// Takes what the child has written since the last look into `decoder`;
-// false when the counts do not fit (the module overwrote them), after
-// which nothing more is taken.
-bool takeFromRing(EventRing& ring, EventDecoder& decoder) {
-  const uint32_t from = ring.taken.load(std::memory_order_relaxed);
-  const uint32_t to = ring.written.load(std::memory_order_acquire);
-  if (to - from > EventRing::kBytes) return false;
-  for (uint32_t at = from; at != to;) {
-    const size_t offset = at % EventRing::kBytes;
-    const size_t part = std::min<size_t>(to - at, EventRing::kBytes - offset);
-    decoder.take(ring.data + offset, part);
-    at += static_cast<uint32_t>(part);
-  }
-  ring.taken.store(to, std::memory_order_release);
-  return true;
-}
 
 // The crash as the worker's last event: its head, then the text.
 void sendCrash(const FaultText& t) {
@@ -91,8 +38,8 @@ void sendCrash(const FaultText& t) {
   head[0] = static_cast<char>(EventKind::Crash);
   for (int i = 0; i < 4; ++i) head[1 + i] = 0;
   for (int i = 0; i < 4; ++i) head[5 + i] = static_cast<char>((t.n >> (8 * i)) & 0xff);
-  writeAll(reinterpret_cast<intptr_t>(workerRing), head, sizeof head);
-  writeAll(reinterpret_cast<intptr_t>(workerRing), t.text, t.n);
+  writeToRing(reinterpret_cast<intptr_t>(workerRing), head, sizeof head);
+  writeToRing(reinterpret_cast<intptr_t>(workerRing), t.text, t.n);
 }
 
 std::string endText(int status, const std::string& crash) {
@@ -171,7 +118,7 @@ ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds
     dup2(fileno(output), 2);
     workerRing = ring;
     catchModuleFaults(sendCrash);
-    StreamSink sink(writeAll, reinterpret_cast<intptr_t>(ring));
+    StreamSink sink(writeToRing, reinterpret_cast<intptr_t>(ring));
     sink.send({EventKind::Began, 0, {}});
     sink.flush();
     job.body(sink);
