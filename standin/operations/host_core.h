@@ -312,7 +312,8 @@ struct HostCore {
 
   // ---- a point the host can be put back to (restore_point.cpp) -------------
   // Set before a run whose line may yet be refused; restoring it puts back
-  // everything a run can change in the host. The small parts are copied
+  // everything a run can change in the host, and the module's own data.
+  // The small parts are copied
   // when it is set; the rest is kept as a run first reaches it, so that an
   // ordinary run pays for what it touches: an entity's layer field as a
   // scan hands the record out (the one field a module may write without a
@@ -347,6 +348,13 @@ struct HostCore {
     std::map<const xp::ReqDesc*, KeptRequest> requestsKept;
     std::optional<std::vector<EntityId>> selection;
     std::map<std::string, std::optional<std::string>> variables;
+    // The module's own data (what its code may write of its image): a line
+    // put back leaves the module as it was too, its last answers included.
+    struct ModuleData {
+      uint8_t* at;
+      std::vector<uint8_t> bytes;
+    };
+    std::vector<ModuleData> moduleData;
   } restore;
   void setRestorePoint();
   void restoreToPoint();

@@ -8,8 +8,21 @@
 #include "standin/interface/host_records.h"
 #include "standin/model/record_layout.h"
 #include "standin/operations/host_core.h"
+#include "standin/operations/platform_port.h"
 
 namespace standin {
+
+namespace {
+
+// The module's data, byte by byte as the module's memory is read (an
+// instrumented module's globals have poisoned gaps between them).
+[[gnu::no_sanitize_address]] void copyModuleBytes(uint8_t* to, const uint8_t* from, size_t n) {
+  volatile uint8_t* t = to;
+  const volatile uint8_t* f = from;
+  for (size_t i = 0; i < n; ++i) t[i] = f[i];
+}
+
+}  // namespace
 
 void HostCore::setRestorePoint() {
   if (!checked()) throw std::logic_error("a lean host keeps no restore point");
@@ -37,6 +50,17 @@ void HostCore::setRestorePoint() {
   r.requestsKept = requestsKept;
   r.selection.reset();
   r.variables.clear();
+  r.moduleData.clear();
+  // (Never the host's own image, which a test's block may lie in.)
+  const void* image = block != nullptr ? moduleImageOf(block) : nullptr;
+  if (image != nullptr && image != moduleImageOf(reinterpret_cast<const void*>(&moduleImageOf))) {
+    for (const WritableRange& range : writableRanges(image)) {
+      RestorePoint::ModuleData& data = r.moduleData.emplace_back();
+      data.at = range.at;
+      data.bytes.resize(range.size);
+      copyModuleBytes(data.bytes.data(), range.at, range.size);
+    }
+  }
   drawing.layers.keepForRestore();
 }
 
@@ -105,6 +129,8 @@ void HostCore::restoreToPoint() {
   stepValues = r.stepValues;
   selfModuleChanged = r.selfModuleChanged;
   requestsKept = std::move(r.requestsKept);
+  for (const RestorePoint::ModuleData& data : r.moduleData)
+    copyModuleBytes(data.at, data.bytes.data(), data.bytes.size());
   dropRestorePoint();
 }
 
@@ -116,6 +142,7 @@ void HostCore::dropRestorePoint() {
   r.requestsKept.clear();
   r.selection.reset();
   r.variables.clear();
+  r.moduleData.clear();
   drawing.layers.dropKept();
 }
 
