@@ -52,14 +52,18 @@ std::string endText(int status, const std::string& crash) {
   return "exit code " + std::to_string(WEXITSTATUS(status));
 }
 
-// Reads the worker's events into `results` until it ends (its end of the
-// pipe closed); true when a run went past the time-out first.
-bool readWorker(int fd, EventRing& ring, double timeoutSeconds, ResultCollector& results) {
+// Reads the worker's events into `results` until it has ended, its
+// status then in `status`; true when a run went past the time-out first.
+// The end of the pipe closed wakes the validator at once; the worker's own
+// end is what counts (a module may close the pipe and go on, or leave a
+// process of its own holding it).
+bool readWorker(int fd, pid_t child, EventRing& ring, double timeoutSeconds,
+                ResultCollector& results, int* status) {
   RunDeadline deadline(timeoutSeconds, results);
   EventDecoder decoder;
-  bool trusted = true;
+  bool trusted = true, pipeClosed = false;
   for (bool ended = false;;) {
-    // After the end, one more look takes what the child wrote last.
+    // After the end, one more look takes what the worker wrote last.
     if (trusted) trusted = takeFromRing(ring, decoder);
     Event e;
     while (decoder.next(&e)) results.take(e);
@@ -69,14 +73,20 @@ bool readWorker(int fd, EventRing& ring, double timeoutSeconds, ResultCollector&
     if (left.count() <= 0) return true;
     // The worker writes an event or two per answer: let them gather rather
     // than look for each (the ring holds far more than this pause makes).
-    pollfd p{fd, POLLIN, 0};
-    int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count() + 1, 2)));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready > 0) {
-      char byte;
-      ssize_t n = read(fd, &byte, 1);
-      ended = n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK);
+    const int pause = static_cast<int>(std::min<long long>(left.count() + 1, 2));
+    if (pipeClosed) {
+      timespec t{0, pause * 1000 * 1000};
+      nanosleep(&t, nullptr);
+    } else {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, pause) > 0) {
+        char byte;
+        ssize_t n = read(fd, &byte, 1);
+        pipeClosed = n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK);
+      }
     }
+    pid_t r = waitpid(child, status, WNOHANG);
+    ended = r == child || (r < 0 && errno != EINTR);
   }
 }
 
@@ -137,11 +147,13 @@ ChildEnd runChild(const WorkerStart&, const ChildJob& job, double timeoutSeconds
   }
   fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
   ChildEnd end;
-  end.timedOut = readWorker(fds[0], *ring, timeoutSeconds, results);
-  close(fds[0]);
-  if (end.timedOut) kill(child, SIGKILL);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  end.timedOut = readWorker(fds[0], child, *ring, timeoutSeconds, results, &status);
+  close(fds[0]);
+  if (end.timedOut) {
+    kill(child, SIGKILL);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
   }
   // A crash record means a crash, also when a handler (a sanitizer's) then
   // ended the process with an exit code.

@@ -39,6 +39,14 @@ orvel_process_test(process.hang hangs_in_step 3
 # began, a minute's grace for the worker's start) must fail in seconds.
 set_tests_properties(misbehaving.process.hang PROPERTIES TIMEOUT 30)
 if(NOT WIN32)
+  # The same when the module first closes the worker's way to the
+  # validator: the worker's own end is awaited under the time-out.
+  orvel_process_test(process.hang_without_pipe closes_files_and_hangs 3
+    "BREAK: 1 run, 1 rule broken: RunTimedOut \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: RunTimedOut: [^\n]*: it did not return within 1 s"
+    --timeout 1)
+  set_tests_properties(misbehaving.process.hang_without_pipe PROPERTIES TIMEOUT 30)
+endif()
+if(NOT WIN32)
   orvel_process_test(process.abort crash_abort 3
     "BREAK: 1 run, 1 rule broken: ModuleCrashed \\(1 run\\)\n${after_passes}.*ModuleCrashed: [^\n]*: abort \\(SIGABRT, signal 6\\), code at [^\n]*, called from crash_abort.so\\+0x000[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]\n")
 endif()
