@@ -148,9 +148,8 @@ class Host {
   // restore() puts it back exactly as it stood then: entity records and
   // what the screen shows of them, the layer table, the header, variables,
   // the selection, undo steps, messages, the pick aperture, what the tools
-  // show, the requests seen, and the module's own data (the writable part
-  // of its image). Cheap to set: a run keeps what it reaches as it reaches
-  // it. Only runs may come between the point and restore() or
+  // show, the requests seen, and the answers it stored in the module's
+  // image. Cheap to set: a run keeps what it reaches as it reaches it. Only runs may come between the point and restore() or
   // dropRestorePoint(), which keeps what they changed. Not for lean hosts.
   void setRestorePoint();
   void restore();

@@ -312,8 +312,8 @@ struct HostCore {
 
   // ---- a point the host can be put back to (restore_point.cpp) -------------
   // Set before a run whose line may yet be refused; restoring it puts back
-  // everything a run can change in the host, and the module's own data.
-  // The small parts are copied
+  // everything a run can change in the host, and what the host wrote into
+  // the module as it stored the run's answers. The small parts are copied
   // when it is set; the rest is kept as a run first reaches it, so that an
   // ordinary run pays for what it touches: an entity's layer field as a
   // scan hands the record out (the one field a module may write without a
@@ -348,13 +348,14 @@ struct HostCore {
     std::map<const xp::ReqDesc*, KeptRequest> requestsKept;
     std::optional<std::vector<EntityId>> selection;
     std::map<std::string, std::optional<std::string>> variables;
-    // The module's own data (what its code may write of its image): a line
-    // put back leaves the module as it was too, its last answers included.
-    struct ModuleData {
+    // Each place in the module's image that the host stored an answer in
+    // (the answer variables, which the module's prompts show again), as it
+    // was before: in the order stored.
+    struct ModuleBytes {
       uint8_t* at;
       std::vector<uint8_t> bytes;
     };
-    std::vector<ModuleData> moduleData;
+    std::vector<ModuleBytes> moduleBytes;
   } restore;
   void setRestorePoint();
   void restoreToPoint();
@@ -374,6 +375,8 @@ struct HostCore {
     if (restore.active && !restore.selection) restore.selection = drawing.selection.ids();
   }
   void keepVariable(const std::string& name);
+  // Before the host writes n bytes of an answer at `at`.
+  void keepModuleBytes(void* at, size_t n);
 };
 
 // The UTC time of a local time at the given offset from UTC.

@@ -25,15 +25,6 @@ void* hostModuleHandle(bool hasSetPickA);
 // image (the stack, the heap). A module's requests lie in its own image.
 const void* moduleImageOf(const void* address);
 
-// The parts of a loaded image (as moduleImageOf gives it) that its code may
-// write: its data, without what the loader made read-only once it had
-// relocated the image. What a restore point copies and puts back.
-struct WritableRange {
-  uint8_t* at;
-  size_t size;
-};
-std::vector<WritableRange> writableRanges(const void* image);
-
 // Pages of memory of their own, readable and writable, page-aligned
 // (std::bad_alloc when there are none); given back whole; made unreadable;
 // made readable and writable again (their bytes left undefined). Whether

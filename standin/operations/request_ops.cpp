@@ -239,6 +239,7 @@ int32_t HostCore::storeTyped(const xp::ReqDesc& req, const Answer& a, size_t see
     run.answersMet[met].outcome = AnswerMet::Outcome::Refused;
     return 1;
   }
+  keepModuleBytes(req.dest, 4);
   std::memcpy(req.dest, &*typed, 4);
   return 0;
 }
@@ -246,13 +247,16 @@ int32_t HostCore::storeTyped(const xp::ReqDesc& req, const Answer& a, size_t see
 void HostCore::writeAnswer(uint8_t* dest, const Answer& a, uint32_t flags) {
   switch (a.kind) {
     case Answer::Kind::Integer:
+      keepModuleBytes(dest, 4);
       std::memcpy(dest, &a.integer, 4);
       break;
     case Answer::Kind::Real:
+      keepModuleBytes(dest, 4);
       std::memcpy(dest, &a.realBits, 4);
       break;
     case Answer::Kind::Text: {
       size_t n = std::min(a.text.size(), textLimit(flags));
+      keepModuleBytes(dest, n + 1);
       std::memcpy(dest, a.text.data(), n);
       dest[n] = 0;
       break;
@@ -261,6 +265,7 @@ void HostCore::writeAnswer(uint8_t* dest, const Answer& a, uint32_t flags) {
       // As is, without NUL, but no further than the buffer the host
       // writes a text into: the longest text and its NUL.
       size_t n = std::min(a.text.size(), textLimit(flags) + 1);
+      keepModuleBytes(dest, n);
       std::memcpy(dest, a.text.data(), n);
       break;
     }
@@ -273,6 +278,7 @@ void HostCore::writeAnswer(uint8_t* dest, const Answer& a, uint32_t flags) {
           rec = drawing.slots[*slot].record;
         }
       }
+      keepModuleBytes(dest, sizeof rec);
       std::memcpy(dest, &rec, sizeof rec);
       break;
     }

@@ -12,18 +12,6 @@
 
 namespace standin {
 
-namespace {
-
-// The module's data, byte by byte as the module's memory is read (an
-// instrumented module's globals have poisoned gaps between them).
-[[gnu::no_sanitize_address]] void copyModuleBytes(uint8_t* to, const uint8_t* from, size_t n) {
-  volatile uint8_t* t = to;
-  const volatile uint8_t* f = from;
-  for (size_t i = 0; i < n; ++i) t[i] = f[i];
-}
-
-}  // namespace
-
 void HostCore::setRestorePoint() {
   if (!checked()) throw std::logic_error("a lean host keeps no restore point");
   if (run.active) throw std::logic_error("a restore point is set between runs");
@@ -50,17 +38,7 @@ void HostCore::setRestorePoint() {
   r.requestsKept = requestsKept;
   r.selection.reset();
   r.variables.clear();
-  r.moduleData.clear();
-  // (Never the host's own image, which a test's block may lie in.)
-  const void* image = block != nullptr ? moduleImageOf(block) : nullptr;
-  if (image != nullptr && image != moduleImageOf(reinterpret_cast<const void*>(&moduleImageOf))) {
-    for (const WritableRange& range : writableRanges(image)) {
-      RestorePoint::ModuleData& data = r.moduleData.emplace_back();
-      data.at = range.at;
-      data.bytes.resize(range.size);
-      copyModuleBytes(data.bytes.data(), range.at, range.size);
-    }
-  }
+  r.moduleBytes.clear();
   drawing.layers.keepForRestore();
 }
 
@@ -88,6 +66,19 @@ void HostCore::keepVariable(const std::string& name) {
   auto it = drawing.variables.find(name);
   restore.variables[name] =
       it == drawing.variables.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+void HostCore::keepModuleBytes(void* at, size_t n) {
+  if (!restore.active || at == nullptr || n == 0) return;
+  // Only in the module's image, which lives as long as the module: a place
+  // elsewhere (on the heap) may be gone by the time the line is put back.
+  const void* image = block != nullptr ? moduleImageOf(block) : nullptr;
+  auto* bytes = static_cast<uint8_t*>(at);
+  if (image == nullptr || moduleImageOf(bytes) != image || moduleImageOf(bytes + n - 1) != image)
+    return;
+  RestorePoint::ModuleBytes& kept = restore.moduleBytes.emplace_back();
+  kept.at = bytes;
+  kept.bytes.assign(bytes, bytes + n);
 }
 
 void HostCore::restoreToPoint() {
@@ -129,8 +120,8 @@ void HostCore::restoreToPoint() {
   stepValues = r.stepValues;
   selfModuleChanged = r.selfModuleChanged;
   requestsKept = std::move(r.requestsKept);
-  for (const RestorePoint::ModuleData& data : r.moduleData)
-    copyModuleBytes(data.at, data.bytes.data(), data.bytes.size());
+  for (auto it = r.moduleBytes.rbegin(); it != r.moduleBytes.rend(); ++it)
+    std::memcpy(it->at, it->bytes.data(), it->bytes.size());
   dropRestorePoint();
 }
 
@@ -142,7 +133,7 @@ void HostCore::dropRestorePoint() {
   r.requestsKept.clear();
   r.selection.reset();
   r.variables.clear();
-  r.moduleData.clear();
+  r.moduleBytes.clear();
   drawing.layers.dropKept();
 }
 

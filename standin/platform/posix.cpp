@@ -5,12 +5,10 @@
 // SetPickA hands out another module handle, in which nothing is found.
 // Each call is traced in the current host like a host operation.
 #include <dlfcn.h>
-#include <link.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -121,40 +119,6 @@ const void* moduleImageOf(const void* address) {
   Dl_info info;
   if (address == nullptr || dladdr(address, &info) == 0) return nullptr;
   return info.dli_fbase;
-}
-
-namespace {
-uintptr_t pageDown(uintptr_t a) { return a & ~uintptr_t{0xfff}; }
-}  // namespace
-
-std::vector<WritableRange> writableRanges(const void* image) {
-  struct Search {
-    uintptr_t image;
-    std::vector<WritableRange> ranges;
-  } search{reinterpret_cast<uintptr_t>(image), {}};
-  dl_iterate_phdr(
-      [](struct dl_phdr_info* info, size_t, void* data) {
-        Search& s = *static_cast<Search*>(data);
-        // The object that begins at the image: its first segment's page.
-        uintptr_t first = UINTPTR_MAX, relroEnd = 0;
-        for (int k = 0; k < info->dlpi_phnum; ++k) {
-          const ElfW(Phdr)& p = info->dlpi_phdr[k];
-          if (p.p_type == PT_LOAD) first = std::min<uintptr_t>(first, info->dlpi_addr + p.p_vaddr);
-          // Made read-only after relocation, in whole pages up to its end.
-          if (p.p_type == PT_GNU_RELRO) relroEnd = pageDown(info->dlpi_addr + p.p_vaddr + p.p_memsz);
-        }
-        if (first == UINTPTR_MAX || pageDown(first) != s.image) return 0;
-        for (int k = 0; k < info->dlpi_phnum; ++k) {
-          const ElfW(Phdr)& p = info->dlpi_phdr[k];
-          if (p.p_type != PT_LOAD || !(p.p_flags & PF_W)) continue;
-          uintptr_t from = info->dlpi_addr + p.p_vaddr, to = from + p.p_memsz;
-          if (relroEnd > from && relroEnd <= to) from = relroEnd;
-          if (to > from) s.ranges.push_back({reinterpret_cast<uint8_t*>(from), to - from});
-        }
-        return 1;
-      },
-      &search);
-  return search.ranges;
 }
 
 }  // namespace standin

@@ -10,7 +10,6 @@
 // that file), which lies beside every stand-in executable.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdarg>
 #include <new>
 
@@ -87,29 +86,6 @@ const void* moduleImageOf(const void* address) {
                                                 static_cast<LPCSTR>(address), &module))
     return nullptr;
   return module;
-}
-
-std::vector<WritableRange> writableRanges(const void* image) {
-  std::vector<WritableRange> ranges;
-  if (image == nullptr) return ranges;
-  auto* base = static_cast<uint8_t*>(const_cast<void*>(image));
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
-  for (unsigned k = 0; k < nt->FileHeader.NumberOfSections; ++k, ++section) {
-    if (!(section->Characteristics & IMAGE_SCN_MEM_WRITE)) continue;
-    size_t size = section->Misc.VirtualSize != 0 ? section->Misc.VirtualSize : section->SizeOfRawData;
-    uint8_t* at = base + section->VirtualAddress;
-    // Only what is writable now (the loader may have protected a part).
-    MEMORY_BASIC_INFORMATION memory;
-    if (VirtualQuery(at, &memory, sizeof memory) == 0) continue;
-    const DWORD writable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE |
-                           PAGE_EXECUTE_WRITECOPY;
-    if (memory.State != MEM_COMMIT || !(memory.Protect & writable)) continue;
-    size_t inRegion = static_cast<uint8_t*>(memory.BaseAddress) + memory.RegionSize - at;
-    ranges.push_back({at, std::min(size, inRegion)});
-  }
-  return ranges;
 }
 
 void* hostModuleHandle(bool hasSetPickA) {
