@@ -44,12 +44,12 @@ def time_case(title, builds, seed, runs, repeat):
     print("| check on orvel.so, %s | wall: fastest | median | processor: fastest | median |"
           % title)
     print("|---|---|---|---|---|")
-    for name, tool, _ in builds:
+    for name, _, _ in builds:
         walls = sorted(t[0] for t in times[name])
         cpus = sorted(t[1] for t in times[name])
         medians[name] = walls[len(walls) // 2]
-        print("| %s (%s) | %.3f s | %.3f s | %.3f s | %.3f s |"
-              % (name, tool, walls[0], medians[name], cpus[0], cpus[len(cpus) // 2]))
+        print("| %s | %.3f s | %.3f s | %.3f s | %.3f s |"
+              % (name, walls[0], medians[name], cpus[0], cpus[len(cpus) // 2]))
     if len(builds) > 1:
         print("\nmedian wall time: %.2fx the other build's" % (medians["this build"] / medians["against"]))
     print()

@@ -2,6 +2,7 @@
 // entity once, exactly as its record stands, and no byte that belongs to the
 // host (in entity records, the header, the layer table, or records kept for
 // undo) has changed.
+#include <algorithm>
 #include <map>
 
 #include "standin/model/record_layout.h"
@@ -88,7 +89,16 @@ void HostCore::checkInvariants() {
 void HostCore::watchRecords(bool recordsHold) {
   for (uint32_t slot : touchedSlots) touched[slot] = 0;
   touchedSlots.clear();
-  if (recordsHold && canWatchRecordWrites() && drawing.slots.size() >= RecordWatch::kFromSlots) {
+  if (recordWatch.armed() && recordWatch.gaveUp()) {
+    watchPause = watchPauseNext;
+    watchPauseNext = std::min(watchPauseNext * 2, kLongestWatchPause);
+  } else if (recordWatch.armed()) {
+    watchPauseNext = 1;
+  } else if (watchPause > 0) {
+    --watchPause;
+  }
+  if (recordsHold && watchPause == 0 && canWatchRecordWrites() &&
+      drawing.slots.size() >= RecordWatch::kFromSlots) {
     recordWatch.arm(drawing.store);
     touched.resize(drawing.slots.size(), 0);
     recordsKnown = RecordsKnown::Watched;

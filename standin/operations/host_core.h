@@ -121,15 +121,13 @@ struct HostCore {
     recordWatch.stop();
     recordsKnown = RecordsKnown::Unknown;
   }
-  // Before module code runs: records as the host made them are watched
-  // from here on, on a drawing large enough and a checked host (an
-  // unchecked one forgets them).
+  // Before module code runs: the records as the host made them are no
+  // longer known to stay so. The first run's check visits every record and
+  // arms the watch from there: arming before it would make a first run that
+  // writes all over the drawing (a whole-drawing change, often a script's
+  // only line) pay a write fault for every page on top of the check.
   void watchMadeRecords() {
-    if (recordsKnown != RecordsKnown::Made) return;
-    if (checked())
-      watchRecords(true);
-    else
-      forgetRecords();
+    if (recordsKnown == RecordsKnown::Made) forgetRecords();
   }
   void touch(uint32_t slot) {
     if (slot < touched.size() && touched[slot] == 0) {
@@ -138,8 +136,17 @@ struct HostCore {
     }
   }
   // After a check: the watch armed for the next when this one found every
-  // record as it must be, on a drawing large enough; else stopped.
+  // record as it must be, on a drawing large enough; else stopped. A run
+  // that wrote on too many pages for the watch to pay (the fault handler
+  // gave up) makes the next runs go unwatched, checked whole, as many as
+  // watchPauseNext says, doubled at each such run in a row up to
+  // kLongestWatchPause and back to 1 after a watched run that stayed
+  // within: a script of whole-drawing changes pays the faults now and
+  // then, not at every line.
   void watchRecords(bool recordsHold);
+  static constexpr unsigned kLongestWatchPause = 64;
+  unsigned watchPause = 0;
+  unsigned watchPauseNext = 1;
   bool screenStale = false;  // a lean run left it behind the records
   UndoLog undo;
   std::vector<std::string> messages;

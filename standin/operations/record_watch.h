@@ -42,6 +42,8 @@ class RecordWatch {
   }
   // Reads the handler's word on whether it gave up watching; once per check.
   void settle();
+  // Whether, as settle() read it, the handler gave up during the last run.
+  bool gaveUp() const { return overflowed_; }
 
  private:
   static constexpr size_t kPage = 4096;
