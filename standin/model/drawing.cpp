@@ -240,13 +240,29 @@ void Drawing::snapshot(DrawingState* into) const {
   st.entities.reserve(slots.size());
   for (const Slot& s : slots) {
     if (!s.live) continue;
-    EntityBytes b;
-    std::memcpy(b.data(), s.record, kEntitySize);
-    st.entities.emplace_back(s.id, b);
+    // Copied once, straight into its place.
+    std::memcpy(st.entities.emplace_back(s.id, EntityBytes{}).second.data(), s.record,
+                kEntitySize);
   }
   std::memcpy(st.header.data(), header_.get(), kHeaderSize);
   const uint8_t* block = layers.data();
   st.layerBlock.assign(block, block + layers.size());
+}
+
+bool Drawing::matches(const DrawingState& st) const {
+  // What snapshot() == st says, read where the bytes are.
+  size_t k = 0;
+  for (const Slot& s : slots) {
+    if (!s.live) continue;
+    if (k == st.entities.size() || st.entities[k].first != s.id ||
+        std::memcmp(st.entities[k].second.data(), s.record, kEntitySize) != 0)
+      return false;
+    ++k;
+  }
+  return k == st.entities.size() &&
+         std::memcmp(st.header.data(), header_.get(), kHeaderSize) == 0 &&
+         st.layerBlock.size() == layers.size() &&
+         std::equal(st.layerBlock.begin(), st.layerBlock.end(), layers.data());
 }
 
 }  // namespace standin
