@@ -236,13 +236,17 @@ DrawingState Drawing::snapshot() const {
 
 void Drawing::snapshot(DrawingState* into) const {
   DrawingState& st = *into;
-  st.entities.clear();
-  st.entities.reserve(slots.size());
+  // Sized first, so that storage kept from the last snapshot of the same
+  // drawing is written over, each record copied once into its place.
+  size_t live = 0;
+  for (const Slot& s : slots) live += s.live ? 1 : 0;
+  st.entities.resize(live);
+  auto* to = st.entities.data();
   for (const Slot& s : slots) {
     if (!s.live) continue;
-    // Copied once, straight into its place.
-    std::memcpy(st.entities.emplace_back(s.id, EntityBytes{}).second.data(), s.record,
-                kEntitySize);
+    to->first = s.id;
+    std::memcpy(to->second.data(), s.record, kEntitySize);
+    ++to;
   }
   std::memcpy(st.header.data(), header_.get(), kHeaderSize);
   const uint8_t* block = layers.data();
