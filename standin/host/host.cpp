@@ -151,6 +151,7 @@ int32_t Host::pickAperture() const { return impl_->pickAperture; }
 std::vector<std::string> Host::messages() const { return impl_->messages; }
 DrawingState Host::snapshot() const { return impl_->drawing.snapshot(); }
 void Host::snapshot(DrawingState* into) const { impl_->drawing.snapshot(into); }
+bool Host::matches(const DrawingState& st) const { return impl_->drawing.matches(st); }
 
 bool Host::formerRecordPlace(const void* address) { return inRetiredRecordPages(address); }
 bool Host::tookRecordWrite(const void* address) { return takeRecordWrite(address); }

@@ -123,6 +123,7 @@ class Host {
   std::optional<int16_t> toolsCurColor() const;
   DrawingState snapshot() const;
   void snapshot(DrawingState* into) const;  // the same, into storage kept from before
+  bool matches(const DrawingState& st) const;  // snapshot() == st, without the copy
 
   // ---- what changed of the entities --------------------------------------
   // Marks the entities as they stand, to be told later as they were: the

@@ -236,17 +236,37 @@ DrawingState Drawing::snapshot() const {
 
 void Drawing::snapshot(DrawingState* into) const {
   DrawingState& st = *into;
-  st.entities.clear();
-  st.entities.reserve(slots.size());
+  // Sized first, so that storage kept from the last snapshot of the same
+  // drawing is written over, each record copied once into its place.
+  size_t live = 0;
+  for (const Slot& s : slots) live += s.live ? 1 : 0;
+  st.entities.resize(live);
+  auto* to = st.entities.data();
   for (const Slot& s : slots) {
     if (!s.live) continue;
-    EntityBytes b;
-    std::memcpy(b.data(), s.record, kEntitySize);
-    st.entities.emplace_back(s.id, b);
+    to->first = s.id;
+    std::memcpy(to->second.data(), s.record, kEntitySize);
+    ++to;
   }
   std::memcpy(st.header.data(), header_.get(), kHeaderSize);
   const uint8_t* block = layers.data();
   st.layerBlock.assign(block, block + layers.size());
+}
+
+bool Drawing::matches(const DrawingState& st) const {
+  // What snapshot() == st says, read where the bytes are.
+  size_t k = 0;
+  for (const Slot& s : slots) {
+    if (!s.live) continue;
+    if (k == st.entities.size() || st.entities[k].first != s.id ||
+        std::memcmp(st.entities[k].second.data(), s.record, kEntitySize) != 0)
+      return false;
+    ++k;
+  }
+  return k == st.entities.size() &&
+         std::memcmp(st.header.data(), header_.get(), kHeaderSize) == 0 &&
+         st.layerBlock.size() == layers.size() &&
+         std::equal(st.layerBlock.begin(), st.layerBlock.end(), layers.data());
 }
 
 }  // namespace standin

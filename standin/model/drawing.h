@@ -163,6 +163,7 @@ class Drawing {
 
   DrawingState snapshot() const;
   void snapshot(DrawingState* into) const;  // the same, into storage kept from before
+  bool matches(const DrawingState& st) const;  // snapshot() == st, without the copy
 
   RecordStore store;
   std::vector<Slot> slots;

@@ -171,6 +171,10 @@ struct HostOptions {
   // drawing's scan makes millions, which only a reader of the trace needs
   // kept. Any other call, in a scan or not, is always kept.
   bool traceScanCalls = true;
+  // Whether the calls made in a run go into the trace (and so into the
+  // run's report) at all: checked either way. A reader of no run's trace
+  // (the validator) leaves them out. Calls outside runs are always kept.
+  bool traceRunCalls = true;
   int32_t regResult = 1;       // what XPRegCmd and XPUnregCmd return (given a block)
   // The most handler and step calls one run may make: a run that goes on
   // past them is cut off (Rule::RunEnds). Far more than any real chain of

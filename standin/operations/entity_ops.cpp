@@ -32,7 +32,8 @@ void HostCore::moveRecords() {
   // Each slot's record, in slot order; then what undo keeps, found by the
   // slot index its bytes hold (a record of a slot that has another now, or
   // an erased one's, is that slot's past record).
-  std::vector<uint8_t*> was(count);
+  std::vector<uint8_t*>& was = movedFrom;
+  was.resize(count);
   for (size_t i = 0; i < count; ++i) {
     Slot& s = drawing.slots[i];
     was[i] = s.record;

@@ -239,6 +239,7 @@ struct HostCore {
   }
   void outOfScanRecord(const char* op);
   std::vector<uint32_t> scanOrder;  // the slots a selection scan walks, as it began
+  std::vector<uint8_t*> movedFrom;  // each slot's record before a move, kept from move to move
   // Every entity record, and every record undo keeps, to a new place, the
   // old places made unreadable (HostOptions::recordMoves).
   void moveRecords();

@@ -87,8 +87,10 @@ void HostCore::violateByAnswer(Rule rule, std::string detail, size_t met, std::s
 
 size_t HostCore::beginCall(const char* op, std::initializer_list<uint32_t> args) {
   // A scan's own calls are checked as any other, and kept in the trace only
-  // when asked (HostOptions::traceScanCalls).
-  bool kept = !scan.active || options.traceScanCalls || !allowedInScan(op);
+  // when asked (HostOptions::traceScanCalls); a run's, only when its calls
+  // are kept at all (HostOptions::traceRunCalls).
+  bool kept = (!run.active || options.traceRunCalls) &&
+              (!scan.active || options.traceScanCalls || !allowedInScan(op));
   size_t index = kept ? trace.begin(op, args, scan.active ? 1 : 0) : kUntraced;
   if (kept && options.describeCalls) describeArguments(index);
   bool registration = isRegistrationOp(op);
@@ -114,8 +116,11 @@ size_t HostCore::beginCall(const char* op, std::initializer_list<uint32_t> args)
 }
 
 size_t HostCore::traceSystemCall(const char* op, std::initializer_list<uint32_t> args) {
-  size_t index = trace.begin(op, args, scan.active ? 1 : 0, true);
-  if (options.describeCalls) describeArguments(index);
+  size_t index = kUntraced;
+  if (!run.active || options.traceRunCalls) {
+    index = trace.begin(op, args, scan.active ? 1 : 0, true);
+    if (options.describeCalls) describeArguments(index);
+  }
   if (run.active) checkCancelledStep(op);
   return index;
 }

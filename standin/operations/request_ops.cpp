@@ -124,20 +124,21 @@ void HostCore::checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::
                                    bool* fixed) {
   const void* image = moduleImageOf(block);
   const std::string which = "request " + std::to_string(number);
-  // 0: fine; else whether it lies on a stack.
-  auto place = [&](const void* p, const std::string& what) {
+  // Whether it lies on a stack (and, given inImage, whether in the image).
+  auto place = [&](const void* p, const std::string& what, bool* inImage = nullptr) {
     if (onThreadStack(p)) {
       violate(Rule::RequestOnStack,
               which + (what.empty() ? "" : ": its " + what) + " lies on the stack");
       return true;
     }
-    if (moduleImageOf(p) != image)
+    const bool in = moduleImageOf(p) == image;
+    if (inImage != nullptr) *inImage = in;
+    if (!in)
       violate(Rule::RequestInModule,
               which + (what.empty() ? "" : ": its " + what) + " lies outside the module's image");
     return false;
   };
-  *fixed = moduleImageOf(r) == image;
-  if (place(r, {})) {
+  if (place(r, {}, fixed)) {
     *kept = nullptr;  // gone once the procedure returns: go on with the bytes noted
     *fixed = false;
     return;

@@ -41,6 +41,9 @@ struct CheckSession : Session {
   }
   void started(const CheckSetup& setup) {
     host.options.maxCalls = setup.maxCalls;
+    // A run's calls are checked as they are made; nothing here reads them
+    // back (the thread notices' calls, made between runs, are still kept).
+    host.options.traceRunCalls = false;
     noteModuleImage(standin::imageRanges(plugin));  // a fault's place
   }
   ~CheckSession() { noteModuleImage({}); }

@@ -111,8 +111,7 @@ void SeededRuns::undo(standin::Host& host, SeededRun& run) {
   host.undo();
   addLine("undo");
   run.undone = true;
-  host.snapshot(&after_);
-  run.restored = after_ == before_;
+  run.restored = host.matches(before_);
 }
 
 }  // namespace standin::cli

@@ -96,9 +96,10 @@ class SeededRuns {
   standin::NextTiming timing_ = standin::NextTiming::AfterReturn;
   standin::RecordMoves moves_ = standin::RecordMoves::Stay;
   std::vector<std::string> script_;
-  // The drawing as the last run found it, and as its undo left it: kept
-  // from run to run, so that a large drawing is copied, not allocated.
-  standin::DrawingState before_, after_;
+  // The drawing as the last run found it, kept from run to run, so that a
+  // large drawing is copied, not allocated; its undo is compared with it in
+  // place.
+  standin::DrawingState before_;
 };
 
 }  // namespace standin::cli

@@ -36,3 +36,48 @@ TEST(DrawingIndex, HashedIdsMoveIntoTheFlatTableAsItGrows) {
 }
 
 }  // namespace
+
+// The undo check compares a drawing with its snapshot in place: it finds
+// the same as comparing a fresh snapshot, for a change to any part.
+TEST(DrawingState, MatchesAsAFreshSnapshotCompares) {
+  using standin::Drawing;
+  struct Change {
+    const char* what;
+    void (*apply)(Drawing&);
+  };
+  const Change changes[] = {
+      {"nothing", [](Drawing&) {}},
+      {"a record's first byte", [](Drawing& d) { d.slots[0].record[0] ^= 1; }},
+      {"a record's last byte",
+       [](Drawing& d) { d.slots.back().record[standin::kEntitySize - 1] ^= 0x80; }},
+      {"an entity erased", [](Drawing& d) { d.slots[1].live = false; }},
+      {"an entity added", [](Drawing& d) { d.add(99, standin::EntityFields{}); }},
+      {"another id", [](Drawing& d) { d.slots[2].id = 98; }},
+      {"a header byte", [](Drawing& d) { d.header()[standin::kHeaderSize - 1] ^= 1; }},
+      {"a layer block byte",
+       [](Drawing& d) {
+         std::vector<uint8_t> b(d.layers.data(), d.layers.data() + d.layers.size());
+         b[0] ^= 1;
+         d.layers.setRaw(b);
+       }},
+      {"a longer layer block",
+       [](Drawing& d) {
+         std::vector<uint8_t> b(d.layers.data(), d.layers.data() + d.layers.size());
+         b.push_back(0);
+         d.layers.setRaw(b);
+       }},
+  };
+  for (const Change& c : changes) {
+    Drawing d(64);
+    for (standin::EntityId id : {1u, 2u, 3u}) {
+      standin::EntityFields f;
+      f.color = static_cast<uint8_t>(id);
+      d.add(id, f);
+    }
+    d.layers.build({{"0", 0, 0}, {"WALLS", 1, 0}}, 2);
+    const standin::DrawingState before = d.snapshot();
+    c.apply(d);
+    EXPECT_EQ(d.matches(before), d.snapshot() == before) << c.what;
+    EXPECT_EQ(d.matches(before), std::string(c.what) == "nothing") << c.what;
+  }
+}

@@ -191,21 +191,32 @@ void fillDrawing(Host& h) {
 
 class Misbehaving : public ::testing::TestWithParam<Case> {};
 
-// With the scans' own calls kept in the trace or not (as orvel-host runs
-// without --trace): the checks are the same.
+// With every call kept in the trace, the scans' own calls left out (as
+// orvel-host runs without --trace), or every call of a run left out (as the
+// check runs): the checks are the same.
 TEST_P(Misbehaving, ExactlyItsRuleFires) {
   const Case& c = GetParam();
-  for (bool traceScanCalls : {true, false}) {
+  struct Traced {
+    bool scanCalls, runCalls;
+    const char* label;
+  };
+  for (const Traced& traced : {Traced{true, true, ""}, Traced{false, true, " (scan calls untraced)"},
+                               Traced{true, false, " (run calls untraced)"}}) {
     std::vector<standin::Violation> seen;
     {
       Host host;
-      host.options.traceScanCalls = traceScanCalls;
+      host.options.traceScanCalls = traced.scanCalls;
+      host.options.traceRunCalls = traced.runCalls;
       fillDrawing(host);
       std::string error;
       standin::LoadedPlugin plugin = standin::loadPlugin(modulePath(c.module), &error);
       ASSERT_TRUE(plugin.ok()) << error;
-      for (standin::RunReport& r : c.drive(host))
+      for (standin::RunReport& r : c.drive(host)) {
         seen.insert(seen.end(), r.violations.begin(), r.violations.end());
+        if (!traced.runCalls) {
+          EXPECT_TRUE(r.trace.empty()) << "a run's calls were kept";
+        }
+      }
       standin::unloadPlugin(plugin);
       const auto& outside = host.violationsOutsideRuns();
       seen.insert(seen.end(), outside.begin(), outside.end());
@@ -218,7 +229,7 @@ TEST_P(Misbehaving, ExactlyItsRuleFires) {
           std::string(standin::ruleName(v.rule)) + ": " + v.message() + ": " + v.detail + "\n";
     }
     EXPECT_EQ(rules, std::set<Rule>{c.rule})
-        << "expected " << standin::ruleName(c.rule) << (traceScanCalls ? "" : " (scan calls untraced)")
+        << "expected " << standin::ruleName(c.rule) << traced.label
         << ", saw:\n"
         << report;
   }
