@@ -37,6 +37,15 @@ enum class RequestTakes {
   X(kAskLineStyle, Integer, "a line style number", "line style")                       \
   X(kAskFillStyle, Integer, "a fill style number", "fill style")
 
+// The kinds that ask for the value of an entity's field (a colour request
+// for a colour an entity may have), with that field: X(kind, member). The
+// validator draws such answers from the drawing's entities, so that a
+// command finds matches (check_answers.cpp, in this order).
+#define STANDIN_FIELD_REQUESTS(X) \
+  X(kAskColor, color)             \
+  X(kAskLayer, layer)             \
+  X(kAskLineStyle, lineStyle)     \
+  X(kAskFillStyle, fillStyle)
 constexpr RequestTakes requestTakes(int32_t kind) {
   switch (kind) {
 #define STANDIN_REQUEST_TAKES(code, takes, words, name) \

@@ -3,6 +3,7 @@
 #include "standin/drawing/float_text.h"
 #include "standin/script/answer_words.h"
 #include "standin/interface/host_records.h"
+#include "standin/model/request_kinds.h"
 
 namespace standin::cli {
 
@@ -24,21 +25,19 @@ MadeAnswer integerAnswer(CheckRandom& rng, const standin::Host& host) {
   int64_t v;
   std::vector<standin::EntityId> live = host.liveEntities();
   if (!live.empty() && rng.below(2) == 0) {
+    // The fields the requests ask values of, from the list of request kinds.
+    using FieldValue = int64_t (*)(const standin::EntityFields&);
+#define STANDIN_FIELD_VALUE(kind, member)                                          \
+  [](const standin::EntityFields& e) -> int64_t { return e.member; },
+    static const std::vector<FieldValue> kAsked = {STANDIN_FIELD_REQUESTS(STANDIN_FIELD_VALUE)};
+#undef STANDIN_FIELD_VALUE
+#define STANDIN_FIELD_KIND_TAKES_INTEGER(kind, member)                           \
+  static_assert(standin::requestTakes(xp::kind) == standin::RequestTakes::Integer, \
+                #kind " asks for a field's value: it must take an integer");
+    STANDIN_FIELD_REQUESTS(STANDIN_FIELD_KIND_TAKES_INTEGER)
+#undef STANDIN_FIELD_KIND_TAKES_INTEGER
     standin::EntityFields f = host.fields(rng.pick(live));
-    switch (rng.below(4)) {
-      case 0:
-        v = f.color;
-        break;
-      case 1:
-        v = f.layer;
-        break;
-      case 2:
-        v = f.lineStyle;
-        break;
-      default:
-        v = f.fillStyle;
-        break;
-    }
+    v = kAsked[rng.below(static_cast<uint32_t>(kAsked.size()))](f);
   } else {
     v = rng.pick(kEdges);
   }
