@@ -39,10 +39,7 @@ constexpr IntRange kId{1, 4294967295LL};
 
 // A value as the reader met it.
 using Kind = JsonKind;
-struct Value {
-  Kind kind;
-  std::string_view text;  // Number: as written; String: decoded
-};
+using Value = JsonScalar;
 
 // The keys of each object, in the order the writer puts them.
 enum RootKey {
@@ -125,50 +122,16 @@ struct SelectedId {
   uint64_t place;
 };
 
-class DrawingReader {
+class DrawingReader : public LocatedJsonEvents<DrawingReader> {
  public:
   DrawingReader(JsonInput& in, JsonCursor& cursor, const std::string& fileName,
                 standin::Host& host, EntityReading reading)
-      : in_(in), cursor_(cursor), fileName_(fileName), host_(host), reading_(reading) {}
+      : LocatedJsonEvents(in, fileName), cursor_(cursor), host_(host), reading_(reading) {}
 
-  // ---- RapidJSON's handler: every event is counted, then checked. A place
-  // is the number of its event until a fault needs it as a text position.
-  bool Null() { return ++event_, scalar({Kind::Null, {}}); }
-  bool Bool(bool) { return ++event_, scalar({Kind::Bool, {}}); }
-  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
-    return ++event_, scalar({Kind::Number, {s, n}});
-  }
-  bool String(const char* s, rapidjson::SizeType n, bool) {
-    return ++event_, scalar({Kind::String, {s, n}});
-  }
-  bool Key(const char* s, rapidjson::SizeType n, bool) { return ++event_, key({s, n}); }
-  bool StartObject() { return ++event_, startObject(); }
-  bool EndObject(rapidjson::SizeType) { return ++event_, endObject(); }
-  bool StartArray() { return ++event_, startArray(); }
-  bool EndArray(rapidjson::SizeType) { return ++event_, endArray(); }
-  // Numbers come as raw text only (kParseNumbersAsStringsFlag).
-  bool Int(int) { return false; }
-  bool Uint(unsigned) { return false; }
-  bool Int64(int64_t) { return false; }
-  bool Uint64(uint64_t) { return false; }
-  bool Double(double) { return false; }
-
-  bool failed() const { return !error_.empty(); }
-  const std::string& error() const { return error_; }
-  // A fault in the token of an event.
-  bool fail(uint64_t event, const std::string& what) {
-    return failAt(in_.tokenOfEvent(event), what);
-  }
-  // A fault at an offset of the text.
-  bool failAt(uint64_t offset, const std::string& what) {
-    TextPlace place = in_.placeOf(offset);
-    error_ = fileName_ + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) +
-             ": " + what;
-    return false;
-  }
   bool done() const { return context_ == Context::Done; }
 
  private:
+  friend class LocatedJsonEvents<DrawingReader>;  // hands each event on
   enum class Context {
     Top,
     Root,
@@ -182,7 +145,6 @@ class DrawingReader {
     Done
   };
 
-  uint64_t here() const { return event_; }
 
   // ---- keys ------------------------------------------------------------------
   template <size_t N>
@@ -498,14 +460,10 @@ class DrawingReader {
     return true;
   }
 
-  JsonInput& in_;
   JsonCursor& cursor_;
-  const std::string& fileName_;
   standin::Host& host_;
   EntityReading reading_;
-  std::string error_;
   Context context_ = Context::Top;
-  uint64_t event_ = 0;                        // the events so far
   uint64_t rootPlace_ = 0, objectPlace_ = 0;  // the events of their '{'
   unsigned rootSeen_ = 0, headerSeen_ = 0, layerSeen_ = 0, entitySeen_ = 0;
   int rootKey_ = 0, headerKey_ = 0, layerKey_ = 0, entityKey_ = 0;

@@ -158,6 +158,70 @@ const char* jsonKindName(JsonKind kind);
 // A number as a message shows it: a long one is cut.
 std::string shownNumber(std::string_view number);
 
+// A value as a reader of located JSON is handed it: a scalar with its
+// text, or the kind alone of an object or array that opens where a reader
+// takes a scalar.
+struct JsonScalar {
+  JsonKind kind;
+  std::string_view text;  // Number: as written; String: decoded
+};
+
+// What every reader of located JSON shares: RapidJSON's handler, each event
+// counted (a place is the number of its event until a fault needs it as a
+// text position) and handed on to the reader (its scalar, key, startObject,
+// endObject, startArray, endArray); and its faults, in the one form
+// FILE:LINE:COL: what.
+template <typename Reader>
+class LocatedJsonEvents {
+ public:
+  LocatedJsonEvents(JsonInput& in, const std::string& fileName) : in_(in), fileName_(fileName) {}
+
+  bool Null() { return ++event_, self().scalar({JsonKind::Null, {}}); }
+  bool Bool(bool) { return ++event_, self().scalar({JsonKind::Bool, {}}); }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    return ++event_, self().scalar({JsonKind::Number, {s, n}});
+  }
+  bool String(const char* s, rapidjson::SizeType n, bool) {
+    return ++event_, self().scalar({JsonKind::String, {s, n}});
+  }
+  bool Key(const char* s, rapidjson::SizeType n, bool) { return ++event_, self().key({s, n}); }
+  bool StartObject() { return ++event_, self().startObject(); }
+  bool EndObject(rapidjson::SizeType) { return ++event_, self().endObject(); }
+  bool StartArray() { return ++event_, self().startArray(); }
+  bool EndArray(rapidjson::SizeType) { return ++event_, self().endArray(); }
+  // Numbers come as raw text only (kParseNumbersAsStringsFlag).
+  bool Int(int) { return false; }
+  bool Uint(unsigned) { return false; }
+  bool Int64(int64_t) { return false; }
+  bool Uint64(uint64_t) { return false; }
+  bool Double(double) { return false; }
+
+  bool failed() const { return !error_.empty(); }
+  const std::string& error() const { return error_; }
+  // A fault at an offset of the text.
+  bool failAt(uint64_t offset, const std::string& what) {
+    TextPlace place = in_.placeOf(offset);
+    error_ = fileName_ + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) +
+             ": " + what;
+    return false;
+  }
+
+ protected:
+  // A fault in the token of an event.
+  bool fail(uint64_t event, const std::string& what) {
+    return failAt(in_.tokenOfEvent(event), what);
+  }
+  uint64_t here() const { return event_; }
+
+  JsonInput& in_;
+  const std::string& fileName_;
+  std::string error_;
+  uint64_t event_ = 0;  // the events so far
+
+ private:
+  Reader& self() { return static_cast<Reader&>(*this); }
+};
+
 // What a RapidJSON parse error code means, in our words; `document` names
 // what the file holds ("drawing", "recording").
 std::string syntaxErrorText(int rapidjsonCode, std::string_view document);

@@ -110,55 +110,17 @@ std::string quoted(std::string_view text) {
   return "\"" + visibleBytes(cut) + (text.size() > cut.size() ? "...\"" : "\"");
 }
 
-struct Value {
-  JsonKind kind;
-  std::string_view text;  // Number: as written; String: decoded
-};
+using Value = JsonScalar;
 
-class RecordingReader {
+class RecordingReader : public LocatedJsonEvents<RecordingReader> {
  public:
   RecordingReader(JsonInput& in, const std::string& fileName, Recording& out)
-      : in_(in), fileName_(fileName), r_(out) {}
-
-  // ---- RapidJSON's handler: every event is counted, then checked. A place
-  // is the number of its event until a fault needs it as a text position.
-  bool Null() { return ++event_, value({JsonKind::Null, {}}); }
-  bool Bool(bool) { return ++event_, value({JsonKind::Bool, {}}); }
-  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
-    return ++event_, value({JsonKind::Number, {s, n}});
-  }
-  bool String(const char* s, rapidjson::SizeType n, bool) {
-    return ++event_, value({JsonKind::String, {s, n}});
-  }
-  bool Key(const char* s, rapidjson::SizeType n, bool) { return ++event_, key({s, n}); }
-  bool StartObject() { return ++event_, startObject(); }
-  bool EndObject(rapidjson::SizeType) { return ++event_, endObject(); }
-  bool StartArray() { return ++event_, startArray(); }
-  bool EndArray(rapidjson::SizeType) { return ++event_, endArray(); }
-  // Numbers come as raw text only (kParseNumbersAsStringsFlag).
-  bool Int(int) { return false; }
-  bool Uint(unsigned) { return false; }
-  bool Int64(int64_t) { return false; }
-  bool Uint64(uint64_t) { return false; }
-  bool Double(double) { return false; }
-
-  bool failed() const { return !error_.empty(); }
-  const std::string& error() const { return error_; }
-  bool failAt(uint64_t offset, const std::string& what) {
-    TextPlace place = in_.placeOf(offset);
-    error_ = fileName_ + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) +
-             ": " + what;
-    return false;
-  }
+      : LocatedJsonEvents(in, fileName), r_(out) {}
 
  private:
+  friend class LocatedJsonEvents<RecordingReader>;  // hands each event on
   enum class Context { Top, Root, Effects, Effect, Script, Items, Broken, BrokenRule, Done };
 
-  uint64_t here() const { return event_; }
-  // A fault in the token of an event.
-  bool fail(uint64_t event, const std::string& what) {
-    return failAt(in_.tokenOfEvent(event), what);
-  }
   RunEffect& effect() { return r_.effects.back(); }
 
   template <size_t N>
@@ -194,7 +156,7 @@ class RecordingReader {
   }
 
   // A value, or the start of an object or array where the file has none.
-  bool value(const Value& v) {
+  bool scalar(const Value& v) {
     switch (context_) {
       case Context::Top:
         return mustBe(v, JsonKind::Object, "a recording");
@@ -252,7 +214,7 @@ class RecordingReader {
       context_ = Context::BrokenRule;
       return true;
     }
-    return value({JsonKind::Object, {}});
+    return scalar({JsonKind::Object, {}});
   }
 
   bool startArray() {
@@ -263,7 +225,7 @@ class RecordingReader {
     } else if (context_ == Context::Effect && effectKey_ == kBrokenKey) {
       context_ = Context::Broken;
     } else {
-      return value({JsonKind::Array, {}});
+      return scalar({JsonKind::Array, {}});
     }
     return true;
   }
@@ -435,12 +397,8 @@ class RecordingReader {
     return true;
   }
 
-  JsonInput& in_;
-  const std::string& fileName_;
   Recording& r_;
-  std::string error_;
   Context context_ = Context::Top;
-  uint64_t event_ = 0;  // the events so far
   // The events of the recording's '{', the current effect's and broken
   // rule's, and of the effect with the highest run.
   uint64_t rootEvent_ = 0, effectEvent_ = 0, brokenEvent_ = 0, maxRunEvent_ = 0;
