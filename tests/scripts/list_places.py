@@ -10,8 +10,9 @@ request kind"):
             benchmark, and the validator's drawings, which vary every field.
   commands  ORVEL_COMMANDS (plugin/command_list.h): the README's table of
             commands, the tour, the documents that give their number, each
-            command's family suite in tests/plugin, and the count of runs in
-            the README's example of diff.
+            command's family suite in tests/plugin, the benchmarks' case of
+            each command that scans, and the count of runs in the README's
+            example of diff.
   kinds     STANDIN_REQUEST_KINDS (standin/model/request_kinds.h) with their
             codes (RequestKind, standin/interface/host_records.h): the kind
             and mode rows of docs/modules.md's table of request fields.
@@ -143,6 +144,23 @@ def check_family_suites(root):
     return faults
 
 
+def check_scan_benchmarks(root):
+    """Each command whose run in the tour scans the drawing (its trace in
+    tests/scripts/expected/tour-trace.txt calls DLScan) has its case in the
+    benchmarks' kCases (bench/cases.cpp)."""
+    trace = (root / "tests/scripts/expected/tour-trace.txt").read_text()
+    cases = (root / "bench/cases.cpp").read_text()
+    cases = cases[cases.index("kCases = {"):]
+    scanning = set()
+    for run in re.split(r"^> ", trace, flags=re.M)[1:]:
+        if re.search(r"^  \| DLScan\(", run, re.M):
+            scanning.add(run.split(None, 1)[0])
+    if not scanning:
+        return ["list_places.py: no scan was read from the tour's trace"]
+    return ["bench/cases.cpp: %s scans in the tour but has no benchmark case" % name
+            for name in sorted(scanning) if '{"%s",' % name not in cases]
+
+
 def check_readme_diff(root):
     """The README's example of diff through a recording gives the runs the
     recording test counts (tests/diff/CMakeLists.txt, with the recording's
@@ -179,7 +197,7 @@ def check_commands(root):
     names = commands(root)
     if len(names) < 2:
         return ["list_places.py: the list of commands was not read (%d commands)" % len(names)]
-    faults = check_family_suites(root) + check_readme_diff(root)
+    faults = check_family_suites(root) + check_readme_diff(root) + check_scan_benchmarks(root)
     listed = readme_commands(root)
     if sorted(listed) != sorted(names):
         faults.append("README.md: the table of commands names %s, the plug-in %s" % (listed, names))
