@@ -29,24 +29,28 @@ enum class RequestTakes {
 // (a colour request asks for a colour an entity may have), read as the
 // record holds it, or nothing. The validator draws typed answers to such a
 // kind from the drawing's entities, so that commands find matches
-// (check_answers.cpp).
-using AskedField = int64_t (*)(const EntityFields&);
+// (check_answers.cpp). A kind's line says STANDIN_ASKS(member) or NoField.
 template <auto Member>
-constexpr int64_t entityField(const EntityFields& e) {
-  return e.*Member;
-}
-constexpr AskedField kNoField = nullptr;
-#define STANDIN_ASKS(member) entityField<&EntityFields::member>
+struct AsksField {
+  static constexpr bool any = true;
+  static int64_t read(const EntityFields& e) { return e.*Member; }
+};
+struct NoField {
+  static constexpr bool any = false;
+  static int64_t read(const EntityFields&) { return 0; }
+};
+#define STANDIN_ASKS(member) AsksField<&EntityFields::member>
+using AskedField = int64_t (*)(const EntityFields&);
 
 // X(kind, takes, asks, words, name): asks is what the kind asks the drawing
-// for (STANDIN_ASKS(member) or kNoField); name is how a report names it.
+// for (STANDIN_ASKS(member) or NoField); name is how a report names it.
 #define STANDIN_REQUEST_KINDS(X)                                                                 \
-  X(kAskReal, Real, kNoField, "a real number", "real")                                           \
-  X(kAskText, Text, kNoField, "a \"text\"", "text")                                              \
-  X(kAskSelection, Selection, kNoField, "a selection: select IDS|FILTER|all|none", "selection") \
-  X(kAskPick, Pick, kNoField, "a pick: pick ID|none", "pick")                                    \
-  X(kAskInteger, Integer, kNoField, "an integer", "integer")                                     \
-  X(kAskDistance, Real, kNoField, "a real number", "distance")                                   \
+  X(kAskReal, Real, NoField, "a real number", "real")                                           \
+  X(kAskText, Text, NoField, "a \"text\"", "text")                                              \
+  X(kAskSelection, Selection, NoField, "a selection: select IDS|FILTER|all|none", "selection") \
+  X(kAskPick, Pick, NoField, "a pick: pick ID|none", "pick")                                    \
+  X(kAskInteger, Integer, NoField, "an integer", "integer")                                     \
+  X(kAskDistance, Real, NoField, "a real number", "distance")                                   \
   X(kAskColor, Integer, STANDIN_ASKS(color), "a colour number", "colour")                        \
   X(kAskLayer, Integer, STANDIN_ASKS(layer), "a layer number", "layer")                          \
   X(kAskLineStyle, Integer, STANDIN_ASKS(lineStyle), "a line style number", "line style")        \
@@ -54,7 +58,7 @@ constexpr AskedField kNoField = nullptr;
 
 // A value of a field is a number: only a kind that takes an integer asks one.
 #define STANDIN_ASKS_AN_INTEGER(code, takes, asks, words, name)         \
-  static_assert((asks) == kNoField || RequestTakes::takes == RequestTakes::Integer, \
+  static_assert(!asks::any || RequestTakes::takes == RequestTakes::Integer, \
                 #code " asks for a field's value: it must take an integer");
 STANDIN_REQUEST_KINDS(STANDIN_ASKS_AN_INTEGER)
 #undef STANDIN_ASKS_AN_INTEGER

@@ -29,7 +29,7 @@ MadeAnswer integerAnswer(CheckRandom& rng, const standin::Host& host) {
     static const std::vector<standin::AskedField> kAsked = [] {
       std::vector<standin::AskedField> asked;
 #define STANDIN_ASKED_FIELD(code, takes, asks, words, name) \
-  if ((asks) != standin::kNoField) asked.push_back(asks);
+  if (asks::any) asked.push_back(&asks::read);
       STANDIN_REQUEST_KINDS(STANDIN_ASKED_FIELD)
 #undef STANDIN_ASKED_FIELD
       return asked;
