@@ -241,8 +241,16 @@ struct HostCore {
   std::vector<uint32_t> scanOrder;  // the slots a selection scan walks, as it began
   std::vector<uint8_t*> movedFrom;  // each slot's record before a move, kept from move to move
   // Every entity record, and every record undo keeps, to a new place, the
-  // old places made unreadable (HostOptions::recordMoves).
+  // old places made unreadable (HostOptions::recordMoves); nothing when the
+  // module has been handed no record since they last moved.
   void moveRecords();
+  // Whether the module may hold the address of a record where it lies now:
+  // set by every operation that hands one out (a scan, DLClone, a pick's
+  // answer), cleared by a move. Until one does, the module can know none of
+  // the records' places (the host made them, or moved them since), so a
+  // move would find nothing that staying does not: a kept address points
+  // into a chunk retired before.
+  bool recordsHandedOut = false;
   int32_t dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_t p1, int32_t p2);
   // A lean host keeps no screen, so its redraws end here, at one test.
   int32_t eUndraw(void* e) { return checked() ? eUndrawOnScreen(e) : 1; }

@@ -282,6 +282,7 @@ void HostCore::writeAnswer(uint8_t* dest, const Answer& a, uint32_t flags) {
         if (slot && drawing.slots[*slot].live) {
           keepRecord(*slot);  // the module may write the record it is handed
           rec = drawing.slots[*slot].record;
+          recordsHandedOut = true;
         }
       }
       keepModuleBytes(dest, sizeof rec);
