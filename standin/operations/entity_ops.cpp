@@ -206,7 +206,6 @@ void* HostCore::dlClone(void* e) {
     if (checked()) violate(Rule::CloneOutsideUndo, "no MarkUndo in this run before it");
   }
   if (scan.active && scan.slot == *slot) scan.clone = copy;
-  recordsHandedOut = true;
   return call.ret<void*>(copy);
 }
 

@@ -245,11 +245,12 @@ struct HostCore {
   // module has been handed no record since they last moved.
   void moveRecords();
   // Whether the module may hold the address of a record where it lies now:
-  // set by every operation that hands one out (a scan, DLClone, a pick's
-  // answer), cleared by a move. Until one does, the module can know none of
-  // the records' places (the host made them, or moved them since), so a
-  // move would find nothing that staying does not: a kept address points
-  // into a chunk retired before.
+  // set by every operation that hands one out (a scan, a pick's answer),
+  // cleared by a move. (DLClone hands out a new place, but only for a record
+  // of the same store, which the module was handed already.) Until one is,
+  // the module can know none of the records' places (the host made them, or
+  // moved them since), so a move would find nothing that staying does not:
+  // an address it kept points into a chunk retired before.
   bool recordsHandedOut = false;
   int32_t dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_t p1, int32_t p2);
   // A lean host keeps no screen, so its redraws end here, at one test.

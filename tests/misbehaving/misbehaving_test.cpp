@@ -64,6 +64,15 @@ Drive commandTwiceMoving() {
     return std::vector<standin::RunReport>{h.run("BREAK"), h.run("BREAK")};
   };
 }
+// Runs twice, the records moved at the start of each run, the request of
+// each run answered with the first entity picked.
+Drive pickTwiceMoving() {
+  return [](Host& h) {
+    h.options.recordMoves = standin::RecordMoves::BetweenRuns;
+    const std::vector<Answer> pick = {Answer::pickEntity(h.liveEntities().front())};
+    return std::vector<standin::RunReport>{h.run("BREAK", pick), h.run("BREAK", pick)};
+  };
+}
 // Runs, undoes what the run did, runs again.
 Drive commandUndoCommand() {
   return [](Host& h) {
@@ -155,6 +164,7 @@ const std::vector<Case> kCases = {
     {"self_module_overwritten", Rule::SelfModuleKept, command()},
     {"cancel_asks_again", Rule::CancelEndsRun, command({Answer::cancel(), Answer::cancel()})},
     {"kept_record_redrawn", Rule::StaleRecord, commandTwiceMoving()},
+    {"kept_pick_redrawn", Rule::StaleRecord, pickTwiceMoving()},
 };
 
 // Plug-in rules that no module can break alone: each is the consequence of
