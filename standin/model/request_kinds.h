@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "standin/interface/host_records.h"
+#include "standin/model/entity.h"
 
 namespace standin {
 
@@ -24,31 +25,43 @@ enum class RequestTakes {
   Pick,       // the address of the picked entity's record, 0 for none
 };
 
-// X(kind, takes, words, name): name is how a report names the kind.
-#define STANDIN_REQUEST_KINDS(X)                                                       \
-  X(kAskReal, Real, "a real number", "real")                                           \
-  X(kAskText, Text, "a \"text\"", "text")                                               \
-  X(kAskSelection, Selection, "a selection: select IDS|FILTER|all|none", "selection") \
-  X(kAskPick, Pick, "a pick: pick ID|none", "pick")                                    \
-  X(kAskInteger, Integer, "an integer", "integer")                                     \
-  X(kAskDistance, Real, "a real number", "distance")                                   \
-  X(kAskColor, Integer, "a colour number", "colour")                                   \
-  X(kAskLayer, Integer, "a layer number", "layer")                                     \
-  X(kAskLineStyle, Integer, "a line style number", "line style")                       \
-  X(kAskFillStyle, Integer, "a fill style number", "fill style")
+// What a kind asks the drawing for: the value of one of an entity's fields
+// (a colour request asks for a colour an entity may have), read as the
+// record holds it, or nothing. The validator draws typed answers to such a
+// kind from the drawing's entities, so that commands find matches
+// (check_answers.cpp).
+using AskedField = int64_t (*)(const EntityFields&);
+template <auto Member>
+constexpr int64_t entityField(const EntityFields& e) {
+  return e.*Member;
+}
+constexpr AskedField kNoField = nullptr;
+#define STANDIN_ASKS(member) entityField<&EntityFields::member>
 
-// The kinds that ask for the value of an entity's field (a colour request
-// for a colour an entity may have), with that field: X(kind, member). The
-// validator draws such answers from the drawing's entities, so that a
-// command finds matches (check_answers.cpp, in this order).
-#define STANDIN_FIELD_REQUESTS(X) \
-  X(kAskColor, color)             \
-  X(kAskLayer, layer)             \
-  X(kAskLineStyle, lineStyle)     \
-  X(kAskFillStyle, fillStyle)
+// X(kind, takes, asks, words, name): asks is what the kind asks the drawing
+// for (STANDIN_ASKS(member) or kNoField); name is how a report names it.
+#define STANDIN_REQUEST_KINDS(X)                                                                 \
+  X(kAskReal, Real, kNoField, "a real number", "real")                                           \
+  X(kAskText, Text, kNoField, "a \"text\"", "text")                                              \
+  X(kAskSelection, Selection, kNoField, "a selection: select IDS|FILTER|all|none", "selection") \
+  X(kAskPick, Pick, kNoField, "a pick: pick ID|none", "pick")                                    \
+  X(kAskInteger, Integer, kNoField, "an integer", "integer")                                     \
+  X(kAskDistance, Real, kNoField, "a real number", "distance")                                   \
+  X(kAskColor, Integer, STANDIN_ASKS(color), "a colour number", "colour")                        \
+  X(kAskLayer, Integer, STANDIN_ASKS(layer), "a layer number", "layer")                          \
+  X(kAskLineStyle, Integer, STANDIN_ASKS(lineStyle), "a line style number", "line style")        \
+  X(kAskFillStyle, Integer, STANDIN_ASKS(fillStyle), "a fill style number", "fill style")
+
+// A value of a field is a number: only a kind that takes an integer asks one.
+#define STANDIN_ASKS_AN_INTEGER(code, takes, asks, words, name)         \
+  static_assert((asks) == kNoField || RequestTakes::takes == RequestTakes::Integer, \
+                #code " asks for a field's value: it must take an integer");
+STANDIN_REQUEST_KINDS(STANDIN_ASKS_AN_INTEGER)
+#undef STANDIN_ASKS_AN_INTEGER
+
 constexpr RequestTakes requestTakes(int32_t kind) {
   switch (kind) {
-#define STANDIN_REQUEST_TAKES(code, takes, words, name) \
+#define STANDIN_REQUEST_TAKES(code, takes, asks, words, name) \
   case xp::code:                                  \
     return RequestTakes::takes;
     STANDIN_REQUEST_KINDS(STANDIN_REQUEST_TAKES)
@@ -60,7 +73,7 @@ constexpr RequestTakes requestTakes(int32_t kind) {
 // What a script writes to answer a request of this kind.
 constexpr const char* requestWords(int32_t kind) {
   switch (kind) {
-#define STANDIN_REQUEST_WORDS(code, takes, words, name) \
+#define STANDIN_REQUEST_WORDS(code, takes, asks, words, name) \
   case xp::code:                                  \
     return words;
     STANDIN_REQUEST_KINDS(STANDIN_REQUEST_WORDS)
@@ -73,7 +86,7 @@ constexpr const char* requestWords(int32_t kind) {
 // not know).
 constexpr const char* requestKindName(int32_t kind) {
   switch (kind) {
-#define STANDIN_REQUEST_NAME(code, takes, words, name) \
+#define STANDIN_REQUEST_NAME(code, takes, asks, words, name) \
   case xp::code:                                        \
     return name;
     STANDIN_REQUEST_KINDS(STANDIN_REQUEST_NAME)

@@ -136,7 +136,10 @@ struct HostCore {
     }
   }
   // After a check: the watch armed for the next when this one found every
-  // record as it must be, on a drawing large enough; else stopped. A run
+  // record as it must be, on a drawing large enough, and another run may
+  // follow (HostOptions::anotherRunMayFollow: arming costs a call that
+  // makes every record page read-only, which only a later check repays);
+  // else stopped, the next check visiting every record. A run
   // that wrote on too many pages for the watch to pay (the fault handler
   // gave up) makes the next runs go unwatched, checked whole, as many as
   // watchPauseNext says, doubled at each such run in a row up to

@@ -212,16 +212,28 @@ int32_t HostCore::storeAnswer(const xp::ReqDesc& req, size_t seen) {
                     met);
     return 1;
   }
-  if (a->kind == Answer::Kind::Cancel) {
-    run.answersMet[met].outcome = AnswerMet::Outcome::Cancelled;
-    return a->integer != 0 ? a->integer : 1;
+  // What each kind of answer does to the host: every kind is named here,
+  // so that a new one cannot go unhandled.
+  switch (a->kind) {
+    case Answer::Kind::Cancel:
+      run.answersMet[met].outcome = AnswerMet::Outcome::Cancelled;
+      return a->integer != 0 ? a->integer : 1;
+    case Answer::Kind::Selection:
+      if (req.dest != nullptr) violate(Rule::SelectionDestZero, "nothing was stored there");
+      keepSelection();
+      drawing.selection.set(a->selection);
+      return 0;
+    case Answer::Kind::Color:  // the colour dialog's, which suits no request
+      return 1;
+    case Answer::Kind::Typed:
+    case Answer::Kind::Integer:
+    case Answer::Kind::Real:
+    case Answer::Kind::Text:
+    case Answer::Kind::RawBytes:
+    case Answer::Kind::Pick:
+      break;
   }
-  if (a->kind == Answer::Kind::Selection) {
-    if (req.dest != nullptr) violate(Rule::SelectionDestZero, "nothing was stored there");
-    keepSelection();
-    drawing.selection.set(a->selection);
-    return 0;
-  }
+  // The rest are stored at dest.
   if (req.dest == nullptr) {
     violate(Rule::RequestWithoutDest, std::string(kindName(a->kind)) + " answer not stored");
     return 0;

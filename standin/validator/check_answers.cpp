@@ -25,17 +25,15 @@ MadeAnswer integerAnswer(CheckRandom& rng, const standin::Host& host) {
   int64_t v;
   std::vector<standin::EntityId> live = host.liveEntities();
   if (!live.empty() && rng.below(2) == 0) {
-    // The fields the requests ask values of, from the list of request kinds.
-    using FieldValue = int64_t (*)(const standin::EntityFields&);
-#define STANDIN_FIELD_VALUE(kind, member)                                          \
-  [](const standin::EntityFields& e) -> int64_t { return e.member; },
-    static const std::vector<FieldValue> kAsked = {STANDIN_FIELD_REQUESTS(STANDIN_FIELD_VALUE)};
-#undef STANDIN_FIELD_VALUE
-#define STANDIN_FIELD_KIND_TAKES_INTEGER(kind, member)                           \
-  static_assert(standin::requestTakes(xp::kind) == standin::RequestTakes::Integer, \
-                #kind " asks for a field's value: it must take an integer");
-    STANDIN_FIELD_REQUESTS(STANDIN_FIELD_KIND_TAKES_INTEGER)
-#undef STANDIN_FIELD_KIND_TAKES_INTEGER
+    // The fields the request kinds ask values of, in the list's order.
+    static const std::vector<standin::AskedField> kAsked = [] {
+      std::vector<standin::AskedField> asked;
+#define STANDIN_ASKED_FIELD(code, takes, asks, words, name) \
+  if ((asks) != standin::kNoField) asked.push_back(asks);
+      STANDIN_REQUEST_KINDS(STANDIN_ASKED_FIELD)
+#undef STANDIN_ASKED_FIELD
+      return asked;
+    }();
     standin::EntityFields f = host.fields(rng.pick(live));
     v = kAsked[rng.below(static_cast<uint32_t>(kAsked.size()))](f);
   } else {

@@ -47,7 +47,7 @@ void expectSame(const standin::Answer& a, const standin::Answer& b, const std::s
 
 TEST(AnswerWords, EveryRandomAnswerReadsBackAsWritten) {
   std::vector<int32_t> kinds = {standin::Host::kColorDialog, 0x7fff};  // and one unknown
-#define STANDIN_KIND_CODE(code, takes, words, name) kinds.push_back(standin::xp::code);
+#define STANDIN_KIND_CODE(code, takes, asks, words, name) kinds.push_back(standin::xp::code);
   STANDIN_REQUEST_KINDS(STANDIN_KIND_CODE)
 #undef STANDIN_KIND_CODE
   for (bool empty : {false, true}) {

@@ -36,8 +36,14 @@ orvel_process_test(process.hang hangs_in_step 3
   "BREAK: 1 run, 1 rule broken: RunTimedOut \\(1 run\\)\n${after_passes}.*BREAK, run 1 of seed 5: RunTimedOut: [^\n]*: it did not return within 1 s"
   --timeout 1)
 # A time-out that never fires (a deadline never started again when the run
-# began, a minute's grace for the worker's start) must fail in seconds.
-set_tests_properties(misbehaving.process.hang PROPERTIES TIMEOUT 30)
+# began, a minute's grace for the worker's start) must fail in well under a
+# minute. Under Windows each command's worker is this program started afresh
+# under Wine, which on two busy cores takes seconds a command.
+if(WIN32)
+  set_tests_properties(misbehaving.process.hang PROPERTIES TIMEOUT 50)
+else()
+  set_tests_properties(misbehaving.process.hang PROPERTIES TIMEOUT 30)
+endif()
 if(NOT WIN32)
   # The same when the module first closes the worker's way to the
   # validator: the worker's own end is awaited under the time-out.

@@ -74,7 +74,7 @@ constexpr int32_t kKitKinds[] = {DFX_ASK_REAL,     DFX_ASK_TEXT,      DFX_ASK_SE
                                  DFX_ASK_COLOR,    DFX_ASK_LAYER,     DFX_ASK_LINE_STYLE,
                                  DFX_ASK_FILL_STYLE};
 constexpr int32_t kHostKinds[] = {
-#define KIT_HOST_KIND(code, takes, words, name) xp::code,
+#define KIT_HOST_KIND(code, takes, asks, words, name) xp::code,
     STANDIN_REQUEST_KINDS(KIT_HOST_KIND)
 #undef KIT_HOST_KIND
 };

@@ -13,8 +13,10 @@
       every option that `--help`, `check --help` and `diff --help` print
       against the manual page (docs/orvel-host.1.in) and the synopses of
       docs/scripts.md and README.md: each one there, and none there that the
-      tool does not take; the exit codes of `--help` against the manual
-      page's EXIT STATUS; then each of the manual page's examples is run.
+      tool does not take; the exit codes of `--help`, with their meanings,
+      against the manual page's EXIT STATUS, and the codes against
+      docs/scripts.md's table; then each of the manual page's examples is
+      run.
 
 Exit 0 when they agree, 1 with each difference printed.
 """
@@ -234,37 +236,64 @@ def check_options(root, command):
 
 
 def help_exit_codes(command):
-    """The codes `--help` lists under "Exit codes:"."""
+    """{codes: meaning} of what `--help` lists under "Exit codes:", each
+    meaning's lines joined."""
     done = subprocess.run(command + ["--help"], capture_output=True, text=True, timeout=120)
     text = done.stdout
     if "\nExit codes:\n" not in text:
         problem("--help lists no exit codes")
-        return set()
-    codes = set()
+        return {}
+    meanings, codes = {}, None
     for line in text.split("\nExit codes:\n", 1)[1].splitlines():
-        m = re.match(r"^  (\d+(?:, \d+)*)(?:\s|$)", line)
+        m = re.match(r"^  (\d+(?:, \d+)*)(?:\s+(.*))?$", line)
         if m:
-            codes |= {int(c) for c in m.group(1).split(", ")}
+            codes = m.group(1)
+            meanings[codes] = m.group(2) or ""
+        elif line.startswith("      ") and codes is not None:
+            meanings[codes] += " " + line.strip()
         elif line and not line.startswith(" "):
             break
-    return codes
+    return {codes: " ".join(meaning.split()) for codes, meaning in meanings.items()}
+
+
+def troff_text(text):
+    """The words of a manual page's lines, its font changes and escapes
+    read as the reader sees them."""
+    text = re.sub(r"\\f[BIRP]", "", text).replace("\\-", "-").replace("\\e", "\\")
+    return " ".join(text.split())
 
 
 def check_exit_codes(root, command):
     """The manual page's EXIT STATUS against --help: the same codes of the
-    tool's own (below 128), and every signal's code that --help names (the
-    Windows build names none)."""
+    tool's own (below 128) with the same meanings, and every signal's code
+    that --help names, in the same words (the Windows build names none)."""
     with open(os.path.join(root, "docs/orvel-host.1.in"), encoding="utf-8") as f:
         text = f.read()
     section = re.search(r"\.SH EXIT STATUS\n(.*?)\n\.SH ", text, re.S)
-    manual = set()
-    for m in re.finditer(r"^\.B ([\d, ]+)$", section.group(1) if section else "", re.M):
-        manual |= {int(c) for c in m.group(1).split(", ")}
+    manual = {}
+    for m in re.finditer(r"^\.B ([\d, ]+)\n(.*?)(?=^\.TP|\Z)", section.group(1) if section else "",
+                         re.M | re.S):
+        manual[m.group(1)] = troff_text(m.group(2))
     shown = help_exit_codes(command)
-    for code in sorted(shown - manual):
-        problem(f"the manual page's EXIT STATUS lacks {code}, which --help lists")
-    for code in sorted(c for c in manual - shown if c < 128):
-        problem(f"the manual page's EXIT STATUS lists {code}, which --help does not")
+    for codes in shown:
+        if codes not in manual:
+            problem(f"the manual page's EXIT STATUS lacks {codes}, which --help lists")
+        elif manual[codes] != shown[codes]:
+            problem(f"the manual page's EXIT STATUS gives {codes} as \"{manual[codes]}\", "
+                    f"--help as \"{shown[codes]}\"")
+    for codes in manual:
+        if codes not in shown and int(codes.split(",")[0]) < 128:
+            problem(f"the manual page's EXIT STATUS lists {codes}, which --help does not")
+    # docs/scripts.md's table tells more of each code: the same codes.
+    with open(os.path.join(root, "docs/scripts.md"), encoding="utf-8") as f:
+        doc = f.read()
+    table = doc[doc.index("| Exit code | Meaning |"):].split("\n\n", 1)[0]
+    listed = set(re.findall(r"^\| ([\d, ]+) \|", table, re.M))
+    for codes in sorted(set(shown) - listed):
+        problem(f"docs/scripts.md's table of exit codes lacks {codes}, which --help lists")
+    for codes in sorted(listed - set(shown)):
+        if int(codes.split(",")[0]) < 128:
+            problem(f"docs/scripts.md's table of exit codes lists {codes}, which --help does not")
 
 
 def run_manual_examples(root, command):

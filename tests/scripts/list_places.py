@@ -9,7 +9,10 @@ request kind"):
             docs/modules.md, the drawing generators of the examples and the
             benchmark, and the validator's drawings, which vary every field.
   commands  ORVEL_COMMANDS (plugin/command_list.h): the README's table of
-            commands, the tour, and the documents that give their number.
+            commands, the tour, the documents that give their number, each
+            command's family suite in tests/plugin, the benchmarks' case of
+            each command that scans, and the count of runs in the README's
+            example of diff.
   kinds     STANDIN_REQUEST_KINDS (standin/model/request_kinds.h) with their
             codes (RequestKind, standin/interface/host_records.h): the kind
             and mode rows of docs/modules.md's table of request fields.
@@ -117,6 +120,67 @@ def commands(root):
     return re.findall(r"X\((\w+), \w+\)", macro_body(text, "ORVEL_COMMANDS"))
 
 
+def handlers(root):
+    """(name, handler) of every command."""
+    text = (root / "plugin/command_list.h").read_text()
+    return re.findall(r"X\((\w+), (\w+)\)", macro_body(text, "ORVEL_COMMANDS"))
+
+
+def check_family_suites(root):
+    """Each command's cases in its family's suite: the command whose handler
+    commands/FAMILY.cpp defines is named in tests/plugin/FAMILY_test.cpp."""
+    faults = []
+    families = sorted((root / "commands").glob("*.cpp"))
+    for name, handler in handlers(root):
+        defined = [f for f in families if re.search(r"\b%s\(\)\s*\{" % handler, f.read_text())]
+        if len(defined) != 1:
+            faults.append("commands/: %s's handler %s is defined in %d files" %
+                          (name, handler, len(defined)))
+            continue
+        suite = root / "tests/plugin" / (defined[0].stem + "_test.cpp")
+        if not suite.exists() or not re.search(r"\b%s\b" % name, suite.read_text()):
+            faults.append("%s: no cases of %s (its handler is in commands/%s)" %
+                          (suite.relative_to(root), name, defined[0].name))
+    return faults
+
+
+def check_scan_benchmarks(root):
+    """Each command whose run in the tour scans the drawing (its trace in
+    tests/scripts/expected/tour-trace.txt calls DLScan) has its case in the
+    benchmarks' kCases (bench/cases.cpp)."""
+    trace = (root / "tests/scripts/expected/tour-trace.txt").read_text()
+    cases = (root / "bench/cases.cpp").read_text()
+    cases = cases[cases.index("kCases = {"):]
+    scanning = set()
+    for run in re.split(r"^> ", trace, flags=re.M)[1:]:
+        if re.search(r"^  \| DLScan\(", run, re.M):
+            scanning.add(run.split(None, 1)[0])
+    if not scanning:
+        return ["list_places.py: no scan was read from the tour's trace"]
+    return ["bench/cases.cpp: %s scans in the tour but has no benchmark case" % name
+            for name in sorted(scanning) if '{"%s",' % name not in cases]
+
+
+def check_readme_diff(root):
+    """The README's example of diff through a recording gives the runs the
+    recording test counts (tests/diff/CMakeLists.txt, with the recording's
+    own seed and runs)."""
+    readme = (root / "README.md").read_text()
+    tests = (root / "tests/diff/CMakeLists.txt").read_text()
+    shown = re.search(r"diff --record \S+ (--seed \d+ --runs \d+) .*?\n.*?diff: (\d+) runs compared",
+                      readme, re.S)
+    args = re.search(r"set\(recording_args ([^)]*)\)", tests)
+    counted = re.search(r"orvel_diff_test\(against_the_recording .*?diff: (\d+) runs compared",
+                        tests, re.S)
+    if not (shown and args and counted):
+        return ["list_places.py: the README's diff example or the recording test was not read"]
+    if shown.group(1) != args.group(1) or shown.group(2) != counted.group(1):
+        return ["README.md: the diff example records with %s and compares %s runs; the recording "
+                "test records with %s and compares %s" % (shown.group(1), shown.group(2),
+                                                         args.group(1), counted.group(1))]
+    return []
+
+
 def readme_commands(root):
     """The names in the first column of the README's first table."""
     lines = (root / "README.md").read_text().split("\n")
@@ -133,7 +197,7 @@ def check_commands(root):
     names = commands(root)
     if len(names) < 2:
         return ["list_places.py: the list of commands was not read (%d commands)" % len(names)]
-    faults = []
+    faults = check_family_suites(root) + check_readme_diff(root) + check_scan_benchmarks(root)
     listed = readme_commands(root)
     if sorted(listed) != sorted(names):
         faults.append("README.md: the table of commands names %s, the plug-in %s" % (listed, names))
@@ -163,7 +227,7 @@ def kinds(root):
     enum = records[records.index("enum RequestKind"):]
     codes = dict(re.findall(r"(k\w+) = (\d+),", enum[:enum.index("};")]))
     text = (root / "standin/model/request_kinds.h").read_text()
-    found = re.findall(r'X\((k\w+), (\w+), ".*?", "([\w ]+)"\)',
+    found = re.findall(r'X\((k\w+), (\w+), [^"]*, ".*?", "([\w ]+)"\)',
                        macro_body(text, "STANDIN_REQUEST_KINDS"))
     return sorted((int(codes[code]), name, takes) for code, takes, name in found if code in codes)
 
