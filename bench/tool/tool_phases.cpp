@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
   }
   standin::Host host;
   host.options.traceScanCalls = false;  // as orvel-host runs without --trace
+  host.options.anotherRunMayFollow = false;  // as it runs a script's last command
   std::string error;
   auto start = std::chrono::steady_clock::now();
   if (!standin::cli::loadDrawingFile(argv[1], host, &error)) {

@@ -203,10 +203,10 @@ RunFiles chooseFiles(const ToolOptions& o) {
 }
 
 // Opens the script and checks, before any line runs, every file the run is
-// to write; -1 to go on, else the exit code. `savesToStandardOutput`: the
-// script's saves to "-", where the script can be read ahead.
+// to write; -1 to go on, else the exit code. Where the script can be read
+// ahead, `ahead` is what it holds (its saves to "-" among its saves).
 int openScript(const ToolOptions& o, const RunFiles& files, ScriptInput& script,
-               size_t& savesToStandardOutput) {
+               ScriptAhead& ahead, size_t& savesToStandardOutput) {
   std::string scriptName = files.scriptName();
   // The script is opened once: a pipe's path read twice would give its
   // lines to the first reading only.
@@ -228,8 +228,8 @@ int openScript(const ToolOptions& o, const RunFiles& files, ScriptInput& script,
   savesToStandardOutput = 0;
   if (script.kind() == ScriptKind::File) {
     std::string error;
-    if (!OutputPlan::checkSaves(plannedSaves(script.stream()), scriptName,
-                                &savesToStandardOutput, &error) ||
+    ahead = readAhead(script.stream());
+    if (!OutputPlan::checkSaves(ahead.saves, scriptName, &savesToStandardOutput, &error) ||
         !script.rewind(&error)) {
       std::cerr << visibleBytes(error) << "\n";
       return kExitBadInput;
@@ -378,8 +378,10 @@ int runTool(const ToolOptions& o, const SharedOptions& shared) {
     }
   }
   ScriptInput script;
+  ScriptAhead ahead;
   size_t savesToStandardOutput = 0;
-  if (int code = openScript(o, files, script, savesToStandardOutput); code >= 0) return code;
+  if (int code = openScript(o, files, script, ahead, savesToStandardOutput); code >= 0)
+    return code;
   std::string pluginPath =
       shared.plugin.empty() ? standin::defaultPluginPath() : shared.plugin;
   const double timeout = shared.timeout.value_or(0);
@@ -402,6 +404,7 @@ int runTool(const ToolOptions& o, const SharedOptions& shared) {
                       o.quiet ? static_cast<std::ostream&>(nothing) : report, std::cerr, o.trace,
                       outputs);
   runner.setSummaryStream(report);
+  if (script.kind() == ScriptKind::File) runner.setLastCommandLine(ahead.lastCommandLine);
   runner.watchRuns([timeout](const std::string& place) { enterModule(place, timeout); },
                    [] { leaveModule(); });
   bool terminal = script.kind() == ScriptKind::Terminal;

@@ -11,6 +11,9 @@ namespace standin {
 
 struct LoadedPlugin {
   void* handle = nullptr;  // the module handle (the instance handed to the entry point)
+  // Its entry point, found once as it is loaded: the image does not change
+  // while it stays loaded (0 when it has none).
+  void* entry = nullptr;
   bool ok() const { return handle != nullptr; }
 };
 

@@ -54,22 +54,23 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
   }
   LoadedPlugin plugin;
   plugin.handle = handle;
+  plugin.entry = reinterpret_cast<void*>(entry);
   return plugin;
 }
 
 void unloadPlugin(LoadedPlugin& plugin) {
   if (plugin.handle == nullptr) return;
   if (Host* host = Host::current()) host->moduleCodeMayRun();
-  if (xp::EntryProc entry = entryOf(plugin.handle))
+  if (auto entry = reinterpret_cast<xp::EntryProc>(plugin.entry))
     entry(plugin.handle, xp::kProcessDetach, nullptr);
   dlclose(plugin.handle);
-  plugin.handle = nullptr;
+  plugin = LoadedPlugin{};
   if (Host* host = Host::current()) host->moduleUnloaded();
 }
 
 int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reason,
                        void* reserved) {
-  xp::EntryProc entry = plugin.ok() ? entryOf(plugin.handle) : nullptr;
+  auto entry = plugin.ok() ? reinterpret_cast<xp::EntryProc>(plugin.entry) : nullptr;
   if (Host* host = Host::current()) host->moduleCodeMayRun();
   return entry != nullptr ? entry(instance, reason, reserved) : 0;
 }

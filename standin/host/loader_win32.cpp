@@ -63,6 +63,18 @@ bool redirectImport(HMODULE module, const char* dll, const char* name, void* rep
   return false;
 }
 
+// orvel.dll exports nothing: its entry point is the image's own, the one
+// the loader of the operating system calls. The module handle is the base
+// at which the image is mapped, so the PE headers there give its address
+// (AddressOfEntryPoint, relative to that base); none when that is 0.
+void* entryOfImage(HMODULE module) {
+  auto* base = reinterpret_cast<unsigned char*>(module);
+  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  DWORD entryRva = nt->OptionalHeader.AddressOfEntryPoint;
+  return entryRva == 0 ? nullptr : base + entryRva;
+}
+
 }  // namespace
 
 std::string defaultPluginPath() {
@@ -103,6 +115,7 @@ LoadedPlugin loadPlugin(const std::string& path, std::string* error) {
     redirectImport(module, i.dll, i.name, i.replacement);
   LoadedPlugin plugin;
   plugin.handle = module;
+  plugin.entry = entryOfImage(module);
   return plugin;
 }
 
@@ -110,26 +123,17 @@ void unloadPlugin(LoadedPlugin& plugin) {
   if (plugin.handle == nullptr) return;
   if (Host* host = Host::current()) host->moduleCodeMayRun();
   FreeLibrary(static_cast<HMODULE>(plugin.handle));
-  plugin.handle = nullptr;
+  plugin = LoadedPlugin{};
   if (Host* host = Host::current()) host->moduleUnloaded();
 }
 
-// orvel.dll exports nothing: its entry point is the image's own, the one
-// the loader of the operating system calls. The module handle is the base
-// at which the image is mapped, so the PE headers there give its address
-// (AddressOfEntryPoint, relative to that base). It is called as the system
-// calls it, stdcall with (instance, reason, reserved).
+// It is called as the system calls it, stdcall with (instance, reason,
+// reserved).
 int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reason,
                        void* reserved) {
-  if (!plugin.ok()) return 0;
-  auto* base = static_cast<unsigned char*>(plugin.handle);
-  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  DWORD entryRva = nt->OptionalHeader.AddressOfEntryPoint;
-  if (entryRva == 0) return 0;
+  if (!plugin.ok() || plugin.entry == nullptr) return 0;
   if (Host* host = Host::current()) host->moduleCodeMayRun();
-  auto entry = reinterpret_cast<xp::EntryProc>(base + entryRva);
-  return entry(instance, reason, reserved);
+  return reinterpret_cast<xp::EntryProc>(plugin.entry)(instance, reason, reserved);
 }
 
 std::vector<ImageRange> imageRanges(const LoadedPlugin& plugin) {

@@ -175,6 +175,11 @@ struct HostOptions {
   // run's report) at all: checked either way. A reader of no run's trace
   // (the validator) leaves them out. Calls outside runs are always kept.
   bool traceRunCalls = true;
+  // Whether another run may follow this one. Only a later run's check reads
+  // what the record watch notes (HostCore::watchRecords), so after a run
+  // that none follows (a script's last command) the check leaves the
+  // records unwatched; a run that comes all the same checks every record.
+  bool anotherRunMayFollow = true;
   int32_t regResult = 1;       // what XPRegCmd and XPUnregCmd return (given a block)
   // The most handler and step calls one run may make: a run that goes on
   // past them is cut off (Rule::RunEnds). Far more than any real chain of

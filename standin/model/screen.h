@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -37,6 +38,24 @@ class Screen {
   }();
   using Image = std::array<uint8_t, kImageBytes>;
   static Image imageOf(const uint8_t* record);
+  // Whether imageOf(record) is this image: field by field, in the order
+  // imageOf puts them, inline and without the image made (the check after
+  // every run asks it of every record).
+  static bool showsRecord(const Image& image, const uint8_t* record) {
+    const uint8_t* at = image.data();
+    uint32_t differ = 0;
+#define STANDIN_ENTITY_SAME(Id, name, member, offset, Storage, kind, initial) \
+  if (offset != xp::entity::kLayer) {                                          \
+    Storage shown, stands;                                                     \
+    std::memcpy(&shown, at, sizeof shown);                                     \
+    std::memcpy(&stands, record + offset, sizeof stands);                      \
+    differ |= static_cast<uint32_t>(shown ^ stands);                           \
+    at += sizeof(Storage);                                                     \
+  }
+    STANDIN_ENTITY_FIELDS(STANDIN_ENTITY_SAME)
+#undef STANDIN_ENTITY_SAME
+    return differ == 0;
+  }
   // The fields an image shows, with the layer it leaves out.
   static EntityFields fieldsOf(const Image& image, int16_t layer);
 
@@ -71,7 +90,7 @@ class Screen {
   bool showsExactly(uint32_t slot, const uint8_t* record, bool live) const {
     uint8_t shows = slot < shows_.size() ? shows_[slot] : kNone;
     if (!live) return shows == kNone;
-    return shows == kOne && first_[slot] == imageOf(record);
+    return shows == kOne && showsRecord(first_[slot], record);
   }
 
  private:

@@ -97,7 +97,7 @@ void HostCore::watchRecords(bool recordsHold) {
   } else if (watchPause > 0) {
     --watchPause;
   }
-  if (recordsHold && watchPause == 0 && canWatchRecordWrites() &&
+  if (recordsHold && watchPause == 0 && options.anotherRunMayFollow && canWatchRecordWrites() &&
       drawing.slots.size() >= RecordWatch::kFromSlots) {
     recordWatch.arm(drawing.store);
     touched.resize(drawing.slots.size(), 0);

@@ -21,6 +21,8 @@ const ChunkSource kRecordPages = {takeRecordPages, giveRecordPages};
 const ChunkSource* recordPages() { return &kRecordPages; }
 
 void HostCore::moveRecords() {
+  if (!recordsHandedOut) return;
+  recordsHandedOut = false;
   // The chunks are given up, and what the watch knew with them; records as
   // the host made them are copied as they are.
   if (recordsKnown != RecordsKnown::Made) forgetRecords();
@@ -128,6 +130,7 @@ int32_t HostCore::dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_
   // hand measured no faster.
   Slot* const slots = drawing.slots.data();
   scan.active = true;
+  recordsHandedOut = true;
   for (uint32_t k = 0; k < n; ++k) {
     const uint32_t i = order != nullptr ? order[k] : k;
     if (!slots[i].live) continue;

@@ -136,7 +136,10 @@ struct HostCore {
     }
   }
   // After a check: the watch armed for the next when this one found every
-  // record as it must be, on a drawing large enough; else stopped. A run
+  // record as it must be, on a drawing large enough, and another run may
+  // follow (HostOptions::anotherRunMayFollow: arming costs a call that
+  // makes every record page read-only, which only a later check repays);
+  // else stopped, the next check visiting every record. A run
   // that wrote on too many pages for the watch to pay (the fault handler
   // gave up) makes the next runs go unwatched, checked whole, as many as
   // watchPauseNext says, doubled at each such run in a row up to
@@ -241,8 +244,17 @@ struct HostCore {
   std::vector<uint32_t> scanOrder;  // the slots a selection scan walks, as it began
   std::vector<uint8_t*> movedFrom;  // each slot's record before a move, kept from move to move
   // Every entity record, and every record undo keeps, to a new place, the
-  // old places made unreadable (HostOptions::recordMoves).
+  // old places made unreadable (HostOptions::recordMoves); nothing when the
+  // module has been handed no record since they last moved.
   void moveRecords();
+  // Whether the module may hold the address of a record where it lies now:
+  // set by every operation that hands one out (a scan, a pick's answer),
+  // cleared by a move. (DLClone hands out a new place, but only for a record
+  // of the same store, which the module was handed already.) Until one is,
+  // the module can know none of the records' places (the host made them, or
+  // moved them since), so a move would find nothing that staying does not:
+  // an address it kept points into a chunk retired before.
+  bool recordsHandedOut = false;
   int32_t dlScan(int32_t zero, xp::ScanProc proc, uint32_t flags, int32_t p1, int32_t p2);
   // A lean host keeps no screen, so its redraws end here, at one test.
   int32_t eUndraw(void* e) { return checked() ? eUndrawOnScreen(e) : 1; }

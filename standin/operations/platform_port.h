@@ -20,10 +20,21 @@ namespace standin {
 // SetPickA; otherwise a module that lacks it.
 void* hostModuleHandle(bool hasSetPickA);
 
-// The loaded image (shared object or DLL) that holds an address, as an
-// opaque value equal for every address of one image; 0 for an address in no
-// image (the stack, the heap). A module's requests lie in its own image.
-const void* moduleImageOf(const void* address);
+// The loaded image (shared object or DLL) that holds an address, as the
+// range it is mapped at: every address in it is that image's and no other
+// image's, so that one look-up tells of any number of addresses whether
+// they lie in the same image. Empty for an address in no image (the stack,
+// the heap). A module's requests lie in its own image.
+struct ImageSpan {
+  uintptr_t begin = 0;
+  uintptr_t end = 0;  // one past the last byte
+  bool empty() const { return begin == end; }
+  bool holds(const void* address) const {
+    const auto a = reinterpret_cast<uintptr_t>(address);
+    return a >= begin && a < end;
+  }
+};
+ImageSpan moduleImageAt(const void* address);
 
 // Pages of memory of their own, readable and writable, page-aligned
 // (std::bad_alloc when there are none); given back whole; made unreadable;

@@ -122,7 +122,12 @@ PendingRequest HostCore::recordRequest(const xp::ReqDesc* r) {
 // stays valid and unchanged while the host holds the request.
 void HostCore::checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::ReqDesc** kept,
                                    bool* fixed) {
-  const void* image = moduleImageOf(block);
+  // One look-up for the block's image; an address in none is taken as in
+  // the same image as a block in none.
+  const ImageSpan image = moduleImageAt(block);
+  auto inImageOfBlock = [&](const void* p) {
+    return image.empty() ? moduleImageAt(p).empty() : image.holds(p);
+  };
   const std::string which = "request " + std::to_string(number);
   // Whether it lies on a stack (and, given inImage, whether in the image).
   auto place = [&](const void* p, const std::string& what, bool* inImage = nullptr) {
@@ -131,7 +136,7 @@ void HostCore::checkInModuleData(const xp::ReqDesc* r, size_t number, const xp::
               which + (what.empty() ? "" : ": its " + what) + " lies on the stack");
       return true;
     }
-    const bool in = moduleImageOf(p) == image;
+    const bool in = inImageOfBlock(p);
     if (inImage != nullptr) *inImage = in;
     if (!in)
       violate(Rule::RequestInModule,
@@ -289,6 +294,7 @@ void HostCore::writeAnswer(uint8_t* dest, const Answer& a, uint32_t flags) {
         if (slot && drawing.slots[*slot].live) {
           keepRecord(*slot);  // the module may write the record it is handed
           rec = drawing.slots[*slot].record;
+          recordsHandedOut = true;
         }
       }
       keepModuleBytes(dest, sizeof rec);

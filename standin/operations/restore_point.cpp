@@ -72,10 +72,9 @@ void HostCore::keepModuleBytes(void* at, size_t n) {
   if (!restore.active || at == nullptr || n == 0) return;
   // Only in the module's image, which lives as long as the module: a place
   // elsewhere (on the heap) may be gone by the time the line is put back.
-  const void* image = block != nullptr ? moduleImageOf(block) : nullptr;
+  const ImageSpan image = block != nullptr ? moduleImageAt(block) : ImageSpan{};
   auto* bytes = static_cast<uint8_t*>(at);
-  if (image == nullptr || moduleImageOf(bytes) != image || moduleImageOf(bytes + n - 1) != image)
-    return;
+  if (image.empty() || !image.holds(bytes) || !image.holds(bytes + n - 1)) return;
   RestorePoint::ModuleBytes& kept = restore.moduleBytes.emplace_back();
   kept.at = bytes;
   kept.bytes.assign(bytes, bytes + n);

@@ -115,10 +115,15 @@ bool onThreadStack(const void* address) {
   return a >= low && a < high;
 }
 
-const void* moduleImageOf(const void* address) {
-  Dl_info info;
-  if (address == nullptr || dladdr(address, &info) == 0) return nullptr;
-  return info.dli_fbase;
+ImageSpan moduleImageAt(const void* address) {
+  // The loaded object whose mapping holds the address, as dladdr finds it
+  // (dli_fbase is the mapping's start) but without a lock or a search of
+  // its symbols. The loader keeps these ranges as objects are loaded and
+  // unloaded: a module loaded again elsewhere is found where it is now.
+  dl_find_object found;
+  if (address == nullptr || _dl_find_object(const_cast<void*>(address), &found) != 0) return {};
+  return {reinterpret_cast<uintptr_t>(found.dlfo_map_start),
+          reinterpret_cast<uintptr_t>(found.dlfo_map_end)};
 }
 
 }  // namespace standin

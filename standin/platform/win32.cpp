@@ -79,13 +79,19 @@ const std::vector<SystemCallImport>& systemCallImports() {
   return imports;
 }
 
-const void* moduleImageOf(const void* address) {
+ImageSpan moduleImageAt(const void* address) {
   HMODULE module = nullptr;
   if (address == nullptr || !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                                     GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                                                 static_cast<LPCSTR>(address), &module))
-    return nullptr;
-  return module;
+    return {};
+  // The module handle is the image's base; its PE headers give the size the
+  // system maps it at, the range in which an address finds this module.
+  auto* base = reinterpret_cast<const unsigned char*>(module);
+  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const auto begin = reinterpret_cast<uintptr_t>(base);
+  return {begin, begin + nt->OptionalHeader.SizeOfImage};
 }
 
 void* hostModuleHandle(bool hasSetPickA) {

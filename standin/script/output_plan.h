@@ -17,7 +17,7 @@ namespace standin::cli {
 
 class OutputPlan {
  public:
-  // Checks the files a script's `save` lines name (plannedSaves) before it
+  // Checks the files a script's `save` lines name (ScriptAhead::saves) before it
   // runs, and counts those to standard output; false with *error set to
   // "<scriptName>:<line>:<column>: <why the file cannot be written>" for
   // the first that cannot be written.

@@ -254,21 +254,21 @@ void runAction(LineContext& c, const std::vector<Token>& tokens) {
   throw BadLine{"unknown word \"" + word + "\": a line is " + knownWords(), tokens[0].column};
 }
 
-std::vector<PlannedSave> plannedSaves(std::istream& script) {
-  std::vector<PlannedSave> saves;
+ScriptAhead readAhead(std::istream& script) {
+  ScriptAhead ahead;
   std::string text;
   ScriptLines lines(script);
   while (lines.next(&text) == LineRead::Line) {
     TokenizedLine line;
     std::string ignored;
     size_t column = 0;
-    if (!tokenizeLine(text, &line, &ignored, &column) || line.tokens.empty() ||
-        line.tokens[0].quoted || line.tokens[0].text != kSaveWord)
-      continue;
+    if (!tokenizeLine(text, &line, &ignored, &column) || line.tokens.empty()) continue;
+    if (runsCommand(line.tokens)) ahead.lastCommandLine = lines.number();
+    if (line.tokens[0].quoted || line.tokens[0].text != kSaveWord) continue;
     if (const Token* file = savedFile(line.tokens))
-      saves.push_back({file->text, lines.number(), file->column});
+      ahead.saves.push_back({file->text, lines.number(), file->column});
   }
-  return saves;
+  return ahead;
 }
 
 }  // namespace standin::cli

@@ -79,9 +79,15 @@ struct PlannedSave {
   size_t column = 0;
 };
 
-// The files the `save` lines of a script name, read as the line runs reads
-// them (script_actions.cpp), in order; a line that does not read is left
-// to be reported when it runs.
-std::vector<PlannedSave> plannedSaves(std::istream& script);
+// What a script read ahead holds (script_actions.cpp): the files its
+// `save` lines name, read as the line runs reads them, in order (a line
+// that does not read is left to be reported when it runs); and the number
+// of its last line that runs a command or the about entry (0: none), after
+// which no run follows.
+struct ScriptAhead {
+  std::vector<PlannedSave> saves;
+  size_t lastCommandLine = 0;
+};
+ScriptAhead readAhead(std::istream& script);
 
 }  // namespace standin::cli

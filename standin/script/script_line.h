@@ -70,6 +70,9 @@ enum class RunOutcome { Done, HostRuleBroken };
 RunOutcome runCommand(LineContext& context, const std::vector<Token>& tokens,
                       std::vector<standin::Violation>* broken);
 void runAction(LineContext& context, const std::vector<Token>& tokens);
+// Whether a line of these words (at least one) runs a command or the about
+// entry, module code; any other line is an action or an expect.
+bool runsCommand(const std::vector<Token>& tokens);
 // The words a line may begin with besides a command: about, the host
 // actions and expect.
 std::vector<std::string> lineWords();

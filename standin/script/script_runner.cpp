@@ -67,6 +67,7 @@ bool ScriptRunner::runCommandLine(LineContext& context, const std::vector<Token>
   const std::string place = scriptName_ + ":" + std::to_string(number) + ":" +
                             std::to_string(tokens[0].column) + ": host rule broken in " +
                             commandWord(tokens[0].text) + ": ";
+  host_.options.anotherRunMayFollow = number < lastCommandLine_;
   if (enterRun_) enterRun_(place);
   RunOutcome outcome;
   try {
@@ -88,6 +89,12 @@ bool ScriptRunner::runCommandLine(LineContext& context, const std::vector<Token>
   }
   stopCode_ = kExitHostRule;
   return false;
+}
+
+bool runsCommand(const std::vector<Token>& tokens) {
+  // A quoted first word names a command of any name.
+  const Token& first = tokens[0];
+  return first.quoted || isCommandWord(first.text) || first.text == "about";
 }
 
 bool ScriptRunner::runLine(const std::string& line, size_t number) {
@@ -150,8 +157,7 @@ bool ScriptRunner::runLine(const std::string& line, size_t number) {
     // module that takes the process down leaves every line up to its own.
     // At a terminal the line stands on the screen as it was typed.
     if (!editor_) out_ << "> " << visibleBytes(tokenized.code) << std::endl;
-    // A quoted first word names a command of any name.
-    if (isCommandWord(word) || word == "about" || tokens[0].quoted) {
+    if (runsCommand(tokens)) {
       if (word != "about") {
         std::vector<std::string> names = host_.commandNames();
         if (std::find(names.begin(), names.end(), tokens[0].text) == names.end())

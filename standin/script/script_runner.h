@@ -56,6 +56,10 @@ class ScriptRunner {
     enterRun_ = std::move(enter);
     leaveRun_ = std::move(leave);
   }
+  // A script read ahead: the number of its last line that runs a command
+  // (ScriptAhead), whose run is the last, none following it. Unknown, as
+  // for lines read as they come, another may follow every run.
+  void setLastCommandLine(size_t number) { lastCommandLine_ = number; }
   // Stops the script at a line that cannot even be read (one too long).
   void refuseLine(size_t number, const std::string& what);
   // Prints the count of expects; returns the exit code so far.
@@ -78,6 +82,7 @@ class ScriptRunner {
   size_t expectsPassed_ = 0;
   size_t expectsFailed_ = 0;
   OutputPlan& outputs_;
+  size_t lastCommandLine_ = ~size_t{0};
   // A line that runs a command (or the about entry): false when the script
   // must stop there.
   bool runCommandLine(LineContext& context, const std::vector<Token>& tokens, size_t number);

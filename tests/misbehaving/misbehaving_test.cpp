@@ -15,6 +15,8 @@
 #include "standin/cli/command_line.h"
 #include "standin/host/host.h"
 #include "standin/host/loader.h"
+#include "standin/script/script_file.h"
+#include "standin/script/script_runner.h"
 
 namespace {
 
@@ -62,6 +64,15 @@ Drive commandTwiceMoving() {
   return [](Host& h) {
     h.options.recordMoves = standin::RecordMoves::BetweenRuns;
     return std::vector<standin::RunReport>{h.run("BREAK"), h.run("BREAK")};
+  };
+}
+// Runs twice, the records moved at the start of each run, the request of
+// each run answered with the first entity picked.
+Drive pickTwiceMoving() {
+  return [](Host& h) {
+    h.options.recordMoves = standin::RecordMoves::BetweenRuns;
+    const std::vector<Answer> pick = {Answer::pickEntity(h.liveEntities().front())};
+    return std::vector<standin::RunReport>{h.run("BREAK", pick), h.run("BREAK", pick)};
   };
 }
 // Runs, undoes what the run did, runs again.
@@ -155,6 +166,7 @@ const std::vector<Case> kCases = {
     {"self_module_overwritten", Rule::SelfModuleKept, command()},
     {"cancel_asks_again", Rule::CancelEndsRun, command({Answer::cancel(), Answer::cancel()})},
     {"kept_record_redrawn", Rule::StaleRecord, commandTwiceMoving()},
+    {"kept_pick_redrawn", Rule::StaleRecord, pickTwiceMoving()},
 };
 
 // Plug-in rules that no module can break alone: each is the consequence of
@@ -367,31 +379,79 @@ TEST(HostChecks, EachCheckFiresOnALargeDrawingWhoseRecordsAreWatched) {
 }
 
 // A host byte written between runs through the address the host hands out,
-// before the plug-in is loaded or after a run has begun the watch: the next
-// run's check finds it.
+// before the plug-in is loaded, after a run that left the records watched,
+// or after one told that no run follows it, which leaves them unwatched:
+// the next run's check finds it. Watched, a record's page is read-only and
+// a write to it takes the fault handler's way.
 TEST(HostChecks, AHostByteWrittenBetweenRunsIsFoundOnAWatchedDrawing) {
-  for (bool afterARun : {false, true}) {
+  enum class Written { BeforeTheLoad, AfterARun, AfterALastRun };
+  for (Written when : {Written::BeforeTheLoad, Written::AfterARun, Written::AfterALastRun}) {
+    const char* what = when == Written::BeforeTheLoad ? "before the load"
+                       : when == Written::AfterARun   ? "after a run"
+                                                      : "after a run none was to follow";
     Host host;
     fillDrawing(host);
     standin::EntityFields f;
     for (int i = 0; i < 6000; ++i) host.addEntity(f);
+    const standin::EntityId first = host.liveEntities().front();
     const standin::EntityId last = host.liveEntities().back();
     auto write = [&] { static_cast<uint8_t*>(host.recordAddress(last))[6] ^= 0x5a; };
-    if (!afterARun) write();
+    if (when == Written::BeforeTheLoad) write();
     std::string error;
     standin::LoadedPlugin plugin = standin::loadPlugin(modulePath("write_chosen_byte"), &error);
     ASSERT_TRUE(plugin.ok()) << error;
     const Answer nothing = Answer::integerValue(0x7ff);
-    if (afterARun) {
+    if (when != Written::BeforeTheLoad) {
+      host.options.anotherRunMayFollow = when == Written::AfterARun;
       EXPECT_TRUE(host.run("BREAK", {nothing}).ok());
+      // A page of its own, far from the one written below.
+      EXPECT_EQ(Host::tookRecordWrite(host.recordAddress(first)), when == Written::AfterARun)
+          << what;
       write();
     }
     standin::RunReport r = host.run("BREAK", {nothing});
     standin::unloadPlugin(plugin);
-    ASSERT_EQ(r.violations.size(), 1u) << (afterARun ? "after a run" : "before the load");
+    ASSERT_EQ(r.violations.size(), 1u) << what;
     EXPECT_EQ(r.violations[0].rule, Rule::HostByteChanged);
     EXPECT_EQ(r.violations[0].detail, "entity " + std::to_string(last) + ", offset 6");
   }
+}
+
+// A script read ahead knows its last command line: after it no run follows
+// (a line that does not read, an action or an expect runs no module code),
+// and its run, only its, is told so.
+TEST(HostChecks, OnlyAScriptsLastCommandIsToldNoRunFollows) {
+  const struct {
+    const char* script;
+    size_t last;
+  } kScripts[] = {
+      {"BREAK 2047\n", 1},
+      {"BREAK 2047\r\nBREAK 2047\nsave \"out.json\"\nexpect entities=4\n# done\n\n", 2},
+      {"about\nundo\nshow\nclock 2005-03-06 22:30\nhost setpicka off", 1},
+      {"\"BREAK\" 2047\nBREAK \"unended\n", 1},
+      {"undo\nexpect entities=4\n", 0},
+  };
+  for (const auto& c : kScripts) {
+    std::istringstream in(c.script);
+    EXPECT_EQ(standin::cli::readAhead(in).lastCommandLine, c.last) << c.script;
+  }
+  Host host;
+  fillDrawing(host);
+  std::string error;
+  standin::LoadedPlugin plugin = standin::loadPlugin(modulePath("write_chosen_byte"), &error);
+  ASSERT_TRUE(plugin.ok()) << error;
+  std::ostringstream out;
+  standin::cli::OutputPlan outputs;
+  standin::cli::ScriptRunner runner(host, "test.orvel", out, out, false, outputs);
+  runner.setLastCommandLine(3);
+  std::vector<bool> told;
+  for (size_t line = 1; line <= 4; ++line) {
+    host.options.anotherRunMayFollow = true;
+    EXPECT_TRUE(runner.runLine(line == 4 ? "undo" : "BREAK 2047", line)) << out.str();
+    told.push_back(host.options.anotherRunMayFollow);
+  }
+  standin::unloadPlugin(plugin);
+  EXPECT_EQ(told, (std::vector<bool>{true, true, false, true}));
 }
 
 // A zero written over any host byte of any record shows, and at that
