@@ -51,12 +51,9 @@ std::string optionLabel(const CLI::Option* o) {
 }
 
 
-// The exit code of the signals the tool dies of, as a shell reports it,
-// where it does: natively 128 and the signal's number.
+// The exit code of the signals the tool dies of: 128 and the signal's
+// number, as a shell reports it natively and as the tool ends under Windows.
 std::string signalsEntry() {
-#ifdef _WIN32
-  return {};
-#else
   std::vector<InterruptSignal> signals = interruptSignals();
   std::sort(signals.begin(), signals.end(),
             [](const InterruptSignal& a, const InterruptSignal& b) { return a.number < b.number; });
@@ -70,7 +67,6 @@ std::string signalsEntry() {
                    ": the temporary files are removed, and the message names the files not "
                    "written (and those written, when the signal came as they were put in place)",
                kCodeColumn);
-#endif
 }
 
 }  // namespace

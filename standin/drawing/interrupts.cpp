@@ -129,9 +129,14 @@ extern "C" void onInterrupt(int sig) {
     say("\n");
 #ifndef _WIN32
   }
-#endif
   std::signal(sig, SIG_DFL);
   std::raise(sig);
+#else
+  // The C runtime's own end for these signals is exit code 3, which is
+  // this tool's "a host rule broke": end as a shell reports a signal's end
+  // elsewhere, 128 and its number.
+  _exit(128 + sig);
+#endif
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // outputs are removed, nothing is renamed, the user is told which files were
 // not written (and which were, when the signal came after their renames), and
 // the tool dies of the same signal, so that the shell sees
-// 130, 143, 129 or 141 as from any well-behaved program.
+// 130, 143, 129 or 141 as from any well-behaved program. (Under Windows it
+// ends with those codes itself: the C runtime's own end is exit code 3, the
+// tool's "a host rule broke".)
 //
 // What the handler needs is kept ready beforehand, in storage it may read
 // without allocating: the temporary files' names and the message. The lists

@@ -8,6 +8,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -43,16 +44,31 @@ bool isPipe(const Stat& st) { return S_ISFIFO(st.st_mode); }
 bool isCharDevice(const Stat& st) { return S_ISCHR(st.st_mode); }
 #endif
 
-// The null device reads as an empty script at once: `< /dev/null` is the
-// usual way to give a program no input.
-bool isNullDevice(const Stat& st) {
+// The null device reads as an empty script at once: `< /dev/null` (under
+// Windows `NUL`) is the usual way to give a program no input.
+bool isNullDevice(const Stat& st, int fd) {
 #ifdef _WIN32
-  (void)st;
-  return false;
+  // A character device that is no console: the C runtime takes NUL for a
+  // terminal (_isatty), the console's own calls do not.
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode = 0;
+  return isCharDevice(st) && h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_CHAR &&
+         GetConsoleMode(h, &mode) == 0;
 #else
+  (void)fd;
   Stat null;
   return isCharDevice(st) && stat("/dev/null", &null) == 0 && isCharDevice(null) &&
          st.st_rdev == null.st_rdev;
+#endif
+}
+// Whether a path is the null device's own name, which Windows gives it in
+// every folder (NUL, nul); elsewhere it is a path like any other.
+bool namesNullDevice(const std::string& path) {
+#ifdef _WIN32
+  return _stricmp(path.c_str(), "NUL") == 0;
+#else
+  (void)path;
+  return false;
 #endif
 }
 }  // namespace
@@ -98,18 +114,21 @@ bool ScriptInput::open(const std::string& path, std::string* error) {
     fd_ = 0;
   } else {
     // Told apart before opening: a folder opens as a file on some systems
-    // and reads as nothing, and opening some devices does something.
-    if (statPath(path.c_str(), &st) != 0) {
-      *error = path + ": cannot be read as a script: " + std::strerror(errno);
-      return false;
-    }
-    if (isFolder(st)) {
-      *error = path + ": is a folder, not a script file";
-      return false;
-    }
-    if (!isRegular(st) && !isPipe(st) && !isCharDevice(st)) {
-      *error = path + ": is a device, not a script file";
-      return false;
+    // and reads as nothing, and opening some devices does something. (The
+    // C runtime of Windows finds no NUL to stat: it is judged once open.)
+    if (!namesNullDevice(path)) {
+      if (statPath(path.c_str(), &st) != 0) {
+        *error = path + ": cannot be read as a script: " + std::strerror(errno);
+        return false;
+      }
+      if (isFolder(st)) {
+        *error = path + ": is a folder, not a script file";
+        return false;
+      }
+      if (!isRegular(st) && !isPipe(st) && !isCharDevice(st)) {
+        *error = path + ": is a device, not a script file";
+        return false;
+      }
     }
     fd_ = openPath(path.c_str());
     if (fd_ < 0) {
@@ -127,7 +146,7 @@ bool ScriptInput::open(const std::string& path, std::string* error) {
     kind_ = ScriptKind::File;
     start_ = seekTo(fd_, 0, SEEK_CUR);
     if (start_ < 0) kind_ = ScriptKind::Stream;
-  } else if (isPipe(st) || isNullDevice(st)) {
+  } else if (isPipe(st) || isNullDevice(st, fd_)) {
     kind_ = ScriptKind::Stream;
   } else if (isCharDevice(st) && isTerminal(fd_)) {
     kind_ = ScriptKind::Terminal;

@@ -18,6 +18,7 @@ import re
 import shlex
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ElementTree
 
 UNIT_LINE = re.compile(r"^(\S.*?): (\d+) runs?, (?:no rule broken|(\d+) rules? broken: (.*?))(?:; noted: .*)?$")
@@ -145,13 +146,17 @@ def run_as_printed(tool, line, emulator):
         done = subprocess.run(["/bin/sh", "-c", line], capture_output=True, text=True,
                               errors="replace", env=dict(os.environ, PATH=os.path.dirname(tool) + ":" + os.environ["PATH"]))
     else:
-        batch = os.path.join(os.path.dirname(os.path.abspath(tool)), "replay-as-printed.cmd")
-        with open(batch, "w", newline="") as f:
+        # A batch file of this test's own: the tests run side by side.
+        handle, batch = tempfile.mkstemp(prefix="replay-as-printed-", suffix=".cmd")
+        with os.fdopen(handle, "w", newline="") as f:
             f.write("@" + line + "\r\n")
         winepath = subprocess.run(emulator + ["winepath", "-w", os.path.dirname(os.path.abspath(tool))],
                                   capture_output=True, text=True).stdout.strip()
-        done = subprocess.run(emulator + ["cmd", "/c", batch], capture_output=True, text=True,
-                              errors="replace", env=dict(os.environ, WINEPATH=winepath))
+        try:
+            done = subprocess.run(emulator + ["cmd", "/c", batch], capture_output=True, text=True,
+                                  errors="replace", env=dict(os.environ, WINEPATH=winepath))
+        finally:
+            os.remove(batch)
     print(done.stdout + done.stderr)
     return done.returncode, done.stdout + done.stderr
 

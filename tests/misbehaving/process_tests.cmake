@@ -111,11 +111,11 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(reports_work ${CMAKE_CURRENT_BINARY_DIR}/reports)
 file(MAKE_DIRECTORY ${reports_work})
 add_test(NAME misbehaving.reports.junit
-  COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py junit
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py junit
     $<TARGET_FILE:orvel-host> ${reports_work} ${module_dir}/two_requests${module_suffix}
     ${CMAKE_CROSSCOMPILING_EMULATOR})
 add_test(NAME misbehaving.reports.junit_faults
-  COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py junit-faults
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py junit-faults
     $<TARGET_FILE:orvel-host> ${reports_work} ${module_dir} ${module_suffix}
     ${CMAKE_CROSSCOMPILING_EMULATOR})
 set_tests_properties(misbehaving.reports.junit_faults PROPERTIES TIMEOUT 120)
@@ -126,7 +126,7 @@ set_tests_properties(misbehaving.reports.junit_faults PROPERTIES TIMEOUT 120)
 # judges, a crash, an end of the process, a run past the time-out.
 function(orvel_replay_test module most)
   add_test(NAME misbehaving.reports.replay.${module}
-    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py replay
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/check_reports.py replay
       $<TARGET_FILE:orvel-host> ${reports_work} ${module_dir}/${module}${module_suffix} ${most}
       ${ARGN} ${CMAKE_CROSSCOMPILING_EMULATOR})
   set_tests_properties(misbehaving.reports.replay.${module} PROPERTIES TIMEOUT 120)

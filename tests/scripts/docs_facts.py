@@ -275,25 +275,44 @@ def check_exit_codes(root, command):
                          re.M | re.S):
         manual[m.group(1)] = troff_text(m.group(2))
     shown = help_exit_codes(command)
-    for codes in shown:
+    own = {codes for codes in shown if not signal_codes(codes)}
+    for codes in own:
         if codes not in manual:
             problem(f"the manual page's EXIT STATUS lacks {codes}, which --help lists")
         elif manual[codes] != shown[codes]:
             problem(f"the manual page's EXIT STATUS gives {codes} as \"{manual[codes]}\", "
                     f"--help as \"{shown[codes]}\"")
     for codes in manual:
-        if codes not in shown and int(codes.split(",")[0]) < 128:
+        if not signal_codes(codes) and codes not in shown:
             problem(f"the manual page's EXIT STATUS lists {codes}, which --help does not")
+    # The signals' codes: every one --help gives (a build may give fewer),
+    # in the same words where it gives the same ones.
+    signals = {codes for codes in shown if signal_codes(codes)}
+    for codes in signals:
+        lacking = signal_codes(codes) - set().union(*map(signal_codes, manual))
+        if lacking:
+            problem(f"the manual page's EXIT STATUS lacks {sorted(lacking)}, which --help lists")
+        elif codes in manual and manual[codes] != shown[codes]:
+            problem(f"the manual page's EXIT STATUS gives {codes} as \"{manual[codes]}\", "
+                    f"--help as \"{shown[codes]}\"")
     # docs/scripts.md's table tells more of each code: the same codes.
     with open(os.path.join(root, "docs/scripts.md"), encoding="utf-8") as f:
         doc = f.read()
     table = doc[doc.index("| Exit code | Meaning |"):].split("\n\n", 1)[0]
     listed = set(re.findall(r"^\| ([\d, ]+) \|", table, re.M))
-    for codes in sorted(set(shown) - listed):
+    for codes in sorted(own - listed):
         problem(f"docs/scripts.md's table of exit codes lacks {codes}, which --help lists")
-    for codes in sorted(listed - set(shown)):
-        if int(codes.split(",")[0]) < 128:
-            problem(f"docs/scripts.md's table of exit codes lists {codes}, which --help does not")
+    for codes in sorted(c for c in listed - own if not signal_codes(c)):
+        problem(f"docs/scripts.md's table of exit codes lists {codes}, which --help does not")
+    for codes in signals:
+        lacking = signal_codes(codes) - set().union(*map(signal_codes, listed))
+        if lacking:
+            problem(f"docs/scripts.md's table of exit codes lacks {sorted(lacking)}, which --help lists")
+
+
+def signal_codes(codes):
+    """The codes of an entry that are a signal's end (above 128), as numbers."""
+    return {int(c) for c in codes.split(",") if int(c) > 128}
 
 
 def run_manual_examples(root, command):
