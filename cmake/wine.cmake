@@ -56,6 +56,12 @@ if(ORVEL_WINE)
 # Runs a Windows program of the tests or benchmarks under Wine in the build's own prefix;
 # Wine's own start-up crash alone is run once more (cmake/wine.cmake).
 export '@orvel_wine_exports@'
+# A host program given by mistake (a test's command that CMake wrapped) would
+# run nothing and exit 0 under Wine: it is refused instead.
+if [ -f "$1" ] && [ "$(head -c 2 "$1")" != "MZ" ]; then
+  echo "wine-run: $1 is no Windows program" >&2
+  exit 126
+fi
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX") || exit 1
 trap 'rm -f "$out"' EXIT
 '@ORVEL_WINE@' "$@" >"$out"
