@@ -14,8 +14,16 @@ function(orvel_process_test name module code message)
   string(REPLACE ";" "|" args "check|--seed|5|--runs|3|--plugin|${module_dir}/${module}${module_suffix}|${ARGN}")
   add_test(NAME misbehaving.${name}
     COMMAND ${CMAKE_COMMAND} ${defs} "-DMESSAGE=${message}" "-DARGS=${args}" -P ${process_runner})
-  # A check of three runs a command takes a second or two, under Wine too.
-  set_tests_properties(misbehaving.${name} PROPERTIES TIMEOUT 60)
+  # A check of three runs a command takes a second or two natively. Under
+  # Wine every worker is a program started afresh, and a module that crashes
+  # at every run has the check start one again for every world it is to
+  # meet: some 20 s on an idle machine, more than a minute on two busy
+  # cores.
+  if(WIN32)
+    set_tests_properties(misbehaving.${name} PROPERTIES TIMEOUT 240)
+  else()
+    set_tests_properties(misbehaving.${name} PROPERTIES TIMEOUT 60)
+  endif()
 endfunction()
 
 # The fault named, its place an offset in the module (an image's offsets
