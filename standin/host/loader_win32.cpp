@@ -18,6 +18,7 @@
 #include "standin/interface/system.h"
 #include "standin/host/loader.h"
 #include "standin/operations/platform_port.h"
+#include "standin/platform/mapped_image.h"
 #include "standin/platform/windows_path.h"
 
 namespace standin {
@@ -38,8 +39,7 @@ std::string lastErrorText() {
 // the module does not import that function.
 bool redirectImport(HMODULE module, const char* dll, const char* name, void* replacement) {
   auto* base = reinterpret_cast<unsigned char*>(module);
-  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const IMAGE_NT_HEADERS32* nt = mappedImageHeaders(module);
   const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   if (dir.VirtualAddress == 0) return false;
   for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
@@ -64,14 +64,11 @@ bool redirectImport(HMODULE module, const char* dll, const char* name, void* rep
 }
 
 // orvel.dll exports nothing: its entry point is the image's own, the one
-// the loader of the operating system calls. The module handle is the base
-// at which the image is mapped, so the PE headers there give its address
-// (AddressOfEntryPoint, relative to that base); none when that is 0.
+// the loader of the operating system calls. The PE headers give its address
+// (AddressOfEntryPoint, relative to the base); none when that is 0.
 void* entryOfImage(HMODULE module) {
   auto* base = reinterpret_cast<unsigned char*>(module);
-  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  DWORD entryRva = nt->OptionalHeader.AddressOfEntryPoint;
+  DWORD entryRva = mappedImageHeaders(module)->OptionalHeader.AddressOfEntryPoint;
   return entryRva == 0 ? nullptr : base + entryRva;
 }
 
@@ -138,11 +135,7 @@ int32_t callEntryPoint(const LoadedPlugin& plugin, void* instance, uint32_t reas
 
 std::vector<ImageRange> imageRanges(const LoadedPlugin& plugin) {
   if (!plugin.ok()) return {};
-  auto* base = static_cast<unsigned char*>(plugin.handle);
-  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  uintptr_t begin = reinterpret_cast<uintptr_t>(base);
-  return {{begin, begin + nt->OptionalHeader.SizeOfImage}};
+  return {{reinterpret_cast<uintptr_t>(plugin.handle), mappedImageEnd(plugin.handle)}};
 }
 
 }  // namespace standin

@@ -15,6 +15,7 @@
 
 #include "standin/operations/host_core.h"
 #include "standin/operations/platform_port.h"
+#include "standin/platform/mapped_image.h"
 
 namespace standin {
 
@@ -85,13 +86,8 @@ ImageSpan moduleImageAt(const void* address) {
                                                     GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                                                 static_cast<LPCSTR>(address), &module))
     return {};
-  // The module handle is the image's base; its PE headers give the size the
-  // system maps it at, the range in which an address finds this module.
-  auto* base = reinterpret_cast<const unsigned char*>(module);
-  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  const auto begin = reinterpret_cast<uintptr_t>(base);
-  return {begin, begin + nt->OptionalHeader.SizeOfImage};
+  // The range in which an address finds this module.
+  return {reinterpret_cast<uintptr_t>(module), mappedImageEnd(module)};
 }
 
 void* hostModuleHandle(bool hasSetPickA) {
